@@ -1,0 +1,56 @@
+# Helpers shared by the three layers: one test executable per test source, one fuzz
+# executable per fuzz source.
+
+# qox_add_tests(<layer library> <test folder> [LIBS extra libraries...])
+# Every <name>_test.cpp in the folder becomes the executable <layer>_<name>_test, linked
+# with the layer, GoogleTest and the folder's support/*.cpp (when there are any).
+function(qox_add_tests layer dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    if(NOT QOX_TESTS)
+        return()
+    endif()
+    file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    file(GLOB support_sources CONFIGURE_DEPENDS ${dir}/support/*.cpp)
+    set(support_lib "")
+    if(support_sources)
+        set(support_lib ${layer}_testsupport)
+        add_library(${support_lib} STATIC ${support_sources})
+        target_link_libraries(${support_lib} PUBLIC ${layer} GTest::gtest GTest::gmock ${ARG_LIBS})
+        target_include_directories(${support_lib} PUBLIC ${dir})
+        target_compile_definitions(${support_lib} PUBLIC
+            QOX_TEST_DATA_DIR="${dir}/data" QOX_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/test-output"
+            QOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    endif()
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/test-output)
+    foreach(source ${test_sources})
+        get_filename_component(name ${source} NAME_WE)
+        set(target ${layer}_${name})
+        add_executable(${target} ${source})
+        target_link_libraries(${target} PRIVATE ${layer} ${support_lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+        target_include_directories(${target} PRIVATE ${dir})
+        target_compile_definitions(${target} PRIVATE
+            QOX_TEST_DATA_DIR="${dir}/data" QOX_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/test-output"
+            QOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        gtest_discover_tests(${target}
+            DISCOVERY_MODE PRE_TEST
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QOX_TEST_RUN=1")
+    endforeach()
+endfunction()
+
+# qox_add_fuzzers(<layer library> <fuzz folder>)
+# Every <name>_fuzz.cpp becomes the libFuzzer executable <name>_fuzz; its seeds are in
+# <fuzz folder>/corpus/<name>/.
+function(qox_add_fuzzers layer dir)
+    if(NOT QOX_FUZZ)
+        return()
+    endif()
+    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+    foreach(source ${fuzz_sources})
+        get_filename_component(name ${source} NAME_WE)
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE ${layer})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        set_property(GLOBAL APPEND PROPERTY QOX_FUZZERS "${name}|${dir}/corpus/${name}")
+    endforeach()
+endfunction()
