@@ -568,8 +568,18 @@ String String::utf8Right(int n) const {
 
 String String::utf8Mid(int from, int to) const {
     ORV_TRACE("String::utf8Mid");
-    long long nTo = to;
-    return utf8Left(clampToInt(nTo + 1)).utf8Right(clampToInt(nTo - from + 1));
+    // Clamped like mid(): a range past the end must not slide back into the text.
+    int nCount = utf8Length();
+    if (from < 0) {
+        from = 0;
+    }
+    if (from >= nCount || to < from) {
+        return String();
+    }
+    if (to >= nCount) {
+        to = nCount - 1;
+    }
+    return utf8Left(to + 1).utf8Right(to - from + 1);
 }
 
 String String::utf8StartingAt(int i) const {

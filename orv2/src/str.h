@@ -128,7 +128,8 @@ public:
     String utf8Left(int n) const;
     // Like right() with characters: n <= 0 gives the last character.
     String utf8Right(int n) const;
-    // utf8Left(to + 1), then of that utf8Right(to - from + 1).
+    // Characters from to to inclusive, fewer when the text ends first; from at or beyond the
+    // end, or to < from, gives the empty text. A negative from counts as 0.
     String utf8Mid(int from, int to) const;
     // The text from character i on; the empty text when i is at least the character count.
     String utf8StartingAt(int i) const;
