@@ -21,7 +21,9 @@
 #include "orv2/list_impl.h"
 #include "orv2/refcount.h"
 #include "orv2/str.h"
+#include "orv2/stream.h"
 
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -65,13 +67,13 @@ public:
         delete[] m_pBuckets;
     }
 
-    // ---- Overridable operations (keys and values pass by value) ----
+    // ---- Overridable operations ----
 
     // The form in which a key is stored and looked up: the key unchanged.
-    virtual K transformKey(K key) { return key; }
+    virtual K transformKey(const K& key) { return key; }
     // The stored value of key; throws when the key is missing. The reference stays valid until
     // the entry is removed or the table is cleared, re-initialised or rehashed.
-    virtual V& get(K key) {
+    virtual V& get(const K& key) {
         ORV_TRACE("Hash::get");
         Node* pNode = findNode(transformKey(key));
         if (pNode == nullptr) {
@@ -80,38 +82,38 @@ public:
         return pNode->value;
     }
     // Replaces the value of a present key (its place stays) or adds the entry.
-    virtual void set(K key, V value) {
+    virtual void set(const K& key, const V& value) {
         ORV_TRACE("Hash::set");
-        K k = transformKey(std::move(key));
+        K k = transformKey(key);
         Node* pNode = findNode(k);
         if (pNode != nullptr) {
-            pNode->value = std::move(value);
+            pNode->value = value;
         } else {
-            insert(std::move(k), std::move(value));
+            insert(std::move(k), value);
         }
     }
     // Run by getOrCreate after it added a key; does nothing here.
-    virtual void onNewKey(K key) { transformKey(std::move(key)); }
+    virtual void onNewKey(const K& key) { transformKey(key); }
     // The stored value of key, added with the default value when missing.
-    virtual V& getOrCreate(K key) {
+    virtual V& getOrCreate(const K& key) {
         ORV_TRACE("Hash::getOrCreate");
         K k = transformKey(key);
         Node* pNode = findNode(k);
         if (pNode == nullptr) {
             pNode = insertKey(std::move(k));
-            onNewKey(std::move(key));
+            onNewKey(key);
         }
         return pNode->value;
     }
-    virtual bool hasKey(K key) {
+    virtual bool hasKey(const K& key) {
         ORV_TRACE("Hash::hasKey");
-        return findNode(transformKey(std::move(key))) != nullptr;
+        return findNode(transformKey(key)) != nullptr;
     }
     // Removes the entry and returns its value (a SmartPtr value's object lives on while the
     // result is held). A missing key changes nothing and yields the default value.
-    virtual V remove(K key) {
+    virtual V remove(const K& key) {
         ORV_TRACE("Hash::remove");
-        K k = transformKey(std::move(key));
+        K k = transformKey(key);
         Bucket& bucket = m_pBuckets[bucketIndex(k)];
         for (ListNode<Node*>* pLink = bucket.iterFirst(); pLink != nullptr; pLink = bucket.iterNext()) {
             if (pLink->value->key == k) {
@@ -200,10 +202,164 @@ public:
     }
     static int tableSize(int n) { return hashTableSize(n); }
 
-    // ---- Persisted form in the object stream ----
-    // persistTo / persistFrom (ObjectStreamer&) of Hash<String, String> are declared here by the
-    // object-stream code.
+    // ---- Persisted form in the object stream (Hash<String, String> only) ----
+    // The tag 0x13 (type 3, version 1), the count as a variable-length integer, then key and
+    // value of every entry in iteration order, each as a tagged string.
 
+    void persistTo(ObjectStreamer& os) const {
+        ORV_TRACE("Hash::persistTo");
+        static_assert(std::is_same<K, String>::value && std::is_same<V, String>::value,
+                      "only Hash<String, String> persists");
+        int nCount = 0;
+        forEachNode([&nCount](Node*) { ++nCount; });
+        os.writeByte(0x13);
+        os.writeVarInt(nCount);
+        forEachNode([&os](Node* pNode) {
+            os.writeString(pNode->key);
+            os.writeString(pNode->value);
+        });
+    }
+    // Clears the table (the bucket count stays), then reads the current form, ending with a
+    // rehash, or one of the two older forms (0x01 or 0x02, then 'h' 's' 'H'):
+    //  - version 1: a bucket count (int32, one of the sizes of hashTableSize), then each bucket
+    //    as a list by value of node references, a node being its key and value; a line
+    //    "WARNING : ..." goes to the standard error stream;
+    //  - version 2: the list of keys, then the list of values, each a list by value.
+    // Throws BadStreamFormatException on a bad tag, an unknown version, a bad count and data that
+    // ends early; entries read before such an error stay. A version-2 value list shorter than
+    // its key list ends in the list's index error.
+    void persistFrom(ObjectStreamer& os) {
+        ORV_TRACE("Hash::persistFrom");
+        static_assert(std::is_same<K, String>::value && std::is_same<V, String>::value,
+                      "only Hash<String, String> persists");
+        clear();
+        unsigned char nTag = 0;
+        os.readByte(nTag);
+        if (nTag == 0x01 || nTag == 0x02) {
+            unsigned char pCode[3];
+            for (unsigned char& c : pCode) {
+                os.readByte(c);
+            }
+            if (pCode[0] != 'h' || pCode[1] != 's' || pCode[2] != 'H') {
+                ORV_THROW(BadStreamFormatException, "Hash::persistFrom : bad stream format\n");
+            }
+            List<K> lKeys;
+            List<V> lValues;
+            if (nTag == 0x01) {
+                std::fprintf(stderr, "WARNING : %s\n", "Hash::persistFrom : reading old format version 1");
+                readOldBuckets(os, lKeys, lValues);
+            } else {
+                readObject(os, lKeys);
+                readObject(os, lValues);
+            }
+            int nCount = lKeys.getLength();
+            init(static_cast<unsigned>(tableSize(nCount)));
+            for (int i = 0; i < nCount; ++i) {
+                set(lKeys[i], lValues[i]);
+            }
+            return;
+        }
+        if ((nTag & 0x0F) != 3) {
+            ORV_THROW(BadStreamFormatException, "Hash::persistFrom : bad stream format\n");
+        }
+        if ((nTag >> 4) != 1) {
+            ORV_THROW(BadStreamFormatException, "Hash::persistFrom : unknown format version\n");
+        }
+        int nCount = os.readVarInt();
+        if (nCount < 0) {
+            ORV_THROW(BadStreamFormatException, "Hash::persistFrom : bad entry count\n");
+        }
+        // Every entry takes at least four bytes, so a damaged count ends with the data.
+        for (int i = 0; i < nCount; ++i) {
+            K key;
+            V value;
+            os.readString(key);
+            os.readString(value);
+            set(key, value);
+        }
+        rehash();
+    }
+
+private:
+    // A node of the version-1 form: its key, then its value.
+    struct PersistedNode {
+        String key;          // the entry's key
+        String value;        // the entry's value
+        bool bOwned = false; // already collected for freeing (a node may be referred to twice)
+        void persistTo(ObjectStreamer& os) const {
+            os.writeString(key);
+            os.writeString(value);
+        }
+        void persistFrom(ObjectStreamer& os) {
+            os.readString(key);
+            os.readString(value);
+        }
+    };
+
+    // Reads the version-1 bucket lists (after the tag) into keys and values in the iteration
+    // order they had. The table gets the stored bucket count; when reading fails, the entries
+    // read so far are set into it before the error goes on. The nodes read are freed, and the
+    // streamer forgets them.
+    void readOldBuckets(ObjectStreamer& os, List<K>& lKeys, List<V>& lValues) {
+        ORV_TRACE("Hash::readOldBuckets");
+        int nBuckets = 0;
+        os.readInt(nBuckets);
+        if (nBuckets <= 0 || tableSize(nBuckets) != nBuckets) {
+            ORV_THROW(BadStreamFormatException,
+                      String::format("Hash::persistFrom : bad bucket count %d\n", nBuckets).c_str());
+        }
+        init(static_cast<unsigned>(nBuckets));
+        // Every node read, the last bucket first (the iteration order); a node referred to
+        // twice stands twice.
+        List<PersistedNode*> lNodes;
+        bool bComplete = false;
+        try {
+            for (int i = 0; i < nBuckets; ++i) {
+                List<PersistedNode*> lBucket;
+                try {
+                    readObject(os, lBucket);
+                } catch (...) {
+                    lNodes.prependAll(lBucket);
+                    throw;
+                }
+                lNodes.prependAll(lBucket);
+                if (lBucket.indexOf(nullptr) >= 0) {
+                    ORV_THROW(BadStreamFormatException, "Hash::persistFrom : bad stream format\n");
+                }
+            }
+            bComplete = true;
+        } catch (...) {
+            adoptOldNodes(os, lNodes, lKeys, lValues, false);
+            throw;
+        }
+        adoptOldNodes(os, lNodes, lKeys, lValues, bComplete);
+    }
+    // Takes the pairs of the nodes in order (into the lists when bComplete, else straight into
+    // the table), then frees each node once.
+    void adoptOldNodes(ObjectStreamer& os, List<PersistedNode*>& lNodes, List<K>& lKeys, List<V>& lValues,
+                       bool bComplete) {
+        List<PersistedNode*> lOwned;
+        for (ListNode<PersistedNode*>* pLink = lNodes.getHeadNode(); pLink != nullptr; pLink = pLink->next) {
+            PersistedNode* pNode = pLink->value;
+            if (pNode == nullptr) {
+                continue;
+            }
+            if (bComplete) {
+                lKeys.append(pNode->key);
+                lValues.append(pNode->value);
+            } else {
+                set(pNode->key, pNode->value);
+            }
+            if (!pNode->bOwned) {
+                pNode->bOwned = true;
+                lOwned.append(pNode);
+            }
+        }
+        lOwned.clearAndDelete();
+        os.forgetLoaded(typeid(PersistedNode));
+    }
+
+public:
 protected:
     // Drops every entry and the bucket array, then makes n empty buckets (n > 0).
     void init(unsigned n) {
@@ -236,9 +392,9 @@ protected:
         m_pBuckets[bucketIndex(pNode->key)].append(pNode);
         return pNode;
     }
-    Node* insert(K k, V v) {
+    Node* insert(K k, const V& v) {
         ORV_TRACE("Hash::insert");
-        Node* pNode = new Node{std::move(k), std::move(v)};
+        Node* pNode = new Node{std::move(k), v};
         m_pBuckets[bucketIndex(pNode->key)].append(pNode);
         return pNode;
     }
