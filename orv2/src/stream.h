@@ -106,7 +106,8 @@ public:
     // Writing: writes the header byte 5. Reading: reads the header (5, or the older 26-byte
     // signature starting 0x01 'r' 't' 'S'; other bytes are accepted as they are). Throws
     // FatalErrorException for a stream that can both read and write and for a wrong old
-    // signature, BadStreamFormatException when the header is cut short.
+    // signature, BadStreamFormatException when the header is cut short; an owned stream is
+    // deleted when construction fails.
     ObjectStreamer(Stream* pStream, bool bOwnsStream);
     // Deletes the id table and, when owned, the stream outright (whatever its reference count).
     virtual ~ObjectStreamer();
@@ -132,6 +133,9 @@ public:
     // or when it was recorded as another class (a stream never turns one class into another).
     void markLoaded(unsigned long nId, void* pObject, const std::type_info& type);
     void* getLoaded(unsigned long nId, const std::type_info& type);
+    // Drops every id recorded as the given class: for a reader that frees the objects it read
+    // before the streamer ends, so that later back-references cannot reach them.
+    void forgetLoaded(const std::type_info& type);
 
     // Typed values, passed to the stream. 2- and 4-byte integers follow the stream's byte
     // order (long and unsigned long are 4 bytes too); floats are raw. Readers throw
