@@ -1,5 +1,9 @@
 #include "orv2/random.h"
 
+#include "orv2/error.h"
+#include "orv2/list_impl.h"
+#include "orv2/refcount.h"
+
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -199,5 +203,46 @@ TEST(Random, MappingsAtTheirExtremes) {
     for (const Case& c : cases) {
         EXPECT_EQ(Random::toRange(c.fUnit, c.nMin, c.nMax), c.nExpected)
             << c.fUnit << " onto [" << c.nMin << ", " << c.nMax << "]";
+    }
+}
+
+namespace {
+
+struct Token : RefCountedObject {
+    explicit Token(int n) : m_n(n) {}
+    int m_n;
+};
+
+} // namespace
+
+TEST(Random, PickRandomDrawsEveryElementOfTheList) {
+    List<int> numbers;
+    for (int n : {10, 20, 30}) {
+        numbers.append(n);
+    }
+    std::set<int> seen;
+    for (int i = 0; i < 300; ++i) {
+        int n = pickRandom(numbers);
+        ASSERT_TRUE(n == 10 || n == 20 || n == 30) << n;
+        seen.insert(n);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+
+    // Smart-pointer lists hand out shared elements, not copies.
+    List<SmartPtr<Token>> tokens;
+    tokens.append(SmartPtr<Token>(new Token(1)));
+    tokens.append(SmartPtr<Token>(new Token(2)));
+    SmartPtr<Token> picked = pickRandom(tokens);
+    EXPECT_TRUE(picked == tokens.get(0) || picked == tokens.get(1));
+    EXPECT_EQ(picked->getRefCount(), 2);
+}
+
+TEST(Random, PickRandomOfAnEmptyListIsTheListIndexError) {
+    List<int> empty;
+    try {
+        pickRandom(empty);
+        FAIL() << "no exception";
+    } catch (const FatalErrorException& e) {
+        EXPECT_STREQ(e.getMessage(), "List index out of range : -1 (have 0)");
     }
 }
