@@ -14,6 +14,7 @@
 
 #include "orv2/error.h"
 #include "orv2/refcount.h"
+#include "orv2/stream.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -363,7 +364,56 @@ public:
     int getIterIndex() const { return m_nIterIndex; }
 
     // ---- Persisted form in the object stream ----
-    // persistTo / persistFrom (ObjectStreamer&) are declared here by the object-stream code.
+    // The tag 0x14 (type 4, version 1), the count as a variable-length integer, then each
+    // element in its type's form (writeValue / readValue in orv2/stream.h: a bool as 1 or 0, a
+    // String tagged, a pointer as an object reference).
+
+    void persistTo(ObjectStreamer& os) const {
+        ORV_TRACE("List::persistTo");
+        os.writeByte(0x14);
+        os.writeVarInt(m_nCount);
+        for (const Node* pNode = m_pHead; pNode != nullptr; pNode = pNode->next) {
+            writeValue(os, pNode->value);
+        }
+    }
+    // Empties the list, then reads the current form or the older one (0x01 't' 's' 'L' and an
+    // int32 count in the stream's byte order). Throws BadStreamFormatException on a bad tag, an
+    // unknown version, a negative count and data that ends before the last element; elements
+    // read before such an error stay.
+    void persistFrom(ObjectStreamer& os) {
+        ORV_TRACE("List::persistFrom");
+        clear();
+        unsigned char nTag = 0;
+        os.readByte(nTag);
+        int nCount = 0;
+        if (nTag == 0x01) {
+            unsigned char pCode[3];
+            for (unsigned char& c : pCode) {
+                os.readByte(c);
+            }
+            if (pCode[0] != 't' || pCode[1] != 's' || pCode[2] != 'L') {
+                ORV_THROW(BadStreamFormatException, "List::persistFrom : bad stream format\n");
+            }
+            os.readInt(nCount);
+        } else {
+            if ((nTag & 0x0F) != 4) {
+                ORV_THROW(BadStreamFormatException, "List::persistFrom : bad stream format\n");
+            }
+            if ((nTag >> 4) != 1) {
+                ORV_THROW(BadStreamFormatException, "List::persistFrom : unknown format version\n");
+            }
+            nCount = os.readVarInt();
+        }
+        if (nCount < 0) {
+            ORV_THROW(BadStreamFormatException, "List::persistFrom : bad element count\n");
+        }
+        // Every element takes at least one byte, so a damaged count ends with the data.
+        for (int i = 0; i < nCount; ++i) {
+            T value{};
+            readValue(os, value);
+            append(value);
+        }
+    }
 
 protected:
     // The node at index i through the cursor cache; throws the index error.
