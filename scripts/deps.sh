@@ -10,6 +10,7 @@ packages=(
     libtheora-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
     fonts-dejavu-core xdg-utils
+    tzdata
     "$@"
 )
 
