@@ -263,6 +263,30 @@ TEST(File, LostWritesAreReportedOnClose) {
     }
 }
 
+TEST(File, CarriesTypedStreamData) {
+    TempDir dir("file");
+    const std::string sPath = dir.file("typed.bin");
+    for (bool bLittle : {true, false}) {
+        {
+            File f(sPath.c_str(), 2);
+            f.setLittleEndian(bLittle);
+            EXPECT_TRUE(f.writeInt32(0x01020304));
+            EXPECT_TRUE(f.writeString("abc"));
+            EXPECT_TRUE(f.writeVarInt(300));
+            f.close();
+        }
+        EXPECT_EQ(readFileBytes(sPath), std::string(bLittle ? "\x04\x03\x02\x01" : "\x01\x02\x03\x04") +
+                                            "\x12\x03"
+                                            "abc\xAC\x02");
+        File f(sPath.c_str(), 1);
+        f.setLittleEndian(bLittle);
+        EXPECT_EQ(f.readInt32(), 0x01020304);
+        EXPECT_EQ(str(f.readString()), "abc");
+        EXPECT_EQ(f.readVarInt(), 300);
+        EXPECT_THROW(f.readInt32(), BadStreamFormatException); // the data has ended
+    }
+}
+
 TEST(File, CloseOfAGoodFileIsQuiet) {
     TempDir dir("file");
     const std::string sPath = dir.file("ok.txt");
