@@ -1,8 +1,10 @@
 #include "orv2/str.h"
 
 #include "orv2/error.h"
+#include "orv2/list_impl.h"
+#include "orv2/memstream.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <clocale>
@@ -16,6 +18,9 @@
 namespace ORV {
 
 namespace {
+
+// Bytes unescapeBinary hands to its stream at a time.
+constexpr int kUnescapeChunk = 509;
 
 // Room of the formatting buffer, terminator included.
 constexpr int kFormatBufSize = 4096;
@@ -631,6 +636,140 @@ String String::escapeBinary(const char* data, int len) {
     }
     *pOut = 0;
     return sResult;
+}
+
+MemStream* String::unescapeBinary(const char* text) {
+    ORV_TRACE("String::unescapeBinary");
+    MemStream* pStream = new MemStream();
+    if (text == nullptr) {
+        return pStream;
+    }
+    char aChunk[kUnescapeChunk];
+    int nUsed = 0;
+    const char* p = text;
+    while (*p != 0) {
+        char c = *p++;
+        if (c == 1) {
+            // 01 01 is a NUL; 01 and anything else (its own escape is 01 02) is 01. A 01 cut by
+            // the terminator still stands for itself.
+            if (*p == 1) {
+                c = 0;
+            }
+            if (*p != 0) {
+                ++p;
+            }
+        }
+        aChunk[nUsed++] = c;
+        if (nUsed == kUnescapeChunk) {
+            pStream->write(nUsed, aChunk);
+            nUsed = 0;
+        }
+    }
+    if (nUsed > 0) {
+        pStream->write(nUsed, aChunk);
+    }
+    return pStream;
+}
+
+List<String> String::split(const char* separators) const {
+    ORV_TRACE("String::split");
+    if (separators == nullptr) {
+        separators = " ";
+    }
+    List<String> lTokens;
+    const char* p = m_pData;
+    while (*p != 0) {
+        if (std::strchr(separators, *p) != nullptr) {
+            ++p;
+            continue;
+        }
+        const char* pEnd = p;
+        while (*pEnd != 0 && std::strchr(separators, *pEnd) == nullptr) {
+            ++pEnd;
+        }
+        lTokens.append(String(p, static_cast<int>(pEnd - p)));
+        p = pEnd;
+    }
+    return lTokens;
+}
+
+List<String> String::tokenize(const List<String>& groups, const char* breaks) const {
+    ORV_TRACE("String::tokenize");
+    // Class of every byte value: the first group holding it, else one class for all the rest;
+    // break bytes are marked apart, as they never join a run.
+    constexpr int kBreak = -1;
+    int aClass[256];
+    for (int& nClass : aClass) {
+        nClass = groups.getLength();
+    }
+    int j = groups.getLength() - 1;
+    for (const ListNode<String>* pNode = groups.getTailNode(); pNode != nullptr; pNode = pNode->prev, --j) {
+        for (const char* p = pNode->value.c_str(); *p != 0; ++p) {
+            aClass[static_cast<unsigned char>(*p)] = j;
+        }
+    }
+    for (const char* p = breaks != nullptr ? breaks : ""; *p != 0; ++p) {
+        aClass[static_cast<unsigned char>(*p)] = kBreak;
+    }
+
+    List<String> lTokens;
+    const char* pRun = m_pData; // start of the run being collected
+    int nRunClass = kBreak;     // its class; kBreak while there is none
+    for (const char* p = m_pData;; ++p) {
+        int nClass = *p != 0 ? aClass[static_cast<unsigned char>(*p)] : kBreak;
+        if (p > pRun && (nClass != nRunClass || nClass == kBreak)) {
+            lTokens.append(String(pRun, static_cast<int>(p - pRun)));
+            pRun = p;
+        }
+        if (*p == 0) {
+            break;
+        }
+        if (nClass == kBreak) {
+            lTokens.append(String(*p));
+            pRun = p + 1;
+        }
+        nRunClass = nClass;
+    }
+    return lTokens;
+}
+
+String String::commonPrefix(const List<String>& list) {
+    ORV_TRACE("String::commonPrefix");
+    if (list.isEmpty()) {
+        return String();
+    }
+    if (list.getLength() == 1) {
+        return list.getFirst();
+    }
+    List<String> lLower;
+    for (const ListNode<String>* pNode = list.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        lLower.append(pNode->value.toLower());
+    }
+    int nSmallest = 0;
+    const String* pSmallest = nullptr;
+    const String* pLargest = nullptr;
+    int i = 0;
+    for (const ListNode<String>* pNode = lLower.getHeadNode(); pNode != nullptr; pNode = pNode->next, ++i) {
+        if (pSmallest == nullptr || pNode->value < *pSmallest) {
+            pSmallest = &pNode->value;
+            nSmallest = i;
+        }
+        if (pLargest == nullptr || pNode->value > *pLargest) {
+            pLargest = &pNode->value;
+        }
+    }
+    // The smallest and the largest share the prefix that all elements share; bisect its length.
+    int nLow = 0;
+    int nHigh = std::min(pSmallest->length(), pLargest->length());
+    while (nLow < nHigh) {
+        int nTry = nLow + (nHigh - nLow + 1) / 2;
+        if (std::strncmp(pSmallest->c_str(), pLargest->c_str(), nTry) == 0) {
+            nLow = nTry;
+        } else {
+            nHigh = nTry - 1;
+        }
+    }
+    return list.get(nSmallest).left(nLow);
 }
 
 String operator+(const String& a, const String& b) {

@@ -1,5 +1,8 @@
 #include "orv2/str.h"
 
+#include "orv2/list_impl.h"
+#include "orv2/memstream.h"
+
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -167,38 +170,28 @@ TEST(StringAccess, IndexAndConcatenation) {
     EXPECT_EQ(bytesOf(sSum), "abcd");
 }
 
+// Every relation between a and b agrees with the sign n of strcmp.
+template <class A, class B>
+void expectRelations(const A& a, const B& b, int n, const std::string& sWhat) {
+    EXPECT_EQ(a == b, n == 0) << sWhat;
+    EXPECT_EQ(a != b, n != 0) << sWhat;
+    EXPECT_EQ(a < b, n < 0) << sWhat;
+    EXPECT_EQ(a > b, n > 0) << sWhat;
+    EXPECT_EQ(a <= b, n <= 0) << sWhat;
+    EXPECT_EQ(a >= b, n >= 0) << sWhat;
+}
+
 TEST(StringCompare, ByteOrderWithNullAsEmpty) {
     const char* const texts[] = {nullptr, "", "a", "abc", "abd", "ab", "B", "\xC3\xA9", "\x7F"};
-    auto sign = [](const char* a, const char* b) {
-        int n = std::strcmp(a ? a : "", b ? b : "");
-        return (n > 0) - (n < 0);
-    };
     for (const char* a : texts) {
         for (const char* b : texts) {
-            int n = sign(a, b);
+            int n = std::strcmp(a ? a : "", b ? b : "");
+            n = (n > 0) - (n < 0);
             String sa(a), sb(b);
             std::string sWhat = std::string(a ? a : "null") + " vs " + (b ? b : "null");
-            // member forms with a C text
-            EXPECT_EQ(sa == b, n == 0) << sWhat;
-            EXPECT_EQ(sa != b, n != 0) << sWhat;
-            EXPECT_EQ(sa < b, n < 0) << sWhat;
-            EXPECT_EQ(sa > b, n > 0) << sWhat;
-            EXPECT_EQ(sa <= b, n <= 0) << sWhat;
-            EXPECT_EQ(sa >= b, n >= 0) << sWhat;
-            // free forms on two Strings
-            EXPECT_EQ(sa == sb, n == 0) << sWhat;
-            EXPECT_EQ(sa != sb, n != 0) << sWhat;
-            EXPECT_EQ(sa < sb, n < 0) << sWhat;
-            EXPECT_EQ(sa > sb, n > 0) << sWhat;
-            EXPECT_EQ(sa <= sb, n <= 0) << sWhat;
-            EXPECT_EQ(sa >= sb, n >= 0) << sWhat;
-            // free forms with a C text on the left
-            EXPECT_EQ(a == sb, n == 0) << sWhat;
-            EXPECT_EQ(a != sb, n != 0) << sWhat;
-            EXPECT_EQ(a < sb, n < 0) << sWhat;
-            EXPECT_EQ(a > sb, n > 0) << sWhat;
-            EXPECT_EQ(a <= sb, n <= 0) << sWhat;
-            EXPECT_EQ(a >= sb, n >= 0) << sWhat;
+            expectRelations(sa, b, n, sWhat + " (String, char*)");
+            expectRelations(sa, sb, n, sWhat + " (String, String)");
+            expectRelations(a, sb, n, sWhat + " (char*, String)");
         }
     }
     const char* pNull = nullptr;
@@ -517,4 +510,121 @@ TEST(StringNumbers, ToIntAndToFloat) {
     }
     EXPECT_TRUE(std::isinf(toFloat("1e300")));
     EXPECT_LT(toFloat("-1e300"), 0.0f);
+}
+
+namespace {
+
+List<String> listOf(const std::vector<std::string>& items) {
+    List<String> l;
+    for (const std::string& s : items) {
+        l.append(String(s.c_str()));
+    }
+    return l;
+}
+
+std::vector<std::string> itemsOf(const List<String>& l) {
+    std::vector<std::string> items;
+    for (int i = 0; i < l.getLength(); ++i) {
+        items.push_back(l.get(i).c_str());
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(StringSplit, RunsBetweenSeparators) {
+    struct {
+        const char* pText;
+        const char* pSeparators;
+        std::vector<std::string> tokens;
+    } const cases[] = {
+        {" a  b ", " ", {"a", "b"}},
+        {"", " ", {}},
+        {"   ", " ", {}},
+        {"a\r\nb\n\nc", "\r\n", {"a", "b", "c"}},
+        {"x\ty z", " \t", {"x", "y", "z"}},
+        {"dir\\sub\\file", "\\", {"dir", "sub", "file"}},
+        {"a b", nullptr, {"a", "b"}},
+        {"a b", "", {"a b"}},
+        {"one", ",", {"one"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(itemsOf(String(c.pText).split(c.pSeparators)), c.tokens)
+            << c.pText << " / " << (c.pSeparators ? c.pSeparators : "null");
+    }
+    EXPECT_EQ(itemsOf(String("p q").split()), (std::vector<std::string>{"p", "q"}));
+}
+
+TEST(StringSplit, TokenizeCoversTheTextInClassRuns) {
+    struct {
+        const char* pText;
+        std::vector<std::string> groups;
+        const char* pBreaks;
+        std::vector<std::string> tokens;
+    } const cases[] = {
+        {"ab  cd\ne", {" "}, "\n", {"ab", "  ", "cd", "\n", "e"}},
+        {"\n\nx \n", {" "}, "\n", {"\n", "\n", "x", " ", "\n"}},
+        {"ab12cd.", {"0123456789", "."}, "", {"ab", "12", "cd", "."}},
+        {"a1b", {"1", "1b"}, nullptr, {"a", "1", "b"}}, // the first group holding a byte decides
+        {"a b", {" "}, " ", {"a", " ", "b"}},           // a break wins over its group
+        {"  ", {" "}, "\n", {"  "}},
+        {"", {" "}, "\n", {}},
+        {"abc", {}, "b", {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(itemsOf(String(c.pText).tokenize(listOf(c.groups), c.pBreaks)), c.tokens) << c.pText;
+    }
+}
+
+TEST(StringSplit, CommonPrefixIgnoresCaseButKeepsTheSmallestElementsCase) {
+    struct {
+        std::vector<std::string> items;
+        const char* pPrefix;
+    } const cases[] = {
+        {{"Alpha", "alpine", "ALPS"}, "Alp"},
+        {{"x", "y"}, ""},
+        {{}, ""},
+        {{"OnlyOne"}, "OnlyOne"},
+        {{"abc", "ABC", "Abcd"}, "abc"}, // ties: the first smallest
+        {{"file.png", "FILE.PNG.bak", "file"}, "file"},
+        {{"same", "same"}, "same"},
+        {{"", "abc"}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(String::commonPrefix(listOf(c.items)).c_str(), std::string(c.pPrefix));
+    }
+}
+
+TEST(StringBinary, UnescapeBinaryReversesEscapeBinary) {
+    auto unescape = [](const std::string& sText) {
+        SmartPtr<MemStream> pStream(String::unescapeBinary(sText.c_str()));
+        EXPECT_TRUE(pStream->hasMode(Stream::kModeWrite));
+        return std::string(pStream->getData() ? pStream->getData() : "", pStream->size());
+    };
+    struct {
+        std::string sText;
+        std::string sBytes;
+    } const cases[] = {
+        {"\x01\x01\x01\x02\x41", std::string("\x00\x01\x41", 3)},
+        {"\x41\x01", "\x41\x01"},
+        {"\x01\x41\x42", "\x01\x42"}, // 01 with any other byte stands for 01 and eats that byte
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unescape(c.sText), c.sBytes);
+    }
+    SmartPtr<MemStream> pNull(String::unescapeBinary(nullptr));
+    EXPECT_EQ(pNull->size(), 0);
+
+    // Long data, dense in 00 and 01, crosses the stream's write chunks at every phase.
+    std::string sData;
+    for (int i = 0; i < 3000; ++i) {
+        sData += static_cast<char>(i % 3 == 0 ? 0 : i % 5 == 0 ? 1 : i * 7);
+    }
+    for (size_t nLen : {size_t(508), size_t(509), size_t(510), size_t(1018), sData.size()}) {
+        std::string sPart = sData.substr(0, nLen);
+        String sText = String::escapeBinary(sPart.data(), static_cast<int>(sPart.size()));
+        EXPECT_EQ(unescape(sText.c_str()), sPart) << nLen;
+    }
 }
