@@ -188,6 +188,7 @@ private:
 // An object by value: marker 0, then its data.
 template <class T>
 void writeObject(ObjectStreamer& os, const T& object) {
+    ORV_TRACE("writeObject");
     os.writeChar(0);
     const_cast<T&>(object).persistTo(os);
 }
@@ -195,6 +196,7 @@ void writeObject(ObjectStreamer& os, const T& object) {
 // Reads and ignores the marker byte, then the object's data.
 template <class T>
 void readObject(ObjectStreamer& os, T& object) {
+    ORV_TRACE("readObject");
     char cMarker = 0;
     os.readChar(cMarker);
     object.persistFrom(os);
@@ -204,6 +206,7 @@ void readObject(ObjectStreamer& os, T& object) {
 // a new id and the object's data.
 template <class T>
 void writeObjectPtr(ObjectStreamer& os, const T* pObject) {
+    ORV_TRACE("writeObjectPtr");
     if (pObject == nullptr) {
         os.writeChar(2);
     } else if (os.isAlreadySaved(pObject)) {
@@ -222,6 +225,7 @@ void writeObjectPtr(ObjectStreamer& os, const T* pObject) {
 // another class) throws FatalErrorException "AlreadyLoaded failed".
 template <class T>
 void readObjectPtr(ObjectStreamer& os, T*& pObject) {
+    ORV_TRACE("readObjectPtr");
     char cMarker = 0;
     os.readChar(cMarker);
     if (cMarker == 2) {
