@@ -50,7 +50,7 @@ public:
     // The states.
     enum State { kStateNew = 0, kStateRunning = 1, kStateSuspended = 2, kStateEnded = 3 };
     // z of the tooltips' text sprites: above everything.
-    static const int kTooltipZ = 0x7fffffff;
+    static constexpr int kTooltipZ = 0x7fffffff;
 
     // The application from GameApp::get (may be none in tools and tests); flags active and
     // visible; state new; no sprites.
@@ -143,6 +143,9 @@ private:
     static ORV::SmartPtr<Sprite> unlinkSprite(SpriteLayerList& lLayers, SpriteLayerHandle& handle);
     // Deletes every layer of the list after clearing the handles of their sprites.
     void clearLayers(SpriteLayerList& lLayers, SpriteLayerHandle Sprite::*pHandle);
+    // Clears the tooltip handle of every sprite of the mode that points to the record (to any
+    // record when null), so that no sprite keeps a record that is about to be deleted.
+    void forgetTooltip(Tooltip* pTooltip);
     // The sprites of the layers, flat.
     static ORV::List<ORV::SmartPtr<Sprite>> flatten(const SpriteLayerList& lLayers);
 
