@@ -1,0 +1,3 @@
+#include "fenlow/videodriver.h"
+
+IVideoDriver::IVideoDriver() : m_fScale(1.0f) {}
