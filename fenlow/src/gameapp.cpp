@@ -1,6 +1,7 @@
 #include "fenlow/gameapp.h"
 
 #include "fenlow/audiodriver.h"
+#include "fenlow/gamemode.h"
 #include "fenlow/platform.h"
 #include "fenlow/sysutil.h"
 #include "fenlow/videodriver.h"
@@ -74,6 +75,10 @@ GameApp::~GameApp() {
     log("\n");
     log("G: Shutdown\n");
     log("G: RAM %d/%d\n", getFreeMemoryMB(), getTotalMemoryMB());
+    log("G: ...modes\n");
+    List<GameMode*> lModes = m_lModes;
+    m_lModes.clear();
+    lModes.clearAndDelete();
     log("G: ...resources\n");
     m_lResourceProviders.clearAndDelete();
     log("G: ...platform\n");
@@ -761,6 +766,24 @@ void GameApp::emergencyExit() {
         }
     }
     std::_Exit(1);
+}
+
+// ---- Mode stack ----
+
+GameMode* GameApp::getMode(int nIndex) {
+    ORV_TRACE("GameApp::getMode");
+    return m_lModes.get(nIndex);
+}
+
+int GameApp::getLowestDrawnModeIndex() {
+    ORV_TRACE("GameApp::getLowestDrawnModeIndex");
+    int nCount = m_lModes.getLength();
+    for (int i = 0; i < nCount; ++i) {
+        if ((m_lModes.get(i)->getFlags() & GameMode::kDrawBelow) == 0) {
+            return i;
+        }
+    }
+    return nCount - 1;
 }
 
 // ---- DisableImageCache ----

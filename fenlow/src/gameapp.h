@@ -2,9 +2,10 @@
 // everywhere through GameApp::get; the game derives its own application class from it.
 //
 // It owns the platform (which owns the video driver, the audio driver and the image factory),
-// a silent audio driver when it had to make one, the resource providers, and the caches of
-// images, samples and music; it keeps the command-line arguments, the frame counter that
-// images and textures use as their change stamp, and the process-wide log.
+// the stack of screens (GameMode objects, index 0 the topmost), a silent audio driver when it
+// had to make one, the resource providers, and the caches of images, samples and music; it
+// keeps the command-line arguments, the frame counter that images and textures use as their
+// change stamp, and the process-wide log.
 //
 // Resource road: a name goes through the resource-alias table, then to every mounted provider
 // in mount order (each tried with a list of suffixes); images are found under their
@@ -40,6 +41,7 @@ class ResourceProvider;
 class IPlatform;
 class IVideoDriver;
 class IAudioDriver;
+class GameMode;
 
 class GameApp {
 public:
@@ -225,6 +227,16 @@ public:
     void purgeAllSamples();
     void purgeAllMusic();
 
+    // ---- Mode stack (index 0 is the topmost mode) ----
+
+    // The mode at the index; an index outside the stack throws the list's FatalErrorException
+    // "List index out of range : %d (have %d)".
+    GameMode* getMode(int nIndex);
+    // The index of the first mode from the top whose flags lack GameMode::kDrawBelow; the
+    // stack size minus 1 when every mode has that flag (-1 for an empty stack). The video
+    // driver draws the modes from this index up to index 0.
+    int getLowestDrawnModeIndex();
+
     // ---- Process utilities ----
 
     // Appends the printf-style text (at most 4095 characters) to the log as it is; nothing
@@ -259,6 +271,11 @@ public:
     // of the audio driver in use (left unset while there is none). Needs a platform.
     void connectResourceCaches();
 
+protected:
+    // The mode stack itself, index 0 topmost. The application owns the modes on it and deletes
+    // those still there when it is destroyed.
+    ORV::List<GameMode*>& getModeStack() { return m_lModes; }
+
 private:
     // The image cache key of a name: lower-cased, then replaced by its image alias.
     ORV::String imageKey(const char* pName);
@@ -267,6 +284,7 @@ private:
     IAudioDriver* m_pAudioDriver;                           // driver in use; null before start-up
     bool m_bOwnsSilentAudio;                                // m_pAudioDriver is ours to delete
     bool m_bAudioAvailable;                                 // the platform's audio driver started
+    ORV::List<GameMode*> m_lModes;                          // mode stack, index 0 topmost; owned
     ORV::List<ORV::ResourceProvider*> m_lResourceProviders; // lookup order; owned
     ResCache<Image> m_rcImages;                             // lower-cased aliased name -> image
     ResCache<Sample> m_rcSamples;                           // name -> sample
