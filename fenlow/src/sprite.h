@@ -283,6 +283,8 @@ private:
     void init(float fX, float fY, int nZ);
     // rect (insertion-relative) scaled, rotated and placed on the screen.
     Rect transformRect(const Rect& rect);
+    // One pass over the controllers: update by dt, or finish with bFinish; done ones deleted.
+    void runControllers(float fDt, bool bFinish);
     // The two sprites' rectangles of the display images (canvas or stored pixels) overlap.
     bool rectsCollide(Sprite* pOther, bool bPixels);
     // Called by a mode that drops all its sprites at once: forget the mode and the tooltip
