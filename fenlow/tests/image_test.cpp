@@ -503,16 +503,6 @@ std::string picture(int nW, int nH) {
     return qoxtest::encodeMemPicture(nW, nH, false, pixels);
 }
 
-template <class E>
-std::string messageOf(const std::function<void()>& fnRun) {
-    try {
-        fnRun();
-    } catch (const E& e) {
-        return e.getMessage();
-    }
-    return "(no exception)";
-}
-
 TEST_F(ImageTest, LoadReadsThePictureAndKeepsTheName) {
     m_harness.mount({{"hero.img", picture(3, 2)}});
     SmartPtr<Image> pHero = m_harness.app().getImage("Hero");
@@ -541,11 +531,11 @@ TEST_F(ImageTest, SpecErrorsNameTheProblem) {
                      {"c.spec", "vcanvas 4 4 0 0\nvcanvas -20 10 0 0\n"}});
     GameApp& app = m_harness.app();
     EXPECT_EQ("Unknown token canvas at a.spec, line 1",
-              messageOf<ORV::FatalErrorException>([&] { app.getImage("a"); }));
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("a"); }));
     EXPECT_EQ("Assertion failed : lToks.getLength() == 5",
-              messageOf<ORV::AssertFailException>([&] { app.getImage("b"); }));
+              qoxtest::thrownMessage<ORV::AssertFailException>([&] { app.getImage("b"); }));
     EXPECT_EQ("Bad canvas size -20 x 10 at c.spec, line 1",
-              messageOf<ORV::FatalErrorException>([&] { app.getImage("c"); }));
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("c"); }));
     EXPECT_FALSE(app.isImageCached("a"));
 }
 
@@ -572,9 +562,9 @@ TEST_F(ImageTest, SubImageFileErrors) {
                      {"ghost.subimage", "nowhere 0 0 1 1"}});
     GameApp& app = m_harness.app();
     EXPECT_EQ("List index out of range : 3 (have 3)",
-              messageOf<ORV::FatalErrorException>([&] { app.getImage("short"); }));
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("short"); }));
     EXPECT_EQ("Bad sub-image size -3 x 2 in neg.subimage",
-              messageOf<ORV::FatalErrorException>([&] { app.getImage("neg"); }));
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("neg"); }));
     EXPECT_THROW(app.getImage("ghost"), ORV::Exception);
 }
 
@@ -586,10 +576,11 @@ TEST_F(ImageTest, SubImageCyclesAreRefused) {
                      {"image-alias.txt", "d-alias c\n"}});
     GameApp& app = m_harness.app();
     EXPECT_EQ("Sub-image cycle : loop -> loop",
-              messageOf<ORV::FatalErrorException>([&] { app.getImage("loop"); }));
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("loop"); }));
     EXPECT_EQ("Sub-image cycle : a -> b -> a",
-              messageOf<ORV::FatalErrorException>([&] { app.getImage("a"); }));
-    EXPECT_EQ("Sub-image cycle : c -> c", messageOf<ORV::FatalErrorException>([&] { app.getImage("c"); }));
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("a"); }));
+    EXPECT_EQ("Sub-image cycle : c -> c",
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("c"); }));
     // Nothing half-loaded stays behind, and later loads are unaffected.
     EXPECT_TRUE(app.getCachedImageNames().isEmpty());
     m_harness.mount({{"fine.img", picture(1, 1)}});

@@ -11,6 +11,7 @@
 #include "support/fake_drivers.h"
 #include "support/mem_image.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,6 +47,18 @@ private:
     GameApp* m_pApp;                                                         // owned
     FakePlatform* m_pPlatform;                                               // owned by the application
 };
+
+// The message of the exception of class E that fnRun throws; "(no exception)" when it throws
+// none.
+template <class E>
+std::string thrownMessage(const std::function<void()>& fnRun) {
+    try {
+        fnRun();
+    } catch (const E& e) {
+        return e.getMessage();
+    }
+    return "(no exception)";
+}
 
 // The bytes of a file on disk ("" when it cannot be read).
 std::string readFileBytes(const std::string& sPath);
