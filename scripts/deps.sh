@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
     fonts-dejavu-core xdg-utils
     tzdata
+    libjpeg-turbo-progs
     "$@"
 )
 
