@@ -6,12 +6,14 @@
 
 #include "fenlow/gameapp.h"
 #include "fenlow/image.h"
+#include "fenlow/sdl_image.h"
 #include "fenlow/theme.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
 #include "support/mem_image.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <memory>
@@ -133,6 +135,8 @@ struct SheetModel {
     std::string encode(bool bAlpha = true) const {
         return qoxtest::encodeMemPicture(sheetWidth(), sheetHeight(), bAlpha, pixels());
     }
+    // The sheet as a PNG file (8-bit RGBA, no filtering).
+    std::string encodePng() const;
 
     // The row and index of the glyph that draws c: "A" comes from the last row holding one.
     bool locate(unsigned char c, int& r, int& k) const {
@@ -148,6 +152,50 @@ struct SheetModel {
         return false;
     }
 };
+
+void appendBigEndian(std::string& s, uint32_t n) {
+    for (int nShift = 24; nShift >= 0; nShift -= 8) {
+        s += static_cast<char>((n >> nShift) & 0xFF);
+    }
+}
+
+void appendPngChunk(std::string& s, const char* pType, const std::string& data) {
+    appendBigEndian(s, uint32_t(data.size()));
+    std::string body = std::string(pType, 4) + data;
+    s += body;
+    appendBigEndian(s, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+std::string SheetModel::encodePng() const {
+    int w = sheetWidth();
+    int h = sheetHeight();
+    std::vector<Color> px = pixels();
+    std::string raw;
+    for (int y = 0; y < h; ++y) {
+        raw += '\0';
+        for (int x = 0; x < w; ++x) {
+            const Color& c = px[size_t(y) * w + x];
+            raw += static_cast<char>(c.r);
+            raw += static_cast<char>(c.g);
+            raw += static_cast<char>(c.b);
+            raw += static_cast<char>(c.a);
+        }
+    }
+    std::vector<Bytef> packed(compressBound(uLong(raw.size())));
+    uLongf nPacked = uLongf(packed.size());
+    EXPECT_EQ(
+        compress(packed.data(), &nPacked, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size())),
+        Z_OK);
+    std::string header;
+    appendBigEndian(header, uint32_t(w));
+    appendBigEndian(header, uint32_t(h));
+    header += std::string("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, no filter, no interlace
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    appendPngChunk(png, "IHDR", header);
+    appendPngChunk(png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), nPacked));
+    appendPngChunk(png, "IEND", "");
+    return png;
+}
 
 // Band heights and the top of the capitals ("A") in each row: every row keeps its capitals at
 // another depth of its band, as real sheets do (accents above, descenders below).
@@ -656,6 +704,68 @@ TEST_F(BitmapFontTest, ARowWhoseGlyphSearchFailsIsAbandonedWithAWarning) {
     // The rows after it are cut as usual.
     EXPECT_TRUE(pFont->hasGlyph('?'));
     EXPECT_TRUE(pFont->hasGlyph('\xBA'));
+}
+
+// ---- On the SDL platform's images ----
+
+// The SDL video drivers' layouts: RGB bytes, and RGBA bytes.
+const PixelFormat kSdlOpaque(24, 0, 0x000000FFu, 0x0000FF00u, 0x00FF0000u);
+const PixelFormat kSdlAlpha(32, 0xFF000000u, 0x000000FFu, 0x0000FF00u, 0x00FF0000u);
+
+// Reaches GameApp's start-up step that connects the caches to their loaders.
+struct CacheConnector : GameApp {
+    static void connect(GameApp& app) { (app.*&CacheConnector::connectResourceCaches)(); }
+};
+
+// The same fonts on the SDL platform's images: the sheet is a PNG decoded by SDL_image, glyphs
+// are SDL surfaces and text reaches an image with alpha through their blits and compositing.
+class BitmapFontOnSdlImagesTest : public ::testing::Test {
+protected:
+    BitmapFontOnSdlImagesTest() {
+        m_harness.video()->m_opaque = kSdlOpaque;
+        m_harness.video()->m_alpha = kSdlAlpha;
+        delete m_harness.platform()->m_pFactory;
+        m_harness.platform()->m_pFactory = &m_factory;
+        CacheConnector::connect(m_harness.app());
+    }
+    ~BitmapFontOnSdlImagesTest() override { m_harness.platform()->m_pFactory = nullptr; }
+
+    SDLImageFactory m_factory; // outlives the harness's platform, which no longer owns it
+    qoxtest::AppHarness m_harness;
+};
+
+TEST_F(BitmapFontOnSdlImagesTest, TextFromAPngSheetSitsOnItsReferenceLine) {
+    registerSimpleFontFactory();
+    registerBitmapFontFactory();
+    SheetModel mask = fullSheet();
+    SheetModel colourful = fullSheet(true);
+    m_harness.mount({{"mask.png", mask.encodePng()}, {"colourful.png", colourful.encodePng()}});
+    const char* pText = "\xC1"
+                        "Bag0 ,\xD1?q";
+
+    SmartPtr<Font> pSimple = Theme::createFont("SimpleFont", args("mask"));
+    ASSERT_NE(dynamic_cast<SDLImage*>(m_harness.app().getImage("mask").get()), nullptr);
+    EXPECT_EQ(pSimple->getLineHeight(), kBand[6] + 5);
+    pSimple->setColor(Color(255, 200, 0, 255));
+    pSimple->setShadowColor(Color(0, 0, 255, 255));
+    SmartPtr<Image> pTarget = m_harness.app().createImage(48, 20, 1);
+    pSimple->drawString(pTarget, 2, 6, pText);
+    Ink ink;
+    ink.text = Color(255, 200, 0, 255);
+    ink.shadow = true;
+    ink.shadowColour = Color(0, 0, 255, 255);
+    Canvas expected(48, 20, kClear);
+    expected.text(mask, 4, pText, 2, 6, ink);
+    EXPECT_TRUE(samePixels(pTarget, expected));
+
+    SmartPtr<Font> pBitmap = Theme::createFont("BitmapFont", args("colourful"));
+    SmartPtr<Image> pColourTarget = m_harness.app().createImage(48, 20, 1);
+    pBitmap->drawString(pColourTarget, 2, 6, pText);
+    Ink own;
+    own.ownColours = true;
+    Canvas expectedColours(48, 20, kClear);
+    expectedColours.text(colourful, 4, pText, 2, 6, own);
+    EXPECT_TRUE(samePixels(pColourTarget, expectedColours));
 }
 
 } // namespace
