@@ -233,6 +233,12 @@ TEST_F(SdlImageTest, MaskSmallerThanItsPictureIsRefused) {
         EXPECT_STREQ(
             e.getMessage(),
             "Surface::mergeAlpha : alpha mask small.alpha.png is 2x2, smaller than its picture (5x3)");
+        // The crash report shows the picture and its mask.
+        bool bShown = false;
+        for (int i = 0; i < e.getTrace().getCount(); ++i) {
+            bShown = bShown || std::string(e.getTrace().getArg(i)) == "small; small.alpha.png";
+        }
+        EXPECT_TRUE(bShown);
     }
 }
 
