@@ -6,6 +6,8 @@
 #include "orv2/resource.h"
 #include "orv2/tokenfilereader.h"
 
+#include <cstdlib>
+
 using ORV::List;
 using ORV::SmartPtr;
 using ORV::String;
@@ -59,6 +61,15 @@ public:
 private:
     String m_sKey; // the lower-cased name being loaded
 };
+
+// Side-file numbers beyond this size are refused: far larger than any picture, and small enough
+// that the canvas arithmetic built on them cannot overflow an int.
+const int kMaxSideFileNumber = 1 << 24;
+
+bool inSideFileRange(int nA, int nB, int nC, int nD) {
+    return std::abs(nA) <= kMaxSideFileNumber && std::abs(nB) <= kMaxSideFileNumber &&
+           std::abs(nC) <= kMaxSideFileNumber && std::abs(nD) <= kMaxSideFileNumber;
+}
 
 GameApp* requireApp() {
     GameApp* pApp = GameApp::get();
@@ -568,6 +579,10 @@ void Image::loadSubImage(const String& sResource) {
         ORV_THROW(ORV::FatalErrorException,
                   String::format("Bad sub-image size %d x %d in %s", nW, nH, sResource.c_str()).c_str());
     }
+    if (!inSideFileRange(nX, nY, nW, nH)) {
+        ORV_THROW(ORV::FatalErrorException,
+                  String::format("Sub-image rectangle out of range in %s", sResource.c_str()).c_str());
+    }
     SmartPtr<Image> pSource = pApp->getImage(sSource.c_str());
     makeSubImageOf(pSource, nX, nY, nW, nH);
 }
@@ -594,6 +609,11 @@ void Image::loadSpec(const String& sResource) {
         if (nW < 0 || nH < 0) {
             ORV_THROW(ORV::FatalErrorException, String::format("Bad canvas size %d x %d at %s, line %d", nW,
                                                                nH, sResource.c_str(), reader.getLineNumber())
+                                                    .c_str());
+        }
+        if (!inSideFileRange(nX, nY, nW, nH)) {
+            ORV_THROW(ORV::FatalErrorException, String::format("Canvas out of range at %s, line %d",
+                                                               sResource.c_str(), reader.getLineNumber())
                                                     .c_str());
         }
         setCanvas(nX, nY, nW, nH);

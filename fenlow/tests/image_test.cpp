@@ -528,7 +528,9 @@ TEST_F(ImageTest, SpecErrorsNameTheProblem) {
                      {"b.img", picture(1, 1)},
                      {"b.spec", "vcanvas 1 2 3\n"},
                      {"c.img", picture(1, 1)},
-                     {"c.spec", "vcanvas 4 4 0 0\nvcanvas -20 10 0 0\n"}});
+                     {"c.spec", "vcanvas 4 4 0 0\nvcanvas -20 10 0 0\n"},
+                     {"d.img", picture(1, 1)},
+                     {"d.spec", "vcanvas 10 10 -2147483648 0\n"}});
     GameApp& app = m_harness.app();
     EXPECT_EQ("Unknown token canvas at a.spec, line 1",
               qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("a"); }));
@@ -536,6 +538,8 @@ TEST_F(ImageTest, SpecErrorsNameTheProblem) {
               qoxtest::thrownMessage<ORV::AssertFailException>([&] { app.getImage("b"); }));
     EXPECT_EQ("Bad canvas size -20 x 10 at c.spec, line 1",
               qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("c"); }));
+    EXPECT_EQ("Canvas out of range at d.spec, line 0",
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("d"); }));
     EXPECT_FALSE(app.isImageCached("a"));
 }
 
@@ -559,12 +563,15 @@ TEST_F(ImageTest, SubImageFileErrors) {
     m_harness.mount({{"sheet.img", picture(4, 4)},
                      {"short.subimage", "sheet 1 2"},
                      {"neg.subimage", "sheet 0 0 -3 2"},
-                     {"ghost.subimage", "nowhere 0 0 1 1"}});
+                     {"ghost.subimage", "nowhere 0 0 1 1"},
+                     {"huge.subimage", "sheet 2147483647 0 10 10"}});
     GameApp& app = m_harness.app();
     EXPECT_EQ("List index out of range : 3 (have 3)",
               qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("short"); }));
     EXPECT_EQ("Bad sub-image size -3 x 2 in neg.subimage",
               qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("neg"); }));
+    EXPECT_EQ("Sub-image rectangle out of range in huge.subimage",
+              qoxtest::thrownMessage<ORV::FatalErrorException>([&] { app.getImage("huge"); }));
     EXPECT_THROW(app.getImage("ghost"), ORV::Exception);
 }
 
