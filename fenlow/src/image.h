@@ -196,8 +196,9 @@ public:
     // The rectangle's left, top, width and height.
     ORV::SmartPtr<Image> createSubImage(const Rect& rect);
     // This image becomes a view of the canvas rectangle (nX, nY, nW, nH) of pSrc: its canvas is
-    // nW x nH, holding the part of the source's stored pixels that falls inside the request.
-    // Negative sizes fail the assertion "nW >= 0 && nH >= 0".
+    // nW x nH, holding the part of the source's stored pixels that falls inside the request. A
+    // source with a pending flip is materialized first, so the view shows what the source
+    // shows. Negative sizes fail the assertion "nW >= 0 && nH >= 0".
     void makeSubImageOf(Image* pSrc, int nX, int nY, int nW, int nH);
     // A sub-image of the whole canvas with this image's insertion point and name: a copy that
     // shares the pixels until either side changes them.
@@ -245,12 +246,12 @@ public:
     void load(const ORV::String& sName, bool bDisplayFormat, bool bAlphaCompanion);
     // "<source> <x> <y> <w> <h>": this image views that canvas rectangle of the source image
     // (fetched through the application's image cache). Missing tokens throw the list's index
-    // error; a negative size throws FatalErrorException.
+    // error; a negative size or a number beyond +-2^24 throws FatalErrorException.
     void loadSubImage(const ORV::String& sResource);
     // Lines "vcanvas W H X Y": the canvas becomes W x H with the stored pixels at (X, Y); the
     // last line wins. Another first word throws FatalErrorException "Unknown token %s at %s,
     // line %d"; a line of another length fails the assertion "lToks.getLength() == 5"; a
-    // negative size throws FatalErrorException.
+    // negative size or a number beyond +-2^24 throws FatalErrorException.
     void loadSpec(const ORV::String& sResource);
 
 protected:
