@@ -388,6 +388,30 @@ TEST_F(BitmapFontTest, CutsEveryCharacterOfTheTableWithItsRowsReferenceLine) {
     EXPECT_EQ(pFont->getLineHeight(), kBand[6] + 5);
 }
 
+TEST_F(BitmapFontTest, ASheetWhoseCanvasExceedsItsPixelsCutsAlike) {
+    // A trimmed sheet: the canvas reaches beyond the stored pixels, where everything is clear.
+    // Row 2 is short, so its search for a further glyph runs on to the canvas's edge.
+    SheetModel m = shortSheet({32, 33, 10, 9, 11, 9, 9});
+    SmartPtr<Image> pSheet = m.build();
+    pSheet->setCanvas(0, 0, m.sheetWidth() + 6, m.sheetHeight() + 4);
+    testing::internal::CaptureStderr();
+    SmartPtr<SimpleFont> pTrimmed = new SimpleFont();
+    pTrimmed->loadGlyphs(pSheet);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    SmartPtr<SimpleFont> pPlain = loadSimple(m);
+    for (int c = 0; c < kGlyphCount; ++c) {
+        Image* pA = pPlain->getGlyphs()[c].get();
+        Image* pB = pTrimmed->getGlyphs()[c].get();
+        ASSERT_EQ(pA == nullptr, pB == nullptr) << "code " << c;
+        if (pA != nullptr) {
+            EXPECT_EQ(pB->getWidth(), pA->getWidth()) << "code " << c;
+            EXPECT_EQ(pB->getInsPointY(), pA->getInsPointY()) << "code " << c;
+        }
+    }
+    EXPECT_EQ(pTrimmed->getSpaceWidth(), pPlain->getSpaceWidth());
+    EXPECT_EQ(pTrimmed->getLineHeight(), pPlain->getLineHeight());
+}
+
 TEST_F(BitmapFontTest, SpaceWidthIsTheMeanGapBetweenGlyphs) {
     SheetModel uneven = fullSheet();
     int nSum = 0;
