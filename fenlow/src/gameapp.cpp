@@ -1,5 +1,7 @@
 #include "fenlow/gameapp.h"
 
+#include "fenlow/animation.h"
+#include "fenlow/animationrw.h"
 #include "fenlow/audiodriver.h"
 #include "fenlow/gamemode.h"
 #include "fenlow/platform.h"
@@ -57,7 +59,8 @@ bool GameApp::s_bEmergencyExitDone = false;
 GameApp::GameApp()
     : m_pPlatform(nullptr), m_pAudioDriver(nullptr), m_bOwnsSilentAudio(false), m_bAudioAvailable(false),
       m_hImageAliases(97), m_hResourceAliases(97), m_nSoundVolume(0), m_nMusicVolume(0),
-      m_bRestoreFullscreen(false), m_nFrameRate(0), m_nFramePeriod(0), m_nFrameCounter(0) {
+      m_bRestoreFullscreen(false), m_nFrameRate(0), m_nFramePeriod(0), m_nFrameCounter(0),
+      m_bPreloading(false) {
     ORV_TRACE("GameApp::GameApp");
     s_pInstance = this;
     if (s_pLogFile == nullptr) {
@@ -790,6 +793,181 @@ int GameApp::getLowestDrawnModeIndex() {
         }
     }
     return nCount - 1;
+}
+
+// ---- Animations ----
+
+namespace {
+
+// The animation cache key: the explicit key, else the name with "-" and each option appended.
+String animationKey(const char* pName, const char* pKey, const List<String>& lOptions) {
+    if (pKey != nullptr && pKey[0] != '\0') {
+        return pKey;
+    }
+    String sKey(pName);
+    for (int i = 0; i < lOptions.getLength(); ++i) {
+        sKey += "-";
+        sKey += lOptions[i];
+    }
+    return sKey;
+}
+
+// Bytes of an image's logical size at its pixel depth, and that depth in whole bytes.
+int imageBytes(Image* pImage, int* pBytesPerPixel) {
+    int nBytesPerPixel = pImage->getPixelFormat().m_nBitsPerPixel / 8;
+    if (pBytesPerPixel != nullptr) {
+        *pBytesPerPixel = nBytesPerPixel;
+    }
+    return pImage->getWidth() * nBytesPerPixel * pImage->getHeight();
+}
+
+} // namespace
+
+void GameApp::preloadAnimation(const char* pName) {
+    ORV_TRACE("GameApp::preloadAnimation");
+    preloadAnimation(pName, nullptr, List<String>());
+}
+
+void GameApp::preloadAnimation(const char* pName, const char* pKey, const List<String>& lOptions) {
+    ORV_TRACE("GameApp::preloadAnimation");
+    ORV::setTraceArg(pName);
+    String sKey = animationKey(pName, pKey, lOptions);
+    if (m_hAnimations.hasKey(sKey) || m_hPreloadQueue.hasKey(sKey)) {
+        return;
+    }
+    SmartPtr<AnimationLoader> pLoader(new AnimationLoader());
+    pLoader->setParams(lOptions);
+    pLoader->begin(pName);
+    m_hPreloadQueue.set(sKey, pLoader);
+    m_bPreloading = true;
+}
+
+void GameApp::updatePreloading() {
+    ORV_TRACE("GameApp::updatePreloading");
+    if (!m_bPreloading) {
+        return;
+    }
+    if (ORV::isNULL(m_pCurrentLoader)) {
+        List<String> lKeys = m_hPreloadQueue.getKeys();
+        if (lKeys.isEmpty()) {
+            m_bPreloading = false;
+            return;
+        }
+        m_sCurrentLoaderKey = lKeys[0];
+        m_pCurrentLoader = m_hPreloadQueue.remove(m_sCurrentLoaderKey);
+    }
+    try {
+        m_pCurrentLoader->parseLine();
+    } catch (...) {
+        // A broken script is not resumed after its error: the next step would build on it.
+        m_pCurrentLoader = nullptr;
+        throw;
+    }
+    if (m_pCurrentLoader->isDone()) {
+        m_hAnimations.set(m_sCurrentLoaderKey, m_pCurrentLoader->getAnimation());
+        m_pCurrentLoader = nullptr;
+    }
+}
+
+SmartPtr<Animation> GameApp::getAnimation(const char* pName) {
+    ORV_TRACE("GameApp::getAnimation");
+    return getAnimation(pName, nullptr, List<String>());
+}
+
+SmartPtr<Animation> GameApp::getAnimation(const char* pName, const char* pKey, const List<String>& lOptions) {
+    ORV_TRACE("GameApp::getAnimation");
+    ORV::setTraceArg(pName);
+    String sKey = animationKey(pName, pKey, lOptions);
+    if (m_hAnimations.hasKey(sKey)) {
+        return m_hAnimations.get(sKey);
+    }
+    if (ORV::notNULL(m_pCurrentLoader) && m_sCurrentLoaderKey == sKey) {
+        SmartPtr<AnimationLoader> pLoader = m_pCurrentLoader;
+        m_pCurrentLoader = nullptr;
+        while (!pLoader->isDone()) {
+            pLoader->parseLine();
+        }
+        SmartPtr<Animation> pAnimation = pLoader->getAnimation();
+        pAnimation->setName(sKey.c_str());
+        m_hAnimations.set(sKey, pAnimation);
+    } else {
+        m_hPreloadQueue.remove(sKey);
+        SmartPtr<AnimationLoader> pLoader(new AnimationLoader());
+        pLoader->setParams(lOptions);
+        SmartPtr<Animation> pAnimation = pLoader->load(pName);
+        pAnimation->setName(sKey.c_str());
+        m_hAnimations.set(sKey, pAnimation);
+    }
+    return m_hAnimations.get(sKey);
+}
+
+bool GameApp::hasAnimation(const char* pKey) {
+    ORV_TRACE("GameApp::hasAnimation");
+    return m_hAnimations.hasKey(pKey);
+}
+
+void GameApp::removeAnimation(const char* pKey) {
+    ORV_TRACE("GameApp::removeAnimation");
+    m_hAnimations.remove(pKey);
+}
+
+void GameApp::purgeAllAnimations() {
+    ORV_TRACE("GameApp::purgeAllAnimations");
+    // By key: an animation finished in the background keeps its script name, not its key.
+    List<String> lKeys = m_hAnimations.getKeys();
+    for (int i = 0; i < lKeys.getLength(); ++i) {
+        SmartPtr<Animation> pAnimation = m_hAnimations.get(lKeys[i]);
+        // The cache and this reference account for 2.
+        if (pAnimation->getRefCount() <= 2) {
+            m_hAnimations.remove(lKeys[i]);
+        }
+    }
+}
+
+List<String> GameApp::getAnimationNames() {
+    ORV_TRACE("GameApp::getAnimationNames");
+    return m_hAnimations.getKeys();
+}
+
+void GameApp::logCacheStats() {
+    ORV_TRACE("GameApp::logCacheStats");
+    log("========== Image cache stats ==========\n");
+    List<String> lImages = getCachedImageNames();
+    long long nTotal = 0;
+    for (int i = 0; i < lImages.getLength(); ++i) {
+        SmartPtr<Image> pImage = getImage(lImages[i].c_str());
+        int nBytesPerPixel = 0;
+        int nBytes = imageBytes(pImage, &nBytesPerPixel);
+        nTotal += nBytes;
+        log("%5d KB %30s  %3dx%3d  %2d BPP [%d refs]\n", nBytes / 1024, lImages[i].c_str(),
+            pImage->getWidth(), pImage->getHeight(), nBytesPerPixel * 8, pImage->getRefCount() - 2);
+    }
+    log("Total size = %d KB\n", static_cast<int>(nTotal / 1024));
+    log("\n\n");
+    log("========== Animation cache stats ==========\n");
+    List<String> lKeys = getAnimationNames();
+    Hash<Image*, bool> hCounted(97);
+    long long nAllTotal = 0;
+    long long nUniqueTotal = 0;
+    for (int i = 0; i < lKeys.getLength(); ++i) {
+        SmartPtr<Animation> pAnimation = getAnimation(lKeys[i].c_str());
+        List<SmartPtr<Image>> lFrames = pAnimation->getAllImages();
+        long long nSum = 0;
+        for (int j = 0; j < lFrames.getLength(); ++j) {
+            int nBytes = imageBytes(lFrames[j], nullptr);
+            nSum += nBytes;
+            if (!hCounted.hasKey(lFrames[j].get())) {
+                hCounted.set(lFrames[j].get(), true);
+                nUniqueTotal += nBytes;
+            }
+        }
+        nAllTotal += nSum;
+        log("%5d KB %30s\n", static_cast<int>(nSum / 1024), lKeys[i].c_str());
+        removeAnimation(lKeys[i].c_str());
+    }
+    log("Total size = %d KB (%d KB unique)\n", static_cast<int>(nAllTotal / 1024),
+        static_cast<int>(nUniqueTotal / 1024));
+    log("\n\n");
 }
 
 // ---- DisableImageCache ----

@@ -42,6 +42,8 @@ class IPlatform;
 class IVideoDriver;
 class IAudioDriver;
 class GameMode;
+class Animation;
+class AnimationLoader;
 
 class GameApp {
 public:
@@ -227,6 +229,36 @@ public:
     void purgeAllSamples();
     void purgeAllMusic();
 
+    // ---- Animations (cache key: the explicit key, else the script name followed by "-" and
+    // each option; the options are the script's parameters) ----
+
+    // Queues the script for background loading under its key, unless that key is cached or
+    // queued already. The script resource is read now (a missing one throws here).
+    void preloadAnimation(const char* pName);
+    void preloadAnimation(const char* pName, const char* pKey, const ORV::List<ORV::String>& lOptions);
+    // One step of background loading: the queue's next loader starts when none runs (in the
+    // queue's key order), and runs one step; a finished animation goes into the cache. A
+    // script error drops the loader and passes through.
+    void updatePreloading();
+    // Queued work may remain.
+    bool isPreloading() const { return m_bPreloading; }
+    // The cached animation; a key the background loader works on is finished at once, a queued
+    // one is dropped from the queue and loaded at once, anything else is loaded at once. The
+    // animation is named after its key.
+    ORV::SmartPtr<Animation> getAnimation(const char* pName);
+    ORV::SmartPtr<Animation> getAnimation(const char* pName, const char* pKey,
+                                          const ORV::List<ORV::String>& lOptions);
+    bool hasAnimation(const char* pKey);
+    // Drops the cache entry (the animation dies when nobody else holds it).
+    void removeAnimation(const char* pKey);
+    // Drops every cached animation that nobody else holds.
+    void purgeAllAnimations();
+    // The cache keys, in the cache's order.
+    ORV::List<ORV::String> getAnimationNames();
+    // Logs the sizes of the cached images and animations; the report empties the animation
+    // cache.
+    void logCacheStats();
+
     // ---- Mode stack (index 0 is the topmost mode) ----
 
     // The mode at the index; an index outside the stack throws the list's FatalErrorException
@@ -298,6 +330,13 @@ private:
     int m_nFramePeriod;                                     // 1000 / frame rate in ms, 0 until set
     int m_nFrameCounter;                                    // change stamp
     ORV::List<ORV::String> m_lArguments;                    // command-line arguments
+
+    // Animation cache and background loading.
+    ORV::Hash<ORV::String, ORV::SmartPtr<Animation>> m_hAnimations;         // cache key -> animation
+    ORV::Hash<ORV::String, ORV::SmartPtr<AnimationLoader>> m_hPreloadQueue; // cache key -> loader not started
+    ORV::SmartPtr<AnimationLoader> m_pCurrentLoader; // background loader at work; null none
+    ORV::String m_sCurrentLoaderKey;                 // cache key of m_pCurrentLoader
+    bool m_bPreloading;                              // queued work may remain
 
     static GameApp* s_pInstance;      // the application object
     static ORV::LogFile* s_pLogFile;  // the open log, null when none
