@@ -107,6 +107,26 @@ public:
     virtual void onMouseFocusGained();
     virtual void onMouseFocusLost();
 
+    // ---- Input from the platform's event pump (keys as SDL key symbols with SDL modifier
+    // masks, positions in logical pixels, buttons as bits: left 1, middle 2, right 4, wheel up
+    // 8, wheel down 16). The dispatch down the mode stack is not here yet: these take nothing.
+
+    // A key press (Alt+F4 excepted); true when it was handled. An unhandled press that carries
+    // a character is followed by onChar.
+    virtual bool onKeyDown(int nKey, int nModifiers) { return false; }
+    virtual void onKeyUp(int nKey, int nModifiers) {}
+    // A typed character (a 16-bit code unit).
+    virtual void onChar(int nChar) {}
+    // bIsMotion is false when only the stack or the controls changed under a still pointer.
+    virtual void onMouseMove(int nX, int nY, bool bIsMotion) {}
+    virtual void onMouseDown(int nButton, int nX, int nY) {}
+    virtual void onMouseUp(int nButton, int nX, int nY) {}
+    // The window's close box or Alt+F4.
+    virtual void onQuitEvent() {}
+    // The window gained both input focus and activation / lost either.
+    virtual void onAppActivated() {}
+    virtual void onAppDeactivated() {}
+
     // ---- Input state, through the platform ----
 
     // Logical pixels; either pointer may be null.
