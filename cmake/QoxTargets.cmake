@@ -1,6 +1,9 @@
 # Helpers shared by the three layers: one test executable per test source, one fuzz
 # executable per fuzz source.
 
+# Sets the headless SDL drivers before any test code runs (see the file).
+set(QOX_TEST_ENV_SOURCE ${CMAKE_CURRENT_LIST_DIR}/testenv/test_environment.cpp)
+
 # qox_add_tests(<layer library> <test folder> [LIBS extra libraries...])
 # Every <name>_test.cpp in the folder becomes the executable <layer>_<name>_test, linked
 # with the layer, GoogleTest and the folder's support/*.cpp (when there are any).
@@ -25,7 +28,7 @@ function(qox_add_tests layer dir)
     foreach(source ${test_sources})
         get_filename_component(name ${source} NAME_WE)
         set(target ${layer}_${name})
-        add_executable(${target} ${source})
+        add_executable(${target} ${source} ${QOX_TEST_ENV_SOURCE})
         target_link_libraries(${target} PRIVATE ${layer} ${support_lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
         target_include_directories(${target} PRIVATE ${dir})
         target_compile_definitions(${target} PRIVATE
@@ -33,8 +36,8 @@ function(qox_add_tests layer dir)
             QOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QOX_TEST_RUN=1")
+            DISCOVERY_TIMEOUT 120
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
 endfunction()
 
