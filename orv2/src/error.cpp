@@ -107,22 +107,9 @@ int getTraceDepth() {
 StackTrace::StackTrace()
     : m_pNames(nullptr), m_pFiles(nullptr), m_pArgs(nullptr), m_pFlags(nullptr), m_pLines(nullptr),
       m_nCount(0) {
-    int nCount = t_stack.depth < kTraceStackSize ? t_stack.depth : kTraceStackSize;
-    if (nCount <= 0) {
-        return;
-    }
-    m_pNames = new const char*[nCount];
-    m_pFiles = new const char*[nCount];
-    m_pArgs = new char*[nCount]();
-    m_pFlags = new unsigned char[nCount];
-    m_pLines = new int[nCount];
-    m_nCount = nCount;
-    for (int i = 0; i < nCount; ++i) {
-        m_pNames[i] = t_stack.names[i];
-        m_pFiles[i] = t_stack.files[i];
-        m_pLines[i] = t_stack.lines[i];
-        m_pFlags[i] = t_stack.flags[i];
-        m_pArgs[i] = duplicate(t_stack.args[i]);
+    allocate(t_stack.depth < kTraceStackSize ? t_stack.depth : kTraceStackSize);
+    for (int i = 0; i < m_nCount; ++i) {
+        setFrame(i, t_stack.names[i], t_stack.files[i], t_stack.lines[i], t_stack.flags[i], t_stack.args[i]);
     }
 }
 
@@ -145,7 +132,14 @@ StackTrace::~StackTrace() {
 }
 
 void StackTrace::copyFrom(const StackTrace& other) {
-    int nCount = other.m_nCount;
+    allocate(other.m_nCount);
+    for (int i = 0; i < m_nCount; ++i) {
+        setFrame(i, other.m_pNames[i], other.m_pFiles[i], other.m_pLines[i], other.m_pFlags[i],
+                 other.m_pArgs[i]);
+    }
+}
+
+void StackTrace::allocate(int nCount) {
     if (nCount <= 0) {
         return;
     }
@@ -155,13 +149,15 @@ void StackTrace::copyFrom(const StackTrace& other) {
     m_pFlags = new unsigned char[nCount];
     m_pLines = new int[nCount];
     m_nCount = nCount;
-    for (int i = 0; i < nCount; ++i) {
-        m_pNames[i] = other.m_pNames[i];
-        m_pFiles[i] = other.m_pFiles[i];
-        m_pLines[i] = other.m_pLines[i];
-        m_pFlags[i] = other.m_pFlags[i];
-        m_pArgs[i] = duplicate(other.m_pArgs[i]);
-    }
+}
+
+void StackTrace::setFrame(int i, const char* pName, const char* pFile, int nLine, unsigned char nFlag,
+                          const char* pArg) {
+    m_pNames[i] = pName;
+    m_pFiles[i] = pFile;
+    m_pLines[i] = nLine;
+    m_pFlags[i] = nFlag;
+    m_pArgs[i] = duplicate(pArg);
 }
 
 void StackTrace::release() {

@@ -81,6 +81,10 @@ public:
 
 private:
     void copyFrom(const StackTrace& other);
+    // Makes room for nCount frames (nothing for 0 or less); the arrays must be empty.
+    void allocate(int nCount);
+    void setFrame(int i, const char* pName, const char* pFile, int nLine, unsigned char nFlag,
+                  const char* pArg);
     void release();
 
     const char** m_pNames;   // frame names, shared static texts
