@@ -98,7 +98,7 @@ public:
 
     // The resource name it was loaded from (used in messages).
     void setName(const char* pName) { m_sName = pName; }
-    ORV::String getName() const { return m_sName; }
+    const ORV::String& getName() const { return m_sName; }
     // The rate given to sequences made without their own; changing it leaves existing ones.
     void setFps(float fFps) { m_fFps = fFps; }
     float getFps() const { return m_fFps; }
