@@ -1,6 +1,7 @@
 #include "fenlow/gamemode.h"
 
 #include "fenlow/gameapp.h"
+#include "fenlow/particle.h"
 #include "fenlow/videodriver.h"
 #include "orv2/error.h"
 
@@ -17,6 +18,8 @@ GameMode::GameMode() : m_pApp(GameApp::get()), m_nFlags(0), m_nState(kStateNew) 
 }
 
 GameMode::~GameMode() {
+    // First, while the mode is whole: dying particles take their sprites off it.
+    m_lParticles.clear();
     removeAllTooltips();
     removeAllSprites();
 }
@@ -45,6 +48,7 @@ void GameMode::tick(float fDt) {
     ORV_TRACE("GameMode::tick");
     update(fDt);
     updateControllers(fDt);
+    updateParticles(fDt);
 }
 
 void GameMode::updateControllers(float fDt) {
@@ -58,6 +62,23 @@ void GameMode::updateControllers(float fDt) {
             unlinkSprite(m_lControlledLayers, pSprite->m_hControlled);
         }
     }
+}
+
+// ---- Particles ----
+
+void GameMode::addParticle(SmartPtr<Particle> pParticle) {
+    ORV_TRACE("GameMode::addParticle");
+    m_lParticles.append(pParticle);
+}
+
+void GameMode::addParticles(const List<SmartPtr<Particle>>& lParticles) {
+    ORV_TRACE("GameMode::addParticles");
+    m_lParticles.appendAll(lParticles);
+}
+
+void GameMode::updateParticles(float fDt) {
+    ORV_TRACE("GameMode::updateParticles");
+    updateParticleList(m_lParticles, fDt);
 }
 
 // ---- Layers ----

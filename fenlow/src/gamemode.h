@@ -10,6 +10,9 @@
 // sprites. A second set of layers holds the sprites that have controllers; the mode ticks them
 // once per frame and drops a sprite from that set once its last controller is gone.
 //
+// It keeps a list of free particles (handed over by emitters, controllers or the game), which it
+// updates once per frame until they die.
+//
 // It also owns the tooltip records of its sprites (each with a text sprite of its own, kept hidden
 // above everything) and notifies nobody: as an ICallbackTarget it is what controls, dialogs and
 // controllers report to.
@@ -26,6 +29,7 @@
 #include "orv2/str.h"
 
 class GameApp;
+class Particle;
 
 // One tooltip of a mode: shown over its hot rectangle while enabled. Owned by the mode's tooltip
 // list; a sprite keeps only a pointer to its record.
@@ -55,7 +59,8 @@ public:
     // The application from GameApp::get (may be none in tools and tests); flags active and
     // visible; state new; no sprites.
     GameMode();
-    // Removes all tooltips and all sprites; the sprites forget the mode.
+    // Releases the free particles (which take their sprites off the mode), then removes all
+    // tooltips and all sprites; the sprites forget the mode.
     ~GameMode() override;
     GameMode(const GameMode&) = delete;
     GameMode& operator=(const GameMode&) = delete;
@@ -81,11 +86,23 @@ public:
 
     // ---- Frame ----
 
-    // One frame of an active mode: update, then the sprite controllers.
+    // One frame of an active mode: update, then the sprite controllers, then the particles.
     void tick(float fDt);
     // updateControllers on every controlled sprite, over a snapshot (controllers may add or
     // remove sprites meanwhile); a sprite left without controllers leaves the controlled set.
     void updateControllers(float fDt);
+
+    // ---- Particles ----
+
+    // Appends the particle (the list holds it until it dies).
+    void addParticle(ORV::SmartPtr<Particle> pParticle);
+    // Appends every particle of the list, in order.
+    void addParticles(const ORV::List<ORV::SmartPtr<Particle>>& lParticles);
+    // The free particles, in update order.
+    ORV::List<ORV::SmartPtr<Particle>>& getParticles() { return m_lParticles; }
+    // updateParticleList over the free particles: the dead ones leave the list, and the
+    // particles of a dead one's nested emitter join it.
+    void updateParticles(float fDt);
 
     // ---- Sprites ----
 
@@ -155,4 +172,6 @@ private:
     SpriteLayerList m_lSpriteLayers;     // every sprite of the mode by z; layers owned
     SpriteLayerList m_lControlledLayers; // sprites with controllers by z; layers owned
     ORV::List<Tooltip*> m_lTooltips;     // tooltip records in creation order; owned
+
+    ORV::List<ORV::SmartPtr<Particle>> m_lParticles; // free particles, updated every frame
 };
