@@ -255,6 +255,7 @@ List<String> AnimationLoader::imageNamesFor(int i) {
 // ---- AnimationLoader: steps ----
 
 void AnimationLoader::checkBlocksClosed() {
+    ORV_TRACE("AnimationLoader::checkBlocksClosed");
     if (m_nIfBlockNesting > 0) {
         fail(String::format("AnimationLoader : If in %s, line %d : the script ends inside an if block",
                             animName(), m_nLineNumber));
@@ -397,6 +398,7 @@ void AnimationLoader::runInclude() {
 }
 
 void AnimationLoader::reserveFrames(int nMore) {
+    ORV_TRACE("AnimationLoader::reserveFrames");
     if (nMore > kMaxFrames - m_nFramesAdded) {
         fail(String::format("AnimationLoader : %s in %s, line %d : more than %d frames", m_sCommand.c_str(),
                             animName(), m_nLineNumber, kMaxFrames));
@@ -824,7 +826,7 @@ void AnimationLoader::runRange() {
     if ((sFirst[0] == '0' && sFirst != "0") || (sLast[0] == '0' && sLast != "0")) {
         m_nRangeWidth = sFirst.length() > sLast.length() ? sFirst.length() : sLast.length();
     }
-    m_nRangeValue = nFirst <= nLast ? nFirst - 1 : nFirst + 1;
+    m_nRangeValue = nFirst <= nLast ? nFirst - 1LL : nFirst + 1LL;
     m_nRangeEnd = nLast;
     lToks.removeAt(n - 1);
     lToks.removeAt(n - 2);
@@ -856,8 +858,9 @@ void AnimationLoader::runRange() {
 void AnimationLoader::advanceRange() {
     ORV_TRACE("AnimationLoader::advanceRange");
     m_nRangeValue += m_nRangeValue < m_nRangeEnd ? 1 : -1;
-    String sNumber = m_nRangeWidth != -1 ? String::format("%0*d", m_nRangeWidth, m_nRangeValue)
-                                         : String::format("%d", m_nRangeValue);
+    int nValue = static_cast<int>(m_nRangeValue);
+    String sNumber =
+        m_nRangeWidth != -1 ? String::format("%0*d", m_nRangeWidth, nValue) : String::format("%d", nValue);
     m_lTokens = m_lRangeTemplate;
     for (int i = 0; i < m_lRangePositions.getLength(); ++i) {
         int nPos = m_lRangePositions[i];

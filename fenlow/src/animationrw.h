@@ -200,16 +200,16 @@ private:
     int m_nLineCount;                                       // pending lines after the last read
     ORV::SmartPtr<Animation> m_pAnimation;                  // the animation being built
     ORV::String m_sCommand;                                 // current command word, lower-cased
-    int m_nRangeValue;                                      // numbered range: last number run
-    int m_nRangeEnd;                                        // numbered range: last number
-    int m_nRangeWidth;                                      // zero-filled width; -1 none
-    ORV::List<int> m_lRangePositions;                       // tokens that receive the number
-    ORV::List<ORV::String> m_lRangeTemplate;                // tokens with "$" for the number
-    bool m_bRangeActive;                                    // a numbered range is running
-    int m_nIfBlockNesting;                                  // open "if" blocks
-    int m_nStepLines;                                       // lines read in the current step
-    int m_nFramesAdded;                                     // frames this script added
-    ORV::SmartPtr<ScriptOrigin> m_pCurrentOrigin;           // the script of the current line
+    long long m_nRangeValue;          // numbered range: the number run last (before the first: one beyond it)
+    int m_nRangeEnd;                  // numbered range: last number
+    int m_nRangeWidth;                // zero-filled width; -1 none
+    ORV::List<int> m_lRangePositions; // tokens that receive the number
+    ORV::List<ORV::String> m_lRangeTemplate;      // tokens with "$" for the number
+    bool m_bRangeActive;                          // a numbered range is running
+    int m_nIfBlockNesting;                        // open "if" blocks
+    int m_nStepLines;                             // lines read in the current step
+    int m_nFramesAdded;                           // frames this script added
+    ORV::SmartPtr<ScriptOrigin> m_pCurrentOrigin; // the script of the current line
 };
 
 // Writes an Animation as a script that AnimationLoader reads back to an equal animation, and

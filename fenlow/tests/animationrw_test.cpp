@@ -632,6 +632,11 @@ TEST_F(ScriptTest, RangeCommandsPutTheNumberIntoTheirNameTokens) {
     EXPECT_EQ(loadError("mload f 1 10001\n"), "AnimationParserException: AnimationLoader : Command mload in "
                                               "bad.anim, line 1 : range 1 to 10001 has "
                                               "more than 10000 numbers");
+    // Ranges at the ends of the int range.
+    scripts({{"f-2147483648", picture(1, 1, 7)}, {"f2147483647", picture(1, 1, 8)}});
+    pAnim = load("mload f -2147483648 -2147483648\nmload f 2147483647 2147483647\nseq s\nmadd f -2147483648 "
+                 "-2147483648\nmadd f 2147483647 2147483647\n");
+    EXPECT_EQ(pAnim->getFrameCount("s"), 2);
     EXPECT_EQ(loadError("mclone a b -2147483647 2147483647\n").substr(0, 80),
               "AnimationParserException: AnimationLoader : Command mclone in bad.anim, line 1 :");
 }
