@@ -3,6 +3,7 @@
 // key order, distinct images, and the lookup errors of unknown names and indexes.
 #include "fenlow/animation.h"
 #include "support/app_harness.h"
+#include "support/exception_text.h"
 #include "support/mem_image.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,13 @@ using ORV::List;
 using ORV::SmartPtr;
 using ORV::String;
 using qoxtest::AppHarness;
+using qoxtest::exceptionText;
 using qoxtest::MemImage;
 
 namespace {
 
 SmartPtr<Image> makeImage() {
     return new MemImage(4, 4, true, Color(9, 9, 9, 255));
-}
-
-template <class F>
-std::string messageOf(F fn) {
-    try {
-        fn();
-    } catch (const ORV::Exception& e) {
-        return std::string(e.getClassName()) + ": " + e.getMessage();
-    }
-    return "no exception";
 }
 
 TEST(AnimationTest, RateZeroTakesTheApplicationRateAtThatMoment) {
@@ -92,7 +84,7 @@ TEST(AnimationTest, AddSequenceReplacesWhileInsertSequenceRefusesANameInUse) {
     EXPECT_EQ(pAnim->getSequence("stroll").get(), pAnim->getSequence("walk").get());
     pAnim->addFrame("stroll", makeImage(), 1);
     EXPECT_EQ(pAnim->getFrameCount("walk"), 2);
-    EXPECT_EQ(messageOf([&] { pAnim->insertSequence("walk", pAnim->getSequence("stroll")); }),
+    EXPECT_EQ(exceptionText([&] { pAnim->insertSequence("walk", pAnim->getSequence("stroll")); }),
               "FatalErrorException: hero.anim already has seq walk");
     List<String> lNames = pAnim->getSequenceNames();
     EXPECT_EQ(lNames.getLength(), 2);
@@ -129,7 +121,7 @@ TEST(AnimationTest, PropertiesFallBackFromFrameToSequenceToAnimation) {
 
 TEST(AnimationTest, DefaultIsTheFirstNameInKeyOrderAndStaysChosen) {
     SmartPtr<Animation> pAnim(new Animation(10));
-    EXPECT_EQ(messageOf([&] { pAnim->getDefaultSequence(); }),
+    EXPECT_EQ(exceptionText([&] { pAnim->getDefaultSequence(); }),
               "FatalErrorException: List index out of range : 0 (have 0)");
     pAnim->addSequence("b", false, 0);
     pAnim->addSequence("a", false, 0);
@@ -160,12 +152,13 @@ TEST(AnimationTest, AllImagesListsEachSharedImageOnce) {
 TEST(AnimationTest, UnknownNamesAndIndexesFailAsTheContainersDo) {
     SmartPtr<Animation> pAnim(new Animation(10));
     pAnim->addFrame("s", makeImage(), 1);
-    EXPECT_EQ(messageOf([&] { pAnim->getSequence("x"); }), "FatalErrorException: Hash key not found : \"x\"");
-    EXPECT_EQ(messageOf([&] { pAnim->getSequenceFps("x"); }),
+    EXPECT_EQ(exceptionText([&] { pAnim->getSequence("x"); }),
               "FatalErrorException: Hash key not found : \"x\"");
-    EXPECT_EQ(messageOf([&] { pAnim->getFrameImage("s", 1); }),
+    EXPECT_EQ(exceptionText([&] { pAnim->getSequenceFps("x"); }),
+              "FatalErrorException: Hash key not found : \"x\"");
+    EXPECT_EQ(exceptionText([&] { pAnim->getFrameImage("s", 1); }),
               "FatalErrorException: List index out of range : 1 (have 1)");
-    EXPECT_EQ(messageOf([&] { pAnim->setFrameProp("s", 4, "a", "b"); }),
+    EXPECT_EQ(exceptionText([&] { pAnim->setFrameProp("s", 4, "a", "b"); }),
               "FatalErrorException: List index out of range : 4 (have 1)");
 }
 

@@ -9,6 +9,7 @@
 #include "orv2/memstream.h"
 #include "orv2/resourcefile.h"
 #include "support/app_harness.h"
+#include "support/exception_text.h"
 #include "support/mem_image.h"
 #include "support/sdl_image_app.h"
 
@@ -28,6 +29,7 @@ using ORV::List;
 using ORV::SmartPtr;
 using ORV::String;
 using qoxtest::AppHarness;
+using qoxtest::exceptionText;
 
 namespace {
 
@@ -59,17 +61,6 @@ List<String> strings(std::initializer_list<const char*> items) {
         l.append(p);
     }
     return l;
-}
-
-// "Class: message" of what fn throws.
-template <class F>
-std::string errorOf(F fn) {
-    try {
-        fn();
-    } catch (const ORV::Exception& e) {
-        return std::string(e.getClassName()) + ": " + e.getMessage();
-    }
-    return "no exception";
 }
 
 // An application with pictures "a" (4x2), "b" (4x2), "c" (2x2), "wide" (6x4) and f1..f12, f08, f09
@@ -105,7 +96,7 @@ protected:
     // The error of loading the script as "t.anim"-like name.
     std::string loadError(const std::string& sText, const char* pName = "bad.anim") {
         scripts({{pName, sText}});
-        return errorOf([&] {
+        return exceptionText([&] {
             SmartPtr<AnimationLoader> pLoader(new AnimationLoader());
             pLoader->load(pName);
         });
@@ -259,7 +250,7 @@ TEST_F(ScriptTest, ParametersAndDefinesAreSubstituted) {
     SmartPtr<AnimationLoader> pLoader(new AnimationLoader());
     pLoader->setParams(strings({"red"}));
     EXPECT_EQ(
-        errorOf([&] { pLoader->load("one.anim"); }),
+        exceptionText([&] { pLoader->load("one.anim"); }),
         "AnimationParserException: AnimationLoader : one.anim : expected at least 2 parameters, 1 found");
 }
 
@@ -276,7 +267,7 @@ TEST_F(ScriptTest, SubstitutionThatExplodesALineIsRefused) {
     scripts({{"chain.anim", "prop short (5)\nprop long (0)\n"}});
     SmartPtr<AnimationLoader> pLoader(new AnimationLoader());
     pLoader->setParams(lChain);
-    EXPECT_EQ(errorOf([&] { pLoader->load("chain.anim"); }),
+    EXPECT_EQ(exceptionText([&] { pLoader->load("chain.anim"); }),
               "AnimationParserException: AnimationLoader : Line 2 in chain.anim is longer than 65536 "
               "characters after "
               "substitution");
@@ -284,7 +275,7 @@ TEST_F(ScriptTest, SubstitutionThatExplodesALineIsRefused) {
     List<String> lParams;
     lParams.append(std::string(40000, 'x').c_str());
     EXPECT_EQ(
-        errorOf([&] { load("prop x (0)(0)\n", lParams); }),
+        exceptionText([&] { load("prop x (0)(0)\n", lParams); }),
         "AnimationParserException: AnimationLoader : Line 1 in t1.anim is longer than 65536 characters after "
         "substitution");
 }
@@ -390,7 +381,7 @@ TEST_F(ScriptTest, CommentsLineNumbersAndErrorMessages) {
     // A missing picture fails in the image factory.
     EXPECT_EQ(loadError("load nothing_here\n"),
               "BadParmException: MemImage::loadFile : resource nothing_here not found");
-    EXPECT_EQ(errorOf([&] { AnimationLoader().load("missing.anim"); }),
+    EXPECT_EQ(exceptionText([&] { AnimationLoader().load("missing.anim"); }),
               "ResourceException: GameApp::getResource() : Resource 'missing.anim' not found");
     // The text ends at its first NUL.
     SmartPtr<Animation> pAnim = load(std::string("load a\nseq s\nadd a\n\0wobble\n", 23));
@@ -418,11 +409,11 @@ TEST_F(ScriptTest, IncludeCyclesAreRefused) {
              {"ping.anim", "prop a b\ninclude pong.anim\n"},
              {"pong.anim", "include mid.anim\n"},
              {"mid.anim", "include ping.anim\n"}});
-    EXPECT_EQ(errorOf([&] { AnimationLoader().load("self.anim"); }),
+    EXPECT_EQ(exceptionText([&] { AnimationLoader().load("self.anim"); }),
               "AnimationParserException: AnimationLoader : Include in self.anim, line 2 : SELF.anim is "
               "already being "
               "read");
-    EXPECT_EQ(errorOf([&] { AnimationLoader().load("ping.anim"); }),
+    EXPECT_EQ(exceptionText([&] { AnimationLoader().load("ping.anim"); }),
               "AnimationParserException: AnimationLoader : Include in ping.anim, line 4 : ping.anim is "
               "already being "
               "read");
@@ -757,7 +748,7 @@ TEST_F(SaverTest, StepsWriteOnePieceEach) {
 
 TEST_F(SaverTest, RefusesWhatTheScriptCannotCarry) {
     auto refusal = [&](SmartPtr<Animation> pAnim, const char* pName = "walk.anim") {
-        return errorOf([&] { scriptOf(pAnim, pName); });
+        return exceptionText([&] { scriptOf(pAnim, pName); });
     };
     SmartPtr<Animation> pAnim(new Animation(10));
     pAnim->addFrame("s", image(1, 1, 1), 1);
