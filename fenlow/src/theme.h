@@ -253,6 +253,8 @@ private:
     void loadFontSpec(const ORV::String& sName, ORV::TokenFileReader& reader);
     // Executes one line of the theme file (tokens of the current line of the reader).
     void loadCommand(ORV::TokenFileReader& reader, ButtonStyle*& pButtonStyle, FrameStyle*& pFrameStyle);
+    // Borders from the parts for every frame style without "border_udlr".
+    void finishFrameBorders();
     // Stores a new frame style under the lower-cased name, deleting one it replaces.
     FrameStyle* newFrameStyle(const ORV::String& sName);
     // The built-in default font and frame style.
