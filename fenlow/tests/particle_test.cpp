@@ -7,8 +7,8 @@
 #include "fenlow/animation.h"
 #include "fenlow/gamemode.h"
 #include "fenlow/particle.h"
+#include "support/exception_text.h"
 #include "support/mem_image.h"
-#include "support/thrown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 
 using ORV::List;
 using ORV::SmartPtr;
+using qoxtest::exceptionText;
 using qoxtest::MemImage;
-using qoxtest::thrownText;
 
 static void PrintTo(const Point& p, std::ostream* pOut) {
     *pOut << "(" << p.x << ", " << p.y << ")";
@@ -571,19 +571,20 @@ TEST_F(ParticleTest, WrappedSpritesLeaveTheirModeUnlessTold) {
 
 TEST_F(ParticleTest, RefusedParticlesAndBadCopies) {
     SmartPtr<Sprite> pLoose = new Sprite(solid(2, 2), 0, 0, 0);
-    EXPECT_EQ("AssertFailException: Assertion failed : m_pMode", thrownText([&] { new Particle(pLoose); }));
     EXPECT_EQ("AssertFailException: Assertion failed : m_pMode",
-              thrownText([&] { new Particle(nullptr, 0, 0, solid(2, 2), 0); }));
+              exceptionText([&] { new Particle(pLoose); }));
+    EXPECT_EQ("AssertFailException: Assertion failed : m_pMode",
+              exceptionText([&] { new Particle(nullptr, 0, 0, solid(2, 2), 0); }));
     EXPECT_EQ(1, pLoose->getRefCount()); // the refused particle let go of it
 
     SmartPtr<Particle> pEmpty = new Particle(&m_mode, 0, 0, static_cast<ParticleEmitter*>(nullptr));
     Rect bounds;
     EXPECT_EQ("AssertFailException: Assertion failed : false",
-              thrownText([&] { pEmpty->getBounds(bounds); }));
+              exceptionText([&] { pEmpty->getBounds(bounds); }));
 
     SmartPtr<ParticleEmitter> pEmitter = new ParticleEmitter(&m_mode);
     EXPECT_EQ("AssertFailException: Assertion failed : pSrc",
-              thrownText([&] { pEmitter->copyFrom(nullptr); }));
+              exceptionText([&] { pEmitter->copyFrom(nullptr); }));
 }
 
 TEST_F(ParticleTest, CopyFromTakesTheDefinitionAndCopiesOfTheTypes) {

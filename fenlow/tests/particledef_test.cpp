@@ -4,7 +4,7 @@
 #include "fenlow/gamemode.h"
 #include "fenlow/particle.h"
 #include "support/app_harness.h"
-#include "support/thrown_text.h"
+#include "support/exception_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 using ORV::SmartPtr;
 using ORV::String;
-using qoxtest::thrownText;
+using qoxtest::exceptionText;
 
 namespace {
 
@@ -217,18 +217,19 @@ TEST_F(ParticleDefTest, BadLinesStopTheReadWithTheirError) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.pText);
-        std::string sMessage = thrownText([&] { loaded(c.pText); });
+        std::string sMessage = exceptionText([&] { loaded(c.pText); });
         EXPECT_EQ(0u, sMessage.find(c.pMessage)) << sMessage;
         EXPECT_FALSE(ParticleEmitter::isCached(("def" + std::to_string(m_nDefinitions)).c_str()));
     }
     EXPECT_EQ("ResourceException: GameApp::getResource() : Resource 'absent' not found",
-              thrownText([&] { ParticleEmitter(m_pMode).load("absent"); }));
+              exceptionText([&] { ParticleEmitter(m_pMode).load("absent"); }));
 }
 
 TEST_F(ParticleDefTest, AFailedReadKeepsTheLinesBeforeTheFailure) {
     define({{"broken", "emissionrate 5\nimage spark 1\nblast\nmaxparticles 3"}});
     SmartPtr<ParticleEmitter> pEmitter = new ParticleEmitter(m_pMode);
-    EXPECT_EQ("FatalErrorException: Unknown command : blast", thrownText([&] { pEmitter->load("broken"); }));
+    EXPECT_EQ("FatalErrorException: Unknown command : blast",
+              exceptionText([&] { pEmitter->load("broken"); }));
     EXPECT_EQ(5.0f, pEmitter->getEmissionRate());
     EXPECT_EQ(1, pEmitter->getTypes().getLength());
     EXPECT_EQ(100, pEmitter->getMaxParticles());
@@ -324,7 +325,7 @@ TEST_F(ParticleDefTest, DefinitionsThatNestThemselvesAreRefused) {
             {"base", "image spark 0\nminparticles 1"}});
     SmartPtr<ParticleEmitter> pEmitter = new ParticleEmitter(m_pMode);
     EXPECT_EQ("FatalErrorException: Particle definition self nests itself through emitter self",
-              thrownText([&] { pEmitter->load("self"); }));
+              exceptionText([&] { pEmitter->load("self"); }));
     EXPECT_EQ(4.0f, pEmitter->getEmissionRate());
     EXPECT_EQ(0, pEmitter->getTypes().getLength());
     EXPECT_FALSE(ParticleEmitter::isCached("self"));
@@ -333,14 +334,14 @@ TEST_F(ParticleDefTest, DefinitionsThatNestThemselvesAreRefused) {
     SmartPtr<ParticleEmitter> pPing = new ParticleEmitter(m_pMode);
     pPing->load("ping");
     EXPECT_EQ("FatalErrorException: Particle definition pong nests itself through emitter ping",
-              thrownText([&] { pPing->update(0.1f); }));
+              exceptionText([&] { pPing->update(0.1f); }));
     EXPECT_EQ(0, pPing->getParticleCount());
 
     // Through two cached definitions.
     ParticleEmitter(m_pMode).load("a");
     ParticleEmitter(m_pMode).load("b");
     EXPECT_EQ("FatalErrorException: Particle definition c nests itself through emitter a",
-              thrownText([&] { ParticleEmitter(m_pMode).load("c"); }));
+              exceptionText([&] { ParticleEmitter(m_pMode).load("c"); }));
 
     // Two roads to one definition are no cycle.
     SmartPtr<ParticleEmitter> pTop = new ParticleEmitter(m_pMode);
