@@ -7,13 +7,13 @@
 #include "fenlow/gameapp.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
+#include "support/exception_text.h"
 #include "support/glyph_sheet.h"
 #include "support/mem_image.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,16 +50,6 @@ public:
 // A picture resource of one colour.
 std::string picture(int nW, int nH, bool bAlpha, Color color = Color(200, 100, 50, 255)) {
     return qoxtest::encodeMemPicture(nW, nH, bAlpha, std::vector<Color>(size_t(nW * nH), color));
-}
-
-// "<class>: <message>" of what fnRun throws; "(no exception)" when it throws nothing.
-std::string thrown(const std::function<void()>& fnRun) {
-    try {
-        fnRun();
-    } catch (const ORV::Exception& e) {
-        return std::string(e.getClassName()) + ": " + e.getMessage();
-    }
-    return "(no exception)";
 }
 
 std::string join(const List<String>& lList) {
@@ -298,7 +288,7 @@ TEST_F(ThemeTest, ButtonStylesFromTheFile) {
     EXPECT_FALSE(pOther->bResize);
     EXPECT_FALSE(pOther->bTileCenter);
     EXPECT_EQ(pOther->nTextOffsetX[ButtonStyle::kNormal], 0);
-    EXPECT_EQ(thrown([&] { pTheme->getButtonStyle("Missing"); }),
+    EXPECT_EQ(qoxtest::exceptionText([&] { pTheme->getButtonStyle("Missing"); }),
               "FatalErrorException: Hash key not found : \"missing\"");
 }
 
@@ -344,7 +334,7 @@ TEST_F(ThemeTest, FrameStylesFromTheFile) {
     EXPECT_TRUE(ORV::isNULL(pTheme->getFrameBackImage("Gone")));
     EXPECT_FALSE(pTheme->isPlainBackFrame("Gone"));
 
-    EXPECT_EQ(thrown([&] { pTheme->getFrameStyle("nothing"); }),
+    EXPECT_EQ(qoxtest::exceptionText([&] { pTheme->getFrameStyle("nothing"); }),
               "AssertFailException: Assertion failed : m_hFrmStyle.hasKey(sKey)");
 }
 
@@ -564,9 +554,9 @@ TEST_F(ThemeTest, ErrorsOfTheFile) {
          "FatalErrorException: Can't find factory for font class 'nosuch%sclass'"},
     };
     for (const auto& test : kCases) {
-        EXPECT_EQ(thrown([&] { load(test.pText); }), test.pError) << test.pText;
+        EXPECT_EQ(qoxtest::exceptionText([&] { load(test.pText); }), test.pError) << test.pText;
     }
-    EXPECT_EQ(thrown([&] {
+    EXPECT_EQ(qoxtest::exceptionText([&] {
                   SmartPtr<Theme> pTheme = new Theme();
                   pTheme->load("missing.theme");
               }),
@@ -577,7 +567,7 @@ TEST_F(ThemeTest, LoadingStopsAtTheFirstErrorAndKeepsWhatWasRead) {
     m_harness.mount(
         {{"broken.theme", "buttonstyle a\nframestyle f\nframe top edge_h\nbogus\nbuttonstyle b\n"}});
     SmartPtr<Theme> pTheme = new Theme();
-    EXPECT_NE(thrown([&] { pTheme->load("broken.theme"); }), "(no exception)");
+    EXPECT_NE(qoxtest::exceptionText([&] { pTheme->load("broken.theme"); }), "no exception");
     EXPECT_TRUE(pTheme->hasButtonStyle("a"));
     EXPECT_FALSE(pTheme->hasButtonStyle("b"));
     // The style read so far got its borders all the same.
