@@ -138,6 +138,10 @@ struct SolidCase {
     int nFrames;
 };
 
+void PrintTo(const SolidCase& sc, std::ostream* pOut) {
+    *pOut << sc.pName;
+}
+
 class SolidVideoTest : public SDLTheoraTest, public ::testing::WithParamInterface<SolidCase> {};
 
 // Every frame of the solid-colour videos, shown one by one at small steps of the playback clock
@@ -179,7 +183,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SolidVideoTest,
                          ::testing::Values(SolidCase{"solid420_stereo44.ogv", 12, 12},
                                            SolidCase{"solid422_mono22.ogv", 12, 12},
                                            SolidCase{"solid444_stereo48.ogv", 12, 12},
-                                           SolidCase{"grey420_silent.ogv", 10, 20}));
+                                           SolidCase{"grey420_silent.ogv", 10, 20}),
+                         [](const ::testing::TestParamInfo<SolidCase>& info) {
+                             std::string sName = info.param.pName;
+                             return sName.substr(0, sName.find('.'));
+                         });
 
 // The cropped stream shows the 47 x 23 picture at (16, 8) of the coded 80 x 48 frame: exactly
 // that part of the full frame, the odd last column and row included.
