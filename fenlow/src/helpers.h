@@ -15,11 +15,11 @@
 
 class Image;
 
-// The coordinate the spec names on pImage's canvas: an x coordinate (widths) when bHorizontal,
-// else a y coordinate (heights). The offset begins at the first "+" of the spec, or at its
-// first "-" when it has no "+", and reads as a decimal integer up to the first non-digit; the
-// text before it is the keyword or number (anything else reads as a decimal, 0 when it is
-// not one). The sum is clamped to the int range. pImage must not be null (assertion).
+// The coordinate the alignment text pSpec names on pImage's canvas: an x coordinate (widths) when
+// bHorizontal, else a y coordinate (heights). The offset begins at the first "+" of the text, or at its first
+// "-" when it has no "+", and reads as a decimal integer up to the first non-digit; the text before it is the
+// keyword or number (anything else reads as a decimal, 0 when it is not one). The sum is clamped to the int
+// range. pImage must not be null (assertion).
 int resolveAlignedCoordinate(const char* pSpec, Image* pImage, bool bHorizontal);
 
 // Start mark = last mark = now.
