@@ -41,7 +41,9 @@ Date::Date(int nTimestamp) : m_nDay(1), m_nMonth(1), m_nYear(1990) {
     setFromTimestamp(nTimestamp);
 }
 
-Date::Date(int nDay, int nMonth, int nYear) : m_nDay(nDay), m_nMonth(nMonth), m_nYear(nYear) {}
+Date::Date(int nDay, int nMonth, int nYear) : m_nDay(nDay), m_nMonth(nMonth), m_nYear(nYear) {
+    ORV_TRACE("Date::Date");
+}
 
 void Date::setDay(int nDay) {
     ORV_TRACE("Date::setDay");
@@ -101,20 +103,24 @@ int Date::getDayOfWeek() const {
 }
 
 bool Date::isLeapYear(int nYear) {
+    ORV_TRACE("Date::isLeapYear");
     return nYear % 400 == 0 || (nYear % 4 == 0 && nYear % 100 != 0);
 }
 
 int Date::getMonthLength(int nMonth, int nYear) {
+    ORV_TRACE("Date::getMonthLength");
     static const int s_aLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     ORV_ASSERT(nMonth >= 1 && nMonth <= 12);
     return nMonth == 2 && isLeapYear(nYear) ? 29 : s_aLengths[nMonth - 1];
 }
 
 bool Date::operator==(const Date& other) const {
+    ORV_TRACE("Date::operator==");
     return m_nDay == other.m_nDay && m_nMonth == other.m_nMonth && m_nYear == other.m_nYear;
 }
 
 bool Date::operator>(const Date& other) const {
+    ORV_TRACE("Date::operator>");
     if (m_nYear != other.m_nYear) {
         return m_nYear > other.m_nYear;
     }

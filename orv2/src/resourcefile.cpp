@@ -197,10 +197,14 @@ void readIndex(File* pFile, Hash<String, ResourceFileEntry*>* pIndex, int nIdxOf
 
 // ---- ResourceFileEntry ----
 
-ResourceFileEntry::ResourceFileEntry() : m_nOffset(0), m_nSize(0), m_bFlag(false) {}
+ResourceFileEntry::ResourceFileEntry() : m_nOffset(0), m_nSize(0), m_bFlag(false) {
+    ORV_TRACE("ResourceFileEntry::ResourceFileEntry");
+}
 
 ResourceFileEntry::ResourceFileEntry(const char* pName, int nOffset, int nSize, bool bFlag)
-    : m_sName(pName), m_nOffset(nOffset), m_nSize(nSize), m_bFlag(bFlag) {}
+    : m_sName(pName), m_nOffset(nOffset), m_nSize(nSize), m_bFlag(bFlag) {
+    ORV_TRACE("ResourceFileEntry::ResourceFileEntry");
+}
 
 void ResourceFileEntry::persistTo(ObjectStreamer& os) {
     ORV_TRACE("ResourceFileEntry::persistTo");
