@@ -1,5 +1,6 @@
 #include "fenlow/sdl_video_base.h"
 
+#include "fenlow/drv3dtiledata.h"
 #include "fenlow/gameapp.h"
 #include "fenlow/gamemode.h"
 #include "fenlow/sdl_image.h"
@@ -8,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +60,12 @@ const int* depthTryList(int nDepth) {
         return k16;
     }
     return nDepth == 24 ? k24 : k32;
+}
+
+// The application's frame counter, the change stamp of textures; 0 without an application.
+int currentFrameCounter() {
+    GameApp* pApp = GameApp::get();
+    return pApp != nullptr ? pApp->getFrameCounter() : 0;
 }
 
 // Closer to the target aspect first, then the smaller height.
@@ -508,4 +516,164 @@ void SDL3DVideoDriverBase::prepareImage(Image* pImage) {
     if (pSDLImage != nullptr) {
         prepareSDLImage(pSDLImage);
     }
+}
+
+bool SDL3DVideoDriverBase::uploadImage(Surface* pSurface) {
+    ORV_TRACE("SDL3DVideoDriverBase::uploadImage");
+    ORV_ASSERT(pSurface);
+    Drv3DSurfaceData* pData = dynamic_cast<Drv3DSurfaceData*>(pSurface->getDriverData());
+    if (pData == nullptr) {
+        // Data of another kind of driver is replaced.
+        pSurface->setDriverData(createSurfaceData());
+        pData = dynamic_cast<Drv3DSurfaceData*>(pSurface->getDriverData());
+        ORV_ASSERT(pData);
+    }
+    Drv3DTileData* pTiles = pData->getTiles();
+    if (pData->m_nChangeStamp <= pTiles->getStamp() && pTiles->getStamp() > getTextureEpoch()) {
+        return false;
+    }
+    const bool bAlpha = pSurface->hasAlpha() || pSurface->hasColorKey();
+    // A palette surface is uploaded from a converted copy made for this upload only.
+    SmartPtr<Surface> pConverted;
+    Surface* pSource = pSurface;
+    if (pSurface->hasPalette()) {
+        pConverted = pSurface->displayFormat();
+        pSource = pConverted.get();
+    }
+    pTiles->releaseTextures();
+
+    int nW = 0;
+    int nH = 0;
+    pSurface->getSize(nW, nH);
+    const int nTileW = chooseTileSize(nW, 64, 512);
+    const int nTileH = chooseTileSize(nH, 64, 512);
+    const int nCols = nW / nTileW;
+    const int nRows = nH / nTileH;
+    const bool bLastColumn = nW % nTileW > 0;
+    const bool bLastRow = nH % nTileH > 0;
+    const int nCount = nRows * nCols + (bLastColumn ? nRows : 0) + (bLastRow ? nCols : 0) +
+                       (bLastColumn && bLastRow ? 1 : 0);
+    pTiles->allocateTiles(nCount);
+    int nTile = 0;
+    auto makeTile = [&](int nX1, int nY1, int nX2, int nY2) {
+        createTexture(pTiles, nTile, pData, pSource, 4 * nTile, nX1, nY1, nX2, nY2, bAlpha);
+        ++nTile;
+    };
+    // Full tiles row by row, then the last column, the last row and the corner.
+    for (int r = 0; r < nRows; ++r) {
+        for (int c = 0; c < nCols; ++c) {
+            makeTile(c * nTileW, r * nTileH, (c + 1) * nTileW, (r + 1) * nTileH);
+        }
+    }
+    if (bLastColumn) {
+        for (int r = 0; r < nRows; ++r) {
+            makeTile(nCols * nTileW, r * nTileH, nW, (r + 1) * nTileH);
+        }
+    }
+    if (bLastRow) {
+        for (int c = 0; c < nCols; ++c) {
+            makeTile(c * nTileW, nRows * nTileH, (c + 1) * nTileW, nH);
+        }
+    }
+    if (bLastColumn && bLastRow) {
+        makeTile(nCols * nTileW, nRows * nTileH, nW, nH);
+    }
+    pTiles->setStamp(currentFrameCounter());
+    pSurface->releasePixels();
+    return true;
+}
+
+void SDL3DVideoDriverBase::prepareSDLImage(SDLImage* pImage) {
+    ORV_TRACE("SDL3DVideoDriverBase::prepareSDLImage");
+    ORV_ASSERT(pImage);
+    Drv3DImageData* pData = dynamic_cast<Drv3DImageData*>(pImage->getDriverData());
+    SmartPtr<Surface> pSurface = pImage->getSurface();
+    if (isNULL(pSurface)) {
+        // Nothing to show; tiles of an earlier surface go.
+        if (pData != nullptr && pData->getTiles()->getTileCount() > 0) {
+            pData->getTiles()->releaseTextures();
+            pData->getTiles()->allocateTiles(0);
+        }
+        return;
+    }
+    const bool bChanged = uploadImage(pSurface.get());
+    Drv3DTileData* pSurfaceTiles = static_cast<Drv3DSurfaceData*>(pSurface->getDriverData())->getTiles();
+    if (pData == nullptr) {
+        pImage->setDriverData(createImageData());
+        pData = dynamic_cast<Drv3DImageData*>(pImage->getDriverData());
+        ORV_ASSERT(pData);
+    }
+    Drv3DTileData* pTiles = pData->getTiles();
+    // Besides the image's own changes, a surface rebuilt for another image sharing it makes
+    // this image's tiles point at textures that are gone.
+    if (!bChanged && pData->m_nChangeStamp <= pTiles->getStamp() && pTiles->getStamp() > getTextureEpoch() &&
+        pTiles->getSourceBuildNumber() == pSurfaceTiles->getBuildNumber()) {
+        return;
+    }
+    int nSX = 0;
+    int nSY = 0;
+    pImage->getSurfacePosition(nSX, nSY);
+    int nW = 0;
+    int nH = 0;
+    pImage->getPixelSize(nW, nH);
+    const Rect r(nSX, nSY, nSX + nW, nSY + nH);
+    auto tileRect = [pSurfaceTiles](int t) {
+        return Rect(int(pSurfaceTiles->getX(4 * t)), int(pSurfaceTiles->getY(4 * t)),
+                    int(pSurfaceTiles->getX(4 * t + 2)), int(pSurfaceTiles->getY(4 * t + 2)));
+    };
+    auto overlaps = [&r](const Rect& t) {
+        return r.left < t.right && r.right > t.left && r.top < t.bottom && r.bottom > t.top;
+    };
+    int nCount = 0;
+    for (int t = 0; t < pSurfaceTiles->getTileCount(); ++t) {
+        if (overlaps(tileRect(t))) {
+            ++nCount;
+        }
+    }
+    pTiles->releaseTextures();
+    pTiles->allocateTiles(nCount);
+    bool bFlipX = false;
+    bool bFlipY = false;
+    pImage->getFlip(bFlipX, bFlipY);
+    const float fScale = pImage->getScale();
+    int j = 0;
+    for (int t = 0; t < pSurfaceTiles->getTileCount(); ++t) {
+        const Rect tr = tileRect(t);
+        if (!overlaps(tr)) {
+            continue;
+        }
+        const Rect is(std::max(r.left, tr.left), std::max(r.top, tr.top), std::min(r.right, tr.right),
+                      std::min(r.bottom, tr.bottom));
+        pTiles->shareTextures(j, pSurfaceTiles, t);
+        const double fUa = pSurfaceTiles->getU(4 * t);
+        const double fVa = pSurfaceTiles->getV(4 * t);
+        const double fUb = pSurfaceTiles->getU(4 * t + 2);
+        const double fVb = pSurfaceTiles->getV(4 * t + 2);
+        const double fTileW = tr.right - tr.left;
+        const double fTileH = tr.bottom - tr.top;
+        const double fULeft = fUa + (fUb - fUa) * (is.left - tr.left) / fTileW;
+        const double fURight = fULeft + (fUb - fUa) * (is.right - is.left) / fTileW;
+        const double fVTop = fVa + (fVb - fVa) * (is.top - tr.top) / fTileH;
+        const double fVBottom = fVTop + (fVb - fVa) * (is.bottom - is.top) / fTileH;
+        const float xs[4] = {float(is.left - nSX), float(is.right - nSX), float(is.right - nSX),
+                             float(is.left - nSX)};
+        const float ys[4] = {float(is.top - nSY), float(is.top - nSY), float(is.bottom - nSY),
+                             float(is.bottom - nSY)};
+        const float us[4] = {float(fULeft), float(fURight), float(fURight), float(fULeft)};
+        const float vs[4] = {float(fVTop), float(fVTop), float(fVBottom), float(fVBottom)};
+        for (int k = 0; k < 4; ++k) {
+            // Pending flips mirror the corners; the texture coordinates stay, so the picture
+            // is drawn mirrored.
+            float x = bFlipX ? float(nW) - xs[k] : xs[k];
+            float y = bFlipY ? float(nH) - ys[k] : ys[k];
+            if (fScale != 1.0f) {
+                x /= fScale;
+                y /= fScale;
+            }
+            pTiles->setCorner(4 * j + k, x, y, us[k], vs[k]);
+        }
+        ++j;
+    }
+    pTiles->setSourceBuildNumber(pSurfaceTiles->getBuildNumber());
+    pTiles->setStamp(currentFrameCounter());
 }

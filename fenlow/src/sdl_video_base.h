@@ -12,8 +12,9 @@
 // SDL3DVideoDriverBase adds what a driver that draws sprites as textured polygons needs: fixed
 // 24-bit and 32-bit pixel formats, the per-frame walk over the application's modes and their
 // sprite layers, the game cursor drawn last as a sprite, and the bookkeeping of the three render
-// states a sprite selects (blend mode, draw flags, mask test). The cutting of images into
-// texture tiles is left to the subclass hooks declared here.
+// states a sprite selects (blend mode, draw flags, mask test), and the cutting of surfaces and
+// images into power-of-two texture tiles (drv3dtiledata.h): which tiles, where, with which
+// texture coordinates, and when to rebuild them; the subclass makes the textures.
 //
 // Coordinates given by the game are logical pixels; the physical window is the logical size
 // times the display scale and, in fullscreen, may be wider than the logical screen, which is
@@ -220,10 +221,17 @@ public:
 
     // Opaque: 24 bits, bytes R, G, B; alpha: 32 bits, bytes R, G, B, A.
     virtual void initPixelFormats();
-    // Brings the image's texture tiles up to date (uploading its surface first).
-    virtual void prepareSDLImage(SDLImage* pImage) = 0;
-    // Brings the surface's texture tiles up to date; true when they were rebuilt.
-    virtual bool uploadImage(Surface* pSurface) = 0;
+    // Brings the image's texture tiles up to date (uploading its surface first): one tile per
+    // surface tile that the image's rectangle overlaps, clipped to it, sharing the surface
+    // tile's texture, then mirrored by the pending flips and divided by the image's scale. It
+    // is rebuilt when the surface was uploaded again, its own geometry changed, or its build
+    // is older than the texture epoch. An image without a surface has nothing to prepare.
+    virtual void prepareSDLImage(SDLImage* pImage);
+    // Brings the surface's texture tiles up to date: when its pixels changed since the last
+    // build or that build is older than the texture epoch, the surface is cut into tiles of
+    // chooseTileSize(side, 64, 512) per dimension, partial tiles last, and createTexture makes
+    // each; a surface that can reload its pixels then drops them. True when it rebuilt them.
+    virtual bool uploadImage(Surface* pSurface);
     // Starts a frame; false skips it (nothing drawn, endFrame not called).
     virtual bool beginFrame() { return true; }
     // Ends and presents the frame (the letterbox bars included).
