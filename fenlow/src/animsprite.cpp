@@ -32,6 +32,7 @@ void AnimSprite::init(SmartPtr<Animation> pAnimation) {
     m_nPreviousFrame = 0;
     m_bFrameChanged = false;
     m_bFinished = false;
+    m_fShownDuration = 0.0f;
     if (ORV::notNULL(pAnimation)) {
         setAnimation(pAnimation);
         String sDefault = pAnimation->getDefaultSequence();
@@ -80,7 +81,9 @@ bool AnimSprite::update(float fDt) {
     }
     m_bSkippedFrames = false;
     m_nPreviousFrame = m_nFrame;
-    bool bAtStart = m_nFrame == 0 && m_fTimeLeft == getFrameDuration();
+    // Frame 0 shown in full: the duration showFrame gave it is at hand, so a frame that goes on
+    // costs no lookup in the animation.
+    bool bAtStart = m_nFrame == 0 && m_fTimeLeft == m_fShownDuration;
     m_fTimeLeft -= fDt;
     if (m_fTimeLeft > 0.0f) {
         return bAtStart;
@@ -150,6 +153,7 @@ void AnimSprite::showFrame() {
         setImage(pFrame->getImage());
     }
     m_fTimeLeft = static_cast<float>(pFrame->getHold()) * m_fSecondsPerFrame;
+    m_fShownDuration = m_fTimeLeft;
 }
 
 float AnimSprite::getFrameDuration() {

@@ -89,4 +89,5 @@ private:
     int m_nPreviousFrame;                  // frame at the start of the last advancing update
     bool m_bFrameChanged;                  // the last update moved to another frame
     bool m_bFinished;                      // the last update ended a non-looping sequence
+    float m_fShownDuration;                // full duration the last showFrame gave the frame
 };
