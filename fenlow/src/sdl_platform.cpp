@@ -4,6 +4,7 @@
 #include "fenlow/gameapp.h"
 #include "fenlow/sdl_image.h"
 #include "fenlow/sdl_mutex.h"
+#include "fenlow/sdl_theora.h"
 #include "fenlow/sdl_truetype.h"
 #include "fenlow/sdl_video_base.h"
 #include "fenlow/sprite.h"
@@ -410,7 +411,7 @@ MutexImpl* SDLPlatform::createMutexImpl() {
 
 IVideoSpriteImpl* SDLPlatform::createVideoPlayer() {
     ORV_TRACE("SDLPlatform::createVideoPlayer");
-    return nullptr;
+    return new SDLTheoraVideo();
 }
 
 // ---- Drivers ----

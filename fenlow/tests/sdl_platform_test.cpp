@@ -5,6 +5,7 @@
 // shutdown, and opening URLs through the replaceable opener and through a stand-in xdg-open
 // that records its arguments.
 #include "fenlow/sdl_platform.h"
+#include "fenlow/sdl_theora.h"
 
 #include "fenlow/audiodriver.h"
 #include "fenlow/font.h"
@@ -518,7 +519,7 @@ TEST_F(SDLPlatformTest, DriversAreAdoptedOnceWithThePlatformsScale) {
     EXPECT_EQ(Calls({"video shutdown", "video deleted"}), spare);
 }
 
-TEST_F(SDLPlatformTest, MutexImplementationsAreSDLMutexesAndThereIsNoVideoPlayer) {
+TEST_F(SDLPlatformTest, MutexImplementationsAreSDLMutexesAndVideoPlayersAreTheora) {
     MutexImpl* pImpl = m_pPlatform->createMutexImpl();
     ASSERT_NE(nullptr, pImpl);
     EXPECT_EQ(0, pImpl->lock());
@@ -527,7 +528,10 @@ TEST_F(SDLPlatformTest, MutexImplementationsAreSDLMutexesAndThereIsNoVideoPlayer
     Mutex mutex; // takes its implementation from the application's platform
     EXPECT_EQ(0, mutex.lock());
     EXPECT_EQ(0, mutex.unlock());
-    EXPECT_EQ(nullptr, m_pPlatform->createVideoPlayer());
+    IVideoSpriteImpl* pPlayer = m_pPlatform->createVideoPlayer();
+    ASSERT_NE(nullptr, pPlayer);
+    EXPECT_NE(nullptr, dynamic_cast<SDLTheoraVideo*>(pPlayer));
+    delete pPlayer;
 }
 
 TEST_F(SDLPlatformTest, ShutdownLogsFontStatisticsThenStopsAndDeletesInOrder) {
