@@ -3,23 +3,33 @@
 #include "fenlow/animation.h"
 #include "fenlow/animationrw.h"
 #include "fenlow/audiodriver.h"
+#include "fenlow/bitmapfont.h"
+#include "fenlow/dummyaudiodriver.h"
 #include "fenlow/gamemode.h"
 #include "fenlow/platform.h"
+#include "fenlow/sprite.h"
+#include "fenlow/systemfont.h"
 #include "fenlow/sysutil.h"
+#include "fenlow/theme.h"
 #include "fenlow/videodriver.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
 #include "orv2/logfile.h"
 #include "orv2/resource.h"
 #include "orv2/resourcefile.h"
+#include "orv2/stream.h"
 #include "orv2/tokenfilereader.h"
+#include "orv2/zstream.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 
 using ORV::Hash;
 using ORV::List;
@@ -27,6 +37,10 @@ using ORV::Resource;
 using ORV::ResourceProvider;
 using ORV::SmartPtr;
 using ORV::String;
+
+// The colour-depth bits of a video-mode flag word for a depth in bits (defined with the SDL video
+// drivers, whose header would bring in the SDL image classes).
+int bppToModeFlags(int nBpp);
 
 namespace {
 
@@ -41,12 +55,15 @@ String getOSText() {
     return String::format("%s %s [%s]", info.sysname, info.release, info.machine);
 }
 
-int pagesToMB(long nPages) {
-    long nPageSize = sysconf(_SC_PAGESIZE);
-    if (nPages < 0 || nPageSize < 0) {
+// Total (bTotal) or free physical memory in MB from sysinfo; 0 when it cannot be read.
+int memoryMB(bool bTotal) {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) {
         return 0;
     }
-    return static_cast<int>((static_cast<unsigned long long>(nPages) * nPageSize) >> 20);
+    unsigned long long nBytes =
+        static_cast<unsigned long long>(bTotal ? info.totalram : info.freeram) * info.mem_unit;
+    return static_cast<int>(nBytes >> 20);
 }
 
 } // namespace
@@ -55,12 +72,16 @@ GameApp* GameApp::s_pInstance = nullptr;
 ORV::LogFile* GameApp::s_pLogFile = nullptr;
 bool GameApp::s_bLoggingDisabled = false;
 bool GameApp::s_bEmergencyExitDone = false;
+bool GameApp::s_bSettingsSaveDisabled = false;
+String GameApp::s_sConfigFile;
 
 GameApp::GameApp()
-    : m_pPlatform(nullptr), m_pAudioDriver(nullptr), m_bOwnsSilentAudio(false), m_bAudioAvailable(false),
-      m_hImageAliases(97), m_hResourceAliases(97), m_nSoundVolume(0), m_nMusicVolume(0),
-      m_bRestoreFullscreen(false), m_nFrameRate(0), m_nFramePeriod(0), m_nFrameCounter(0),
-      m_bPreloading(false) {
+    : m_pPlatform(nullptr), m_pAudioDriver(nullptr), m_bOwnsSilentAudio(false), m_bQuitRequested(false),
+      m_nExitCode(0), m_bAudioAvailable(false), m_hImageAliases(97), m_hResourceAliases(97),
+      m_nSoundVolume(0), m_nMusicVolume(0), m_bExitConfirmShown(false), m_bExitConfirmEnabled(false),
+      m_bRestoreFullscreen(false), m_bFocusHooksDisabled(false), m_bSwallowUps(false), m_nFrameRate(0),
+      m_nFramePeriod(0), m_nFrameCounter(0), m_bDrawEnabled(true), m_bSkipNextUpdate(false),
+      m_fMaxFrameTime(100.0f), m_nLongFramePolicy(kLongFrameKeep), m_hSettings(97), m_bPreloading(false) {
     ORV_TRACE("GameApp::GameApp");
     s_pInstance = this;
     if (s_pLogFile == nullptr) {
@@ -82,9 +103,18 @@ GameApp::~GameApp() {
     List<GameMode*> lModes = m_lModes;
     m_lModes.clear();
     lModes.clearAndDelete();
+    // Modes that ended outside a frame (or in modal frames just before the end) would otherwise
+    // never be freed.
+    List<GameMode*> lEnded = m_lEndedModes;
+    m_lEndedModes.clear();
+    lEnded.clearAndDelete();
     log("G: ...resources\n");
     m_lResourceProviders.clearAndDelete();
     log("G: ...platform\n");
+    if (m_pPlatform != nullptr && Sprite::getVideoDriver() == m_pPlatform->getVideoDriver()) {
+        // The driver goes with the platform: sprites must not keep it.
+        Sprite::setVideoDriver(nullptr);
+    }
     delete m_pPlatform;
     m_pPlatform = nullptr;
     if (m_bOwnsSilentAudio) {
@@ -94,6 +124,9 @@ GameApp::~GameApp() {
     m_bOwnsSilentAudio = false;
     m_bAudioAvailable = false;
     s_pInstance = nullptr;
+    m_pTheme = nullptr;
+    m_bQuitRequested = false;
+    m_nExitCode = 0;
     log("G: Quit\n");
 }
 
@@ -739,8 +772,11 @@ String GameApp::getLogFilePath() {
 
 void GameApp::showMessageBox(const char* pCaption, const char* pText) {
     ORV_TRACE("GameApp::showMessageBox");
-    std::fprintf(stderr, "%s: %s\n", pCaption ? pCaption : "", pText ? pText : "");
+    const char* pShownCaption = pCaption != nullptr ? pCaption : "";
+    const char* pShownText = pText != nullptr ? pText : "";
+    std::fprintf(stderr, "%s: %s\n", pShownCaption, pShownText);
     std::fflush(stderr);
+    log("G: Message box : %s : %s\n", pShownCaption, pShownText);
 }
 
 String GameApp::getEnvironmentVariable(const char* pName) {
@@ -754,12 +790,12 @@ String GameApp::getEnvironmentVariable(const char* pName) {
 
 int GameApp::getTotalMemoryMB() {
     ORV_TRACE("GameApp::getTotalMemoryMB");
-    return pagesToMB(sysconf(_SC_PHYS_PAGES));
+    return memoryMB(true);
 }
 
 int GameApp::getFreeMemoryMB() {
     ORV_TRACE("GameApp::getFreeMemoryMB");
-    return pagesToMB(sysconf(_SC_AVPHYS_PAGES));
+    return memoryMB(false);
 }
 
 void GameApp::emergencyExit() {
@@ -777,7 +813,176 @@ void GameApp::emergencyExit() {
     std::_Exit(1);
 }
 
+// ---- Main loop ----
+
+int GameApp::run() {
+    ORV_TRACE("GameApp::run");
+    init();
+    ORV_ASSERT(getPlatform() != NULL);
+    int nLast = getTicks();
+    int nNext = nLast + m_nFramePeriod;
+    while (!m_bQuitRequested) {
+        runFrame(nLast, nNext, false);
+    }
+    saveSettings();
+    IVideoDriver* pVideo = getVideoDriver();
+    if (pVideo != nullptr) {
+        pVideo->clear(Color(0, 0, 0, 255));
+        pVideo->flipScreen();
+    }
+    return m_nExitCode;
+}
+
+void GameApp::runFrame(int& nLast, int& nNext, bool bModal) {
+    ORV_TRACE("GameApp::runFrame");
+    ORV_ASSERT(m_pPlatform != nullptr);
+    int nNow = getTicks();
+    if (nNow < nNext) {
+        m_pPlatform->delay(nNext - nNow);
+    }
+    int nTime = getTicks();
+    float fDt = (nTime - nLast) / 1000.0f;
+
+    if (m_bAudioAvailable && m_pAudioDriver != nullptr) {
+        m_pAudioDriver->updatePlaylist(fDt);
+    }
+    if (!m_bSkipNextUpdate && !m_lModes.isEmpty()) {
+        bool bUpdate = true;
+        if (fDt > m_fMaxFrameTime) {
+            if (m_nLongFramePolicy == kLongFrameSkip) {
+                bUpdate = false;
+            } else if (m_nLongFramePolicy == kLongFrameClamp) {
+                fDt = m_fMaxFrameTime;
+            }
+        }
+        if (bUpdate) {
+            update(fDt);
+        }
+    }
+    m_bSkipNextUpdate = false;
+
+    m_pPlatform->processEvents();
+
+    ++m_nFrameCounter;
+    if (m_bDrawEnabled && !m_lModes.isEmpty()) {
+        IVideoDriver* pVideo = getVideoDriver();
+        if (pVideo != nullptr) {
+            pVideo->renderFrame();
+        }
+    }
+    ++m_nFrameCounter;
+
+    nNext = nTime + m_nFramePeriod;
+    nLast = nTime;
+
+    if (!bModal) {
+        List<GameMode*> lEnded = m_lEndedModes;
+        m_lEndedModes.clear();
+        lEnded.clearAndDelete();
+    }
+}
+
+void GameApp::quit(int nCode) {
+    ORV_TRACE("GameApp::quit");
+    m_nExitCode = nCode;
+    m_bQuitRequested = true;
+}
+
+void GameApp::setMaxFrameTime(float fSeconds, int nPolicy) {
+    ORV_TRACE("GameApp::setMaxFrameTime");
+    m_fMaxFrameTime = fSeconds;
+    m_nLongFramePolicy = nPolicy;
+}
+
+void GameApp::update(float fDt) {
+    ORV_TRACE("GameApp::update");
+    int nIndex = 0;
+    while (nIndex < m_lModes.getLength()) {
+        GameMode* pMode = m_lModes.get(nIndex);
+        bool bBelow = (pMode->getFlags() & GameMode::kUpdateBelow) != 0;
+        if (pMode->isActive()) {
+            pMode->tick(fDt);
+        }
+        if (!bBelow) {
+            break;
+        }
+        // A mode pushed during the tick moved this one down: it is not ticked twice.
+        ++nIndex;
+        while (nIndex < m_lModes.getLength() && m_lModes.get(nIndex) == pMode) {
+            ++nIndex;
+        }
+    }
+}
+
 // ---- Mode stack ----
+
+void GameApp::startMode(GameMode* pMode) {
+    ORV_TRACE("GameApp::startMode");
+    ORV_ASSERT(pMode);
+    if (!m_lModes.isEmpty() && !m_bFocusHooksDisabled) {
+        m_lModes.get(0)->loseFocus(pMode);
+    }
+    m_lModes.prepend(pMode);
+    m_bSwallowUps = true;
+    if (pMode->getState() == GameMode::kStateNew) {
+        pMode->onStart();
+    }
+    pMode->setState(GameMode::kStateRunning);
+    if (getTopMode() == pMode && !m_bFocusHooksDisabled) {
+        pMode->gainFocus();
+    }
+    resendMousePosition();
+    IVideoDriver* pVideo = getVideoDriver();
+    if (pVideo != nullptr) {
+        pVideo->invalidateScreen();
+    }
+}
+
+void GameApp::popTopMode() {
+    ORV_TRACE("GameApp::popTopMode");
+    ORV_ASSERT(!m_lModes.isEmpty());
+    GameMode* pMode = m_lModes.removeAt(0);
+    m_bSwallowUps = true;
+    if (pMode->getState() == GameMode::kStateEnded) {
+        m_lEndedModes.append(pMode);
+    }
+    if (m_lModes.isEmpty()) {
+        return;
+    }
+    if (!m_bFocusHooksDisabled) {
+        m_lModes.get(0)->gainFocus();
+    }
+    resendMousePosition();
+    IVideoDriver* pVideo = getVideoDriver();
+    if (pVideo != nullptr) {
+        pVideo->invalidateScreen();
+    }
+}
+
+GameMode* GameApp::runModal(GameMode* pMode) {
+    ORV_TRACE("GameApp::runModal");
+    ORV_ASSERT(pMode);
+    pMode->setFlags(GameMode::kActive | GameMode::kVisible | GameMode::kDrawBelow);
+    startMode(pMode);
+    int nLast = getTicks();
+    int nNext = nLast + m_nFramePeriod;
+    while (getTopMode() == pMode) {
+        runFrame(nLast, nNext, true);
+    }
+    return getTopMode();
+}
+
+void GameApp::startModeWithTransition(GameMode* pMode, GameMode* pTransition) {
+    ORV_TRACE("GameApp::startModeWithTransition");
+    ORV_ASSERT(pTransition);
+    pTransition->initTransition(1, pMode, 0);
+    startMode(pTransition);
+}
+
+GameMode* GameApp::getTopMode() {
+    ORV_TRACE("GameApp::getTopMode");
+    return m_lModes.isEmpty() ? nullptr : m_lModes.get(0);
+}
 
 GameMode* GameApp::getMode(int nIndex) {
     ORV_TRACE("GameApp::getMode");
@@ -793,6 +998,489 @@ int GameApp::getLowestDrawnModeIndex() {
         }
     }
     return nCount - 1;
+}
+
+// ---- Input dispatch ----
+
+namespace {
+
+// The walk goes on below the mode only when it passes its unused input down.
+bool passesInputBelow(GameMode* pMode) {
+    return (pMode->getFlags() & GameMode::kInputBelow) != 0;
+}
+
+// A mode of an event's snapshot that an earlier handler took off the stack.
+bool isOffStack(const List<GameMode*>& lLive, GameMode* pMode) {
+    return lLive.indexOf(pMode) < 0;
+}
+
+// Offers a key or character event down a snapshot of the stack: each active mode's focused
+// control (fnControl), then the mode (fnMode), until one takes it; the walk goes below a mode
+// only through its input-below flag. True when taken.
+bool offerKeyEvent(const List<GameMode*>& lModes, const std::function<bool(Sprite*)>& fnControl,
+                   const std::function<bool(GameMode*)>& fnMode) {
+    for (const ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr;
+         pNode = pNode->next) {
+        GameMode* pMode = pNode->value;
+        if (pMode->isActive()) {
+            SmartPtr<Sprite> pFocused(pMode->getFocusedSprite());
+            if (notNULL(pFocused) && fnControl(pFocused)) {
+                return true;
+            }
+            if (fnMode(pMode)) {
+                return true;
+            }
+        }
+        if (!passesInputBelow(pMode)) {
+            break;
+        }
+    }
+    return false;
+}
+
+// Gives every mode of the snapshot, top first, active or not, the hook.
+void tellEveryMode(const List<GameMode*>& lModes, void (GameMode::*pHook)()) {
+    for (const ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr;
+         pNode = pNode->next) {
+        (pNode->value->*pHook)();
+    }
+}
+
+const int kKeyReturn = 13; // SDLK_RETURN
+const int kKeyF12 = 293;   // SDLK_F12
+const int kModAlt = 0x300; // KMOD_LALT | KMOD_RALT
+
+} // namespace
+
+bool GameApp::handleFullscreenKey(int nKey, int nModifiers) {
+    ORV_TRACE("GameApp::handleFullscreenKey");
+    if (nKey == kKeyF12 || (nKey == kKeyReturn && (nModifiers & kModAlt) != 0)) {
+        toggleFullscreen();
+        return true;
+    }
+    return false;
+}
+
+bool GameApp::onKeyDown(int nKey, int nModifiers) {
+    ORV_TRACE("GameApp::onKeyDown");
+    if (handleFullscreenKey(nKey, nModifiers)) {
+        return true;
+    }
+    m_bSwallowUps = false;
+    if (offerKeyEvent(
+            snapshotModes(), [&](Sprite* pControl) { return pControl->onKeyDown(nKey, nModifiers); },
+            [&](GameMode* pMode) { return pMode->onKeyDown(nKey, nModifiers); })) {
+        return true;
+    }
+    return onUnhandledKeyDown(nKey, nModifiers);
+}
+
+void GameApp::onKeyUp(int nKey, int nModifiers) {
+    ORV_TRACE("GameApp::onKeyUp");
+    if (m_bSwallowUps) {
+        return;
+    }
+    if (!offerKeyEvent(
+            snapshotModes(), [&](Sprite* pControl) { return pControl->onKeyUp(nKey, nModifiers); },
+            [&](GameMode* pMode) { return pMode->onKeyUp(nKey, nModifiers); })) {
+        onUnhandledKeyUp(nKey, nModifiers);
+    }
+}
+
+void GameApp::onChar(int nChar) {
+    ORV_TRACE("GameApp::onChar");
+    // A character nobody takes is dropped.
+    offerKeyEvent(
+        snapshotModes(), [&](Sprite* pControl) { return pControl->onChar(nChar); },
+        [&](GameMode* pMode) { return pMode->onChar(nChar); });
+}
+
+void GameApp::onMouseMove(int nX, int nY, bool bIsMotion) {
+    ORV_TRACE("GameApp::onMouseMove");
+    List<GameMode*> lModes = snapshotModes();
+    for (ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        GameMode* pMode = pNode->value;
+        if (pMode->isActive()) {
+            SmartPtr<Sprite> pFocused(pMode->getFocusedSprite());
+            if (notNULL(pFocused)) {
+                pFocused->onMouseMove(nX, nY);
+            }
+            SmartPtr<Sprite> pHit = pMode->getControlSpriteAt(nX, nY);
+            SmartPtr<Sprite> pHovered(pMode->getHoveredSprite());
+            if (pHit != pHovered) {
+                if (notNULL(pHovered)) {
+                    pHovered->onMouseLeave();
+                }
+                if (notNULL(pHit)) {
+                    pHit->onMouseEnter();
+                }
+                pMode->setHoveredSprite(pHit);
+            }
+            if (notNULL(pHit)) {
+                pHit->onMouseMove(nX, nY);
+            }
+            if (bIsMotion && pMode->handleMouseMove(nX, nY)) {
+                return;
+            }
+        }
+        if (!passesInputBelow(pMode)) {
+            break;
+        }
+    }
+}
+
+void GameApp::onMouseDown(int nButton, int nX, int nY) {
+    ORV_TRACE("GameApp::onMouseDown");
+    m_bSwallowUps = false;
+    List<GameMode*> lModes = snapshotModes();
+    for (ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        GameMode* pMode = pNode->value;
+        if (isOffStack(m_lModes, pMode)) {
+            continue;
+        }
+        if (pMode->isActive() && (pMode->getMouseButtonMask() & nButton) != 0) {
+            SmartPtr<Sprite> pHovered(pMode->getHoveredSprite());
+            if (notNULL(pHovered)) {
+                if (pHovered->onMouseDown(nButton)) {
+                    return;
+                }
+            } else {
+                // A click beside every control takes the keyboard focus away.
+                pMode->setFocusedSprite(nullptr);
+            }
+            if (pMode->onMouseDown(nButton, nX, nY)) {
+                return;
+            }
+        }
+        if (!passesInputBelow(pMode)) {
+            break;
+        }
+    }
+}
+
+void GameApp::onMouseUp(int nButton, int nX, int nY) {
+    ORV_TRACE("GameApp::onMouseUp");
+    if (m_bSwallowUps) {
+        return;
+    }
+    List<GameMode*> lModes = snapshotModes();
+    for (ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        GameMode* pMode = pNode->value;
+        if (isOffStack(m_lModes, pMode)) {
+            continue;
+        }
+        if (pMode->isActive() && (pMode->getMouseButtonMask() & nButton) != 0) {
+            bool bHandled = false;
+            SmartPtr<Sprite> pHovered(pMode->getHoveredSprite());
+            if (notNULL(pHovered)) {
+                bHandled = pHovered->onMouseUp(nButton);
+            }
+            SmartPtr<Sprite> pFocused(pMode->getFocusedSprite());
+            if (notNULL(pFocused)) {
+                bHandled = pFocused->onMouseUp(nButton) || bHandled;
+            }
+            if (bHandled || pMode->onMouseUp(nButton, nX, nY)) {
+                return;
+            }
+        }
+        if (!passesInputBelow(pMode)) {
+            break;
+        }
+    }
+}
+
+void GameApp::onQuitEvent() {
+    ORV_TRACE("GameApp::onQuitEvent");
+    List<GameMode*> lModes = snapshotModes();
+    for (ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        if (pNode->value->isActive() && pNode->value->onQuitRequested()) {
+            return;
+        }
+    }
+    requestQuit();
+}
+
+void GameApp::requestQuit() {
+    ORV_TRACE("GameApp::requestQuit");
+    if (m_bExitConfirmEnabled) {
+        if (!m_bExitConfirmShown) {
+            m_bExitConfirmShown = true;
+            showExitConfirm();
+        }
+    } else {
+        quit(1);
+    }
+}
+
+void GameApp::onAppActivated() {
+    ORV_TRACE("GameApp::onAppActivated");
+    if (m_bRestoreFullscreen) {
+        m_bRestoreFullscreen = false;
+        setFullscreen(true);
+    }
+    m_bSwallowUps = false;
+    IVideoDriver* pVideo = getVideoDriver();
+    if (pVideo != nullptr) {
+        pVideo->invalidateScreen();
+        pVideo->updateSystemCursor(false);
+    }
+    tellEveryMode(snapshotModes(), &GameMode::onAppActivated);
+}
+
+void GameApp::onAppDeactivated() {
+    ORV_TRACE("GameApp::onAppDeactivated");
+    if (isFullscreen()) {
+        m_bRestoreFullscreen = true;
+    }
+    IVideoDriver* pVideo = getVideoDriver();
+    if (pVideo != nullptr) {
+        pVideo->updateSystemCursor(true);
+    }
+    tellEveryMode(snapshotModes(), &GameMode::onAppDeactivated);
+}
+
+void GameApp::resendMousePosition() {
+    ORV_TRACE("GameApp::resendMousePosition");
+    if (m_pPlatform == nullptr) {
+        // Nothing to read the pointer from yet (modes set up before start-up).
+        return;
+    }
+    int nX = 0;
+    int nY = 0;
+    getMousePosition(&nX, &nY);
+    onMouseMove(nX, nY, false);
+}
+
+// ---- Theme ----
+
+void GameApp::setTheme(SmartPtr<Theme> pTheme) {
+    ORV_TRACE("GameApp::setTheme");
+    ORV_ASSERT(pTheme.get() != nullptr);
+    if (pTheme != m_pTheme) {
+        m_pTheme = pTheme;
+    }
+    setCursorImage(m_pTheme->getDefaultCursor());
+}
+
+SmartPtr<Theme> GameApp::getTheme() const {
+    return m_pTheme;
+}
+
+// ---- Settings ----
+
+const char* GameApp::getSetting(const char* pKey) {
+    ORV_TRACE("GameApp::getSetting");
+    String sKey(pKey);
+    if (!m_hSettings.hasKey(sKey)) {
+        return "";
+    }
+    return m_hSettings.get(sKey).c_str();
+}
+
+void GameApp::setSetting(const char* pKey, const char* pValue) {
+    ORV_TRACE("GameApp::setSetting");
+    m_hSettings.set(String(pKey), String(pValue));
+}
+
+bool GameApp::hasSetting(const char* pKey) {
+    ORV_TRACE("GameApp::hasSetting");
+    return m_hSettings.hasKey(String(pKey));
+}
+
+bool GameApp::getFullscreenSetting() {
+    ORV_TRACE("GameApp::getFullscreenSetting");
+    return String(getSetting("Fullscreen")).toUpper() == "TRUE";
+}
+
+int GameApp::getVideoFlagsFromSettings() {
+    ORV_TRACE("GameApp::getVideoFlagsFromSettings");
+    int nFlags = getFullscreenSetting() ? 1 : 0;
+    return nFlags | bppToModeFlags(ORV::toInt(getSetting("BPP")));
+}
+
+void GameApp::setDefaultSettings() {
+    ORV_TRACE("GameApp::setDefaultSettings");
+    setSetting("Fullscreen", "TRUE");
+    setSetting("SoundVolume", "255");
+    setSetting("MusicVolume", "255");
+}
+
+void GameApp::clearSettings() {
+    ORV_TRACE("GameApp::clearSettings");
+    m_hSettings.clear();
+}
+
+void GameApp::loadSettings() {
+    ORV_TRACE("GameApp::loadSettings");
+    clearSettings();
+    setDefaultSettings();
+    loadSettingsFrom(getConfigFile().c_str());
+    static const char* const kVolumeKeys[] = {"MusicVolume", "SoundVolume"};
+    for (const char* pKey : kVolumeKeys) {
+        int nVolume = ORV::toInt(getSetting(pKey));
+        nVolume = nVolume < 0 ? 0 : (nVolume > 255 ? 255 : nVolume);
+        setSetting(pKey, String::format("%d", nVolume).c_str());
+    }
+    writeSettings();
+}
+
+void GameApp::loadSettingsFrom(const char* pPath) {
+    ORV_TRACE("GameApp::loadSettingsFrom");
+    ORV::setTraceArg(pPath);
+    if (!ORV::File::exists(pPath)) {
+        return;
+    }
+    // The second attempt reads the older big-endian forms.
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
+        std::unique_ptr<ORV::File> pFile;
+        std::unique_ptr<ORV::ZStream> pZip;
+        std::unique_ptr<ORV::ObjectStreamer> pObjects;
+        bool bRead = false;
+        try {
+            Hash<String, String> hRead(97);
+            pFile.reset(new ORV::File(pPath, 1));
+            pZip.reset(new ORV::ZStream(pFile.get()));
+            if (nAttempt == 1) {
+                pZip->setLittleEndian(false);
+            }
+            pObjects.reset(new ORV::ObjectStreamer(pZip.get(), false));
+            char cTag = 0;
+            pObjects->readChar(cTag);
+            hRead.persistFrom(*pObjects);
+            m_hSettings.setAll(hRead);
+            bRead = true;
+        } catch (ORV::Exception&) {
+            log("G: ** Bad config, using defaults **\n");
+        }
+        pObjects.reset();
+        pZip.reset();
+        pFile.reset();
+        if (bRead) {
+            return;
+        }
+    }
+}
+
+void GameApp::saveSettingsTo(const char* pPath) {
+    ORV_TRACE("GameApp::saveSettingsTo");
+    ORV::setTraceArg(pPath);
+    if (s_bSettingsSaveDisabled) {
+        return;
+    }
+    std::unique_ptr<ORV::File> pFile(new ORV::File(pPath, 2));
+    std::unique_ptr<ORV::ZStream> pZip(new ORV::ZStream(pFile.get(), 9));
+    std::unique_ptr<ORV::ObjectStreamer> pObjects(new ORV::ObjectStreamer(pZip.get(), false));
+    pObjects->writeChar(0);
+    m_hSettings.persistTo(*pObjects);
+    pObjects.reset();
+    pZip.reset();
+    pFile.reset();
+}
+
+void GameApp::writeSettings() {
+    ORV_TRACE("GameApp::writeSettings");
+    saveSettingsTo(getConfigFile().c_str());
+}
+
+void GameApp::saveSettings() {
+    ORV_TRACE("GameApp::saveSettings");
+    tellEveryMode(snapshotModes(), &GameMode::onSaveSettings);
+    setSetting("Fullscreen", isFullscreen() ? "TRUE" : "FALSE");
+    if (m_bAudioAvailable) {
+        setSetting("SoundVolume", String::format("%d", m_nSoundVolume).c_str());
+        setSetting("MusicVolume", String::format("%d", m_nMusicVolume).c_str());
+    }
+    writeSettings();
+}
+
+void GameApp::setConfigFile(const char* pPrefix, const char* pAppFolder) {
+    ORV_TRACE("GameApp::setConfigFile");
+    s_sConfigFile = getAppDataFolder(pAppFolder) + String::format("%sconfig.dat", pPrefix ? pPrefix : "");
+}
+
+String GameApp::getConfigFile() {
+    ORV_TRACE("GameApp::getConfigFile");
+    if (s_sConfigFile == "") {
+        // Settings belong to the user's data folder, not to whatever folder the program runs in;
+        // looked up each time, so that it follows the user's folders until a file is chosen.
+        return getAppDataFolder("Fenlow") + "config.dat";
+    }
+    return s_sConfigFile;
+}
+
+// ---- Engine start-up ----
+
+void GameApp::initSystems(int nWidth, int nHeight, int nVideoFlags, SmartPtr<Image> pIcon) {
+    ORV_TRACE("GameApp::initSystems");
+    if (nVideoFlags == kVideoFlagsFromSettings) {
+        nVideoFlags = getVideoFlagsFromSettings();
+    }
+    if (m_pPlatform == nullptr) {
+        ORV_THROW(ORV::FatalErrorException, "No platform specified");
+    }
+    log("G: Init platform : ");
+    log("%s", m_pPlatform->getName());
+    log("\n");
+    m_pPlatform->init();
+
+    IVideoDriver* pVideo = m_pPlatform->getVideoDriver();
+    if (pVideo == nullptr) {
+        ORV_THROW(ORV::FatalErrorException, "No video driver specified");
+    }
+    log("G: Init video : ");
+    log("%s", pVideo->getName());
+    log("\n");
+    pVideo->init(pIcon);
+    pVideo->setVideoMode(nWidth, nHeight, nVideoFlags);
+    Sprite::setVideoDriver(pVideo);
+
+    const char* pOutcome = "DISABLED";
+    bool bAvailable = false;
+    IAudioDriver* pAudio = nullptr;
+    if ((nVideoFlags & kVideoFlagNoAudio) == 0) {
+        pAudio = m_pPlatform->getAudioDriver();
+        if (pAudio != nullptr) {
+            bAvailable = pAudio->init();
+            pOutcome = bAvailable ? "OK" : "FAIL";
+        }
+    }
+    log("G: Init audio : %s\n", pOutcome);
+    if (bAvailable) {
+        useAudioDriver(pAudio, false, true);
+    } else {
+        IAudioDriver* pSilent = new DummyAudioDriver();
+        useAudioDriver(pSilent, true, false);
+        pSilent->init();
+        log("G: Using dummy audio driver\n");
+    }
+
+    connectResourceCaches();
+    registerBitmapFontFactory();
+    registerSimpleFontFactory();
+    addBuiltinResources();
+    setTheme(SmartPtr<Theme>(new Theme()));
+    setMusicVolume(ORV::toInt(getSetting("MusicVolume")));
+    setSoundVolume(ORV::toInt(getSetting("SoundVolume")));
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    setFrameRate(60);
+    setMaxFrameTime(0.05f, kLongFrameClamp);
+    log("G: Init done\n");
+}
+
+void GameApp::addBuiltinResources() {
+    ORV_TRACE("GameApp::addBuiltinResources");
+    SmartPtr<Image> pPatch = createImage(80, 60, 0);
+    pPatch->setAlpha(128);
+    addImage("greyoverlaypatch", pPatch, true);
+
+    ORV::MemoryResourceProvider* pProvider = new ORV::MemoryResourceProvider();
+    addResourceProvider(pProvider, true);
+    int nSize = 0;
+    const unsigned char* pBytes = getSystemFontSheet(&nSize);
+    // The bytes live as long as the program: the resource only views them.
+    SmartPtr<Resource> pSheet(
+        new Resource(nSize, reinterpret_cast<char*>(const_cast<unsigned char*>(pBytes)), false));
+    pProvider->add("Fenlow::SystemFont.png", pSheet);
 }
 
 // ---- Animations ----

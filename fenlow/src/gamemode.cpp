@@ -1,20 +1,35 @@
 #include "fenlow/gamemode.h"
 
+#include "fenlow/font.h"
 #include "fenlow/gameapp.h"
 #include "fenlow/particle.h"
+#include "fenlow/theme.h"
 #include "fenlow/videodriver.h"
 #include "orv2/error.h"
+
+#include <cstdint>
 
 using ORV::List;
 using ORV::ListNode;
 using ORV::SmartPtr;
+using ORV::String;
 
 // The bits whose change alters what the screen shows.
 static const int kRedrawFlags = GameMode::kActive | GameMode::kVisible | GameMode::kDrawBelow;
 
-GameMode::GameMode() : m_pApp(GameApp::get()), m_nFlags(0), m_nState(kStateNew) {
+GameMode::GameMode()
+    : m_pApp(GameApp::get()), m_nFlags(0), m_nState(kStateNew), m_nMouseButtonMask(-1),
+      m_pShownTooltip(nullptr), m_fTooltipCountdown(0.0f), m_fTooltipDelay(0.25f),
+      m_tooltipOffset(25.0f, 25.0f), m_pExitTransition(nullptr) {
     ORV_TRACE("GameMode::GameMode");
     setFlags(kActive | kVisible);
+    // A mode may be made before start-up: no theme (nor video driver) needs to exist yet.
+    if (m_pApp != nullptr) {
+        SmartPtr<Theme> pTheme = m_pApp->getTheme();
+        if (notNULL(pTheme) && pTheme->hasButtonStyle("Tooltip")) {
+            m_sTooltipStyle = "Tooltip";
+        }
+    }
 }
 
 GameMode::~GameMode() {
@@ -22,6 +37,7 @@ GameMode::~GameMode() {
     m_lParticles.clear();
     removeAllTooltips();
     removeAllSprites();
+    delete m_pExitTransition;
 }
 
 int GameMode::callback(int nId, int nData) {
@@ -42,6 +58,106 @@ void GameMode::setFlags(int nFlags) {
     }
 }
 
+// ---- Hooks ----
+
+void GameMode::endModesAbove() {
+    ORV_TRACE("GameMode::endModesAbove");
+    if (m_pApp == nullptr) {
+        return;
+    }
+    // Stops on an empty stack too, so that a mode that is not on the stack ends what is there
+    // and no more.
+    for (GameMode* pTop = m_pApp->getTopMode(); pTop != nullptr && pTop != this;
+         pTop = m_pApp->getTopMode()) {
+        pTop->endMode();
+    }
+}
+
+void GameMode::onEnd() {
+    ORV_TRACE("GameMode::onEnd");
+    removeAllSprites();
+}
+
+// ---- Ending and suspending ----
+
+void GameMode::throwNotTopmost(const char* pOperation, GameMode* pTop) {
+    ORV_TRACE("GameMode::throwNotTopmost");
+    const int nDigits = static_cast<int>(2 * sizeof(void*));
+    ORV_THROW(ORV::FatalErrorException,
+              String::format("Only the topmost mode can call %s() [this = 0x%0*llX, topmost = 0x%0*llX]",
+                             pOperation, nDigits,
+                             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)), nDigits,
+                             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pTop)))
+                  .c_str());
+}
+
+void GameMode::endMode() {
+    ORV_TRACE("GameMode::endMode");
+    GameMode* pTop = m_pApp != nullptr ? m_pApp->getTopMode() : nullptr;
+    if (pTop != this) {
+        throwNotTopmost("endMode", pTop);
+    }
+    if (m_pExitTransition != nullptr) {
+        GameMode* pTransition = m_pExitTransition;
+        m_pExitTransition = nullptr;
+        startExitTransition(pTransition);
+        return;
+    }
+    onEnd();
+    m_nState = kStateEnded;
+    m_pApp->popTopMode();
+}
+
+void GameMode::suspendMode() {
+    ORV_TRACE("GameMode::suspendMode");
+    GameMode* pTop = m_pApp != nullptr ? m_pApp->getTopMode() : nullptr;
+    if (pTop != this) {
+        throwNotTopmost("suspendMode", pTop);
+    }
+    onSuspend();
+    m_nState = kStateSuspended;
+    m_pApp->popTopMode();
+}
+
+void GameMode::setExitTransition(GameMode* pTransition) {
+    ORV_TRACE("GameMode::setExitTransition");
+    if (pTransition != m_pExitTransition) {
+        delete m_pExitTransition;
+        m_pExitTransition = pTransition;
+    }
+}
+
+void GameMode::startExitTransition(GameMode* pTransition) {
+    ORV_TRACE("GameMode::startExitTransition");
+    ORV_ASSERT(pTransition);
+    ORV_ASSERT(m_pApp != nullptr);
+    pTransition->initTransition(1, this, 1);
+    m_pApp->startMode(pTransition);
+}
+
+// ---- Entry points of the application ----
+
+void GameMode::gainFocus() {
+    ORV_TRACE("GameMode::gainFocus");
+    hideTooltips();
+    onGainFocus();
+}
+
+void GameMode::loseFocus(GameMode* pNewTop) {
+    ORV_TRACE("GameMode::loseFocus");
+    hideTooltips();
+    onLoseFocus(pNewTop);
+}
+
+bool GameMode::handleMouseMove(int nX, int nY) {
+    ORV_TRACE("GameMode::handleMouseMove");
+    m_fTooltipCountdown = m_fTooltipDelay;
+    if (m_pShownTooltip != nullptr) {
+        updateTooltip();
+    }
+    return onMouseMove(nX, nY);
+}
+
 // ---- Frame ----
 
 void GameMode::tick(float fDt) {
@@ -49,6 +165,7 @@ void GameMode::tick(float fDt) {
     update(fDt);
     updateControllers(fDt);
     updateParticles(fDt);
+    updateTooltipDelay(fDt);
 }
 
 void GameMode::updateControllers(float fDt) {
@@ -170,6 +287,9 @@ void GameMode::removeSprite(SmartPtr<Sprite> pSprite) {
     if (isNULL(pSprite) || pSprite->getMode() != this) {
         return;
     }
+    if (pSprite->m_hControl.isLinked()) {
+        removeControlSprite(pSprite);
+    }
     unlinkSprite(m_lSpriteLayers, pSprite->m_hLayer);
     unlinkSprite(m_lControlledLayers, pSprite->m_hControlled);
     pSprite->invalidate();
@@ -192,10 +312,12 @@ void GameMode::removeAllSprites() {
     for (ListNode<SmartPtr<Sprite>>* pNode = lSprites.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
         // The sprite may outlive the mode: it must not keep pointers into it.
         pNode->value->detachFromMode();
-        pNode->value->m_hControl = SpriteLayerHandle();
     }
     clearLayers(m_lSpriteLayers, &Sprite::m_hLayer);
+    clearLayers(m_lControlLayers, &Sprite::m_hControl);
     clearLayers(m_lControlledLayers, &Sprite::m_hControlled);
+    m_pHoveredControl = nullptr;
+    m_pFocusedControl = nullptr;
 }
 
 bool GameMode::isSpriteAdded(SmartPtr<Sprite> pSprite) {
@@ -209,6 +331,10 @@ void GameMode::updateSpriteZ(Sprite* pSprite) {
     }
     SmartPtr<Sprite> pHeld = unlinkSprite(m_lSpriteLayers, pSprite->m_hLayer);
     linkSprite(m_lSpriteLayers, pSprite, pSprite->m_hLayer);
+    if (pSprite->m_hControl.isLinked()) {
+        unlinkSprite(m_lControlLayers, pSprite->m_hControl);
+        linkSprite(m_lControlLayers, pSprite, pSprite->m_hControl);
+    }
 }
 
 SmartPtr<Sprite> GameMode::addControlledSprite(SmartPtr<Sprite> pSprite) {
@@ -257,6 +383,160 @@ SmartPtr<Sprite> GameMode::getSpriteAt(const Point& pt, const List<SmartPtr<Spri
     return pBest;
 }
 
+// ---- Controls ----
+
+void GameMode::addControlSprite(Sprite* pControl) {
+    ORV_TRACE("GameMode::addControlSprite");
+    if (pControl == nullptr) {
+        return;
+    }
+    if (pControl->getMode() != this || !pControl->m_hLayer.isLinked()) {
+        addSprite(pControl);
+    }
+    if (!pControl->m_hControl.isLinked()) {
+        linkSprite(m_lControlLayers, pControl, pControl->m_hControl);
+    }
+    if (m_pApp != nullptr) {
+        m_pApp->resendMousePosition();
+    }
+}
+
+void GameMode::removeControlSprite(Sprite* pControl) {
+    ORV_TRACE("GameMode::removeControlSprite");
+    if (pControl == nullptr || pControl->getMode() != this) {
+        return;
+    }
+    SmartPtr<Sprite> pHeld = unlinkSprite(m_lControlLayers, pControl->m_hControl);
+    if (m_pHoveredControl.get() == pControl) {
+        pControl->onMouseLeave();
+        m_pHoveredControl = nullptr;
+    }
+    if (m_pFocusedControl.get() == pControl) {
+        pControl->onFocusLost();
+        m_pFocusedControl = nullptr;
+    }
+    if (m_pApp != nullptr) {
+        m_pApp->resendMousePosition();
+    }
+}
+
+SmartPtr<Sprite> GameMode::getControlSpriteAt(int nX, int nY) {
+    ORV_TRACE("GameMode::getControlSpriteAt");
+    Point pt(static_cast<float>(nX), static_cast<float>(nY));
+    for (ListNode<SpriteLayer*>* pLayerNode = m_lControlLayers.getTailNode(); pLayerNode != nullptr;
+         pLayerNode = pLayerNode->prev) {
+        for (ListNode<SmartPtr<Sprite>>* pNode = pLayerNode->value->getHeadNode(); pNode != nullptr;
+             pNode = pNode->next) {
+            if (pNode->value->hitTest(pt)) {
+                return pNode->value;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void GameMode::setFocusedSprite(Sprite* pControl) {
+    ORV_TRACE("GameMode::setFocusedSprite");
+    if (pControl == m_pFocusedControl.get()) {
+        return;
+    }
+    SmartPtr<Sprite> pOld = m_pFocusedControl;
+    m_pFocusedControl = pControl;
+    if (pControl != nullptr) {
+        pControl->onFocusGained();
+    }
+    if (notNULL(pOld)) {
+        pOld->onFocusLost();
+    }
+}
+
+// ---- Resources ----
+
+SmartPtr<Image> GameMode::getImage(const char* pName) {
+    ORV_TRACE("GameMode::getImage");
+    ORV_ASSERT(getApp() != nullptr);
+    return getApp()->getImage(pName);
+}
+
+SmartPtr<Image> GameMode::createImage(int nW, int nH, int nFlags) {
+    ORV_TRACE("GameMode::createImage");
+    ORV_ASSERT(getApp() != nullptr);
+    return getApp()->createImage(nW, nH, nFlags);
+}
+
+SmartPtr<Sample> GameMode::getSample(const char* pName) {
+    ORV_TRACE("GameMode::getSample");
+    ORV_ASSERT(getApp() != nullptr);
+    return getApp()->getSample(pName);
+}
+
+SmartPtr<Font> GameMode::getFont(const char* pName) {
+    ORV_TRACE("GameMode::getFont");
+    ORV_ASSERT(getApp() != nullptr);
+    SmartPtr<Theme> pTheme = getApp()->getTheme();
+    ORV_ASSERT(notNULL(pTheme));
+    return pTheme->getFont(pName);
+}
+
+int GameMode::setVideoOption(int nOption) {
+    ORV_TRACE("GameMode::setVideoOption");
+    ORV_ASSERT(getApp() != nullptr);
+    IVideoDriver* pVideo = getApp()->getVideoDriver();
+    ORV_ASSERT(pVideo != nullptr);
+    return pVideo->setOption(nOption);
+}
+
+// ---- Screen utilities ----
+
+SmartPtr<Sprite> GameMode::addBackgroundShade(float fAlpha) {
+    ORV_TRACE("GameMode::addBackgroundShade");
+    SmartPtr<Sprite> pShade(new Sprite(createImage(10, 10, 0), 0, 0, -1000));
+    addSprite(pShade);
+    pShade->setAlpha(fAlpha);
+    pShade->setScale(getApp()->getScreenWidth() / 9.0f, getApp()->getScreenHeight() / 9.0f);
+    return pShade;
+}
+
+SmartPtr<Font> GameMode::getFontToFit(const char* pFontName, int nMaxWidth, int nMaxHeight, const char* pText,
+                                      String* pWrapped) {
+    ORV_TRACE("GameMode::getFontToFit");
+    ORV::setTraceArg(pFontName);
+    SmartPtr<Font> pFont = getFont(pFontName);
+    SmartPtr<FontFactory> pFactory = pFont->getFactory();
+    if (isNULL(pFactory)) {
+        // Made without a factory: no other size can be had.
+        return pFont->clone();
+    }
+    List<String> lArgs = pFont->getFactoryArgs();
+    for (int nSize = pFactory->getIntParam(lArgs, 0); nSize > 5; --nSize) {
+        pFactory->setIntParam(lArgs, 0, nSize);
+        SmartPtr<Font> pSized = pFactory->createFont(lArgs);
+        List<String> lLines = pSized->wrapText(pText, nMaxWidth);
+        int nWidest = 0;
+        for (int i = 0; i < lLines.getLength(); ++i) {
+            int nWidth = pSized->getTextWidth(lLines[i].c_str());
+            nWidest = nWidth > nWidest ? nWidth : nWidest;
+        }
+        int nLines = lLines.getLength();
+        int nHeight = pSized->getLineSpacing() * (nLines - 1) + pSized->getLineHeight() * nLines;
+        if (nWidest < nMaxWidth && nHeight < nMaxHeight) {
+            if (pWrapped != nullptr) {
+                String sJoined;
+                for (int i = 0; i < nLines; ++i) {
+                    if (i > 0) {
+                        sJoined += "\n";
+                    }
+                    sJoined += lLines[i];
+                }
+                *pWrapped = sJoined;
+            }
+            pSized->copyStyle(*pFont);
+            return pSized;
+        }
+    }
+    return pFont->clone();
+}
+
 // ---- Tooltips ----
 
 Tooltip* GameMode::addTooltip(const Rect& rect, const char* pText) {
@@ -277,6 +557,45 @@ void GameMode::setTooltipText(Tooltip* pTooltip, const char* pText) {
     ORV_TRACE("GameMode::setTooltipText");
     ORV_ASSERT(pTooltip != nullptr);
     pTooltip->sText = pText;
+    SmartPtr<Image> pImage = renderTooltipImage(pText);
+    if (notNULL(pImage)) {
+        // Setting an image would show the sprite: it keeps the visibility it had.
+        bool bVisible = pTooltip->pSprite->isVisible();
+        pTooltip->pSprite->setImage(pImage);
+        pTooltip->pSprite->setVisible(bVisible);
+    }
+}
+
+SmartPtr<Image> GameMode::renderTooltipImage(const char* pText) {
+    ORV_TRACE("GameMode::renderTooltipImage");
+    SmartPtr<Theme> pTheme = m_pApp != nullptr ? m_pApp->getTheme() : SmartPtr<Theme>();
+    if (isNULL(pTheme)) {
+        return nullptr;
+    }
+    ButtonStyle* pStyle = pTheme->hasButtonStyle(m_sTooltipStyle.c_str())
+                              ? pTheme->getButtonStyle(m_sTooltipStyle.c_str())
+                              : nullptr;
+    const int nState = ButtonStyle::kNormal;
+    String sFont = pStyle != nullptr ? pStyle->sFontName[nState] : String();
+    SmartPtr<Font> pFont = pTheme->getFont(sFont == "" ? "Theme::Button" : sFont.c_str());
+    if (pStyle != nullptr && pStyle->bColorSet[nState]) {
+        pFont->setColor(pStyle->clrText[nState]);
+    }
+    SmartPtr<Image> pCaption = createImage(pFont->getTextWidth(pText), 2 * pFont->getLineHeight(), 1);
+    Rect rect(0, 0, pCaption->getWidth(), pCaption->getHeight());
+    pFont->drawTextInRect(pCaption, rect, pText);
+    SmartPtr<Image> pBack = pStyle != nullptr ? pStyle->pImage[nState] : SmartPtr<Image>();
+    if (isNULL(pBack)) {
+        return pCaption;
+    }
+    int nWidth = pBack->getWidth() > pCaption->getWidth() ? pBack->getWidth() : pCaption->getWidth();
+    int nHeight = pBack->getHeight();
+    SmartPtr<Image> pImage = createImage(nWidth, nHeight, pBack->hasAlpha() ? 1 : 0);
+    pImage->copy(pBack, (nWidth - pBack->getWidth()) / 2, 0);
+    pCaption->setInsPoint(pCaption->getWidth() / 2, pCaption->getHeight() / 2);
+    pImage->drawImage(pCaption, nWidth / 2 + pStyle->nTextOffsetX[nState],
+                      nHeight / 2 + pStyle->nTextOffsetY[nState]);
+    return pImage;
 }
 
 void GameMode::setTooltipEnabled(Tooltip* pTooltip, bool bEnabled) {
@@ -313,6 +632,9 @@ void GameMode::removeTooltip(Tooltip* pTooltip) {
         return;
     }
     m_lTooltips.removeAt(nIndex);
+    if (m_pShownTooltip == pTooltip) {
+        m_pShownTooltip = nullptr;
+    }
     forgetTooltip(pTooltip);
     removeSprite(pTooltip->pSprite);
     delete pTooltip;
@@ -321,10 +643,82 @@ void GameMode::removeTooltip(Tooltip* pTooltip) {
 void GameMode::removeAllTooltips() {
     ORV_TRACE("GameMode::removeAllTooltips");
     forgetTooltip(nullptr);
+    m_pShownTooltip = nullptr;
     List<Tooltip*> lTooltips = m_lTooltips;
     m_lTooltips.clear();
     for (ListNode<Tooltip*>* pNode = lTooltips.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
         removeSprite(pNode->value->pSprite);
     }
     lTooltips.clearAndDelete();
+}
+
+void GameMode::hideTooltips() {
+    ORV_TRACE("GameMode::hideTooltips");
+    for (ListNode<Tooltip*>* pNode = m_lTooltips.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        pNode->value->pSprite->setVisible(false);
+    }
+}
+
+void GameMode::updateTooltip() {
+    ORV_TRACE("GameMode::updateTooltip");
+    if (m_lTooltips.isEmpty() || m_pApp == nullptr || m_pApp->getPlatform() == nullptr) {
+        // Nothing to show, or no pointer to show it at.
+        m_pShownTooltip = nullptr;
+        return;
+    }
+    int nX = 0;
+    int nY = 0;
+    m_pApp->getMousePosition(&nX, &nY);
+    hideTooltips();
+    if (m_pShownTooltip == nullptr || !m_pShownTooltip->rect.contains(nX, nY)) {
+        m_pShownTooltip = nullptr;
+        for (ListNode<Tooltip*>* pNode = m_lTooltips.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+            if (pNode->value->bEnabled && pNode->value->rect.contains(nX, nY)) {
+                m_pShownTooltip = pNode->value;
+                break;
+            }
+        }
+    }
+    if (m_pShownTooltip == nullptr) {
+        return;
+    }
+    Sprite* pSprite = m_pShownTooltip->pSprite;
+    pSprite->setVisible(true);
+    float fX = nX + m_tooltipOffset.x;
+    float fY = nY + m_tooltipOffset.y;
+    SmartPtr<Image> pImage = pSprite->getImage();
+    IVideoDriver* pVideo = m_pApp->getVideoDriver();
+    if (notNULL(pImage) && pVideo != nullptr) {
+        int nW = pImage->getWidth();
+        int nH = pImage->getHeight();
+        int nScreenW = pVideo->getWidth();
+        int nScreenH = pVideo->getHeight();
+        if (fX < 0) {
+            fX = 0;
+        } else if (fX + nW > nScreenW) {
+            fX = float(nScreenW - nW);
+        }
+        if (fY < 0) {
+            fY = 0;
+        } else if (fY + nH > nScreenH) {
+            fY = float(nScreenH - nH);
+        }
+    }
+    pSprite->setPosition(Point(fX, fY));
+}
+
+void GameMode::updateTooltipDelay(float fDt) {
+    ORV_TRACE("GameMode::updateTooltipDelay");
+    if (m_fTooltipCountdown >= 0.0f) {
+        m_fTooltipCountdown -= fDt;
+        if (m_fTooltipCountdown < 0.0f && m_pShownTooltip == nullptr) {
+            updateTooltip();
+        }
+    }
+}
+
+void GameMode::setTooltipDelay(float fSeconds) {
+    ORV_TRACE("GameMode::setTooltipDelay");
+    m_fTooltipDelay = fSeconds;
+    m_fTooltipCountdown = fSeconds;
 }
