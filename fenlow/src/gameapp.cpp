@@ -4,6 +4,7 @@
 #include "fenlow/animationrw.h"
 #include "fenlow/audiodriver.h"
 #include "fenlow/bitmapfont.h"
+#include "fenlow/control.h"
 #include "fenlow/dummyaudiodriver.h"
 #include "fenlow/gamemode.h"
 #include "fenlow/platform.h"
@@ -1264,6 +1265,23 @@ void GameApp::setTheme(SmartPtr<Theme> pTheme) {
 
 SmartPtr<Theme> GameApp::getTheme() const {
     return m_pTheme;
+}
+
+void GameApp::loadTheme(const char* pFile) {
+    ORV_TRACE("GameApp::loadTheme");
+    ORV::setTraceArg(pFile);
+    SmartPtr<Theme> pTheme(new Theme());
+    pTheme->load(pFile);
+    setTheme(pTheme);
+    List<GameMode*> lModes = snapshotModes();
+    for (ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        // A flat copy: a control that rebuilds its look may re-sort itself.
+        List<SmartPtr<Control>> lControls = pNode->value->getControls();
+        for (ORV::ListNode<SmartPtr<Control>>* pControl = lControls.getHeadNode(); pControl != nullptr;
+             pControl = pControl->next) {
+            pControl->value->onThemeChanged();
+        }
+    }
 }
 
 // ---- Settings ----

@@ -226,6 +226,9 @@ public:
     void setTheme(ORV::SmartPtr<Theme> pTheme);
     // The current theme; null before start-up.
     ORV::SmartPtr<Theme> getTheme() const;
+    // A new theme loaded from the theme file becomes the current one; then every control in the
+    // control layers of every mode on the stack gets Control::onThemeChanged.
+    void loadTheme(const char* pFile);
 
     // ---- Input state, through the platform ----
 

@@ -9,6 +9,7 @@
 #include "fenlow/gamemode.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
+#include "support/recording_control.h"
 #include "support/recording_mode.h"
 #include "support/virtual_platform.h"
 
@@ -23,6 +24,7 @@
 using ORV::SmartPtr;
 using qoxtest::Journal;
 using qoxtest::linesWith;
+using qoxtest::RecordingControl;
 using qoxtest::RecordingMode;
 using qoxtest::ScriptedEvent;
 using qoxtest::TempUser;
@@ -69,6 +71,14 @@ protected:
         RecordingMode* pMode = new RecordingMode(&m_journal, sName, nFlags);
         m_pApp->startMode(pMode);
         return pMode;
+    }
+    // A 100 x 50 control at (x, y) on the mode, under its own name.
+    RecordingControl* control(GameMode* pMode, const std::string& sName, int nX, int nY,
+                              bool bFocusable = false) {
+        SmartPtr<RecordingControl> pControl(
+            new RecordingControl(&m_journal, sName, nX, nY, 0, 100, 50, bFocusable));
+        pMode->addControl(pControl);
+        return pControl.get();
     }
     void send(const ScriptedEvent& event) { m_pPlatform->deliver(event); }
     // The journal from now on.
@@ -281,6 +291,179 @@ TEST_F(ModeStackTest, PointerFocusOfTheWindowShowsOrHidesTheSystemCursor) {
     send(ScriptedEvent::of(ScriptedEvent::kMouseFocusLost));
     send(ScriptedEvent::of(ScriptedEvent::kMouseFocusGained));
     EXPECT_EQ(std::vector<bool>({true, false}), m_pPlatform->video()->m_systemCursorCalls);
+}
+
+TEST_F(ModeStackTest, KeysGoToTheFocusedControlThenTheModeDownThroughInputBelow) {
+    RecordingMode* pPlay = push("play");
+    RecordingMode* pHud = push("hud", kShown | GameMode::kInputBelow);
+    RecordingControl* pEdit = control(pHud, "edit", 0, 0, true);
+    pEdit->setFocus();
+    mark();
+    send(ScriptedEvent::keyDown('a', 0, 'a'));
+    // Nobody took the key: it walks down to the play mode, then the character follows.
+    EXPECT_THAT(m_journal,
+                ElementsAre("edit:keydown 97", "hud:keydown 97 0", "play:keydown 97 0",
+                            "app:unhandled down 97", "edit:char 97", "hud:char 97", "play:char 97"));
+
+    pEdit->m_answers["keydown"] = true;
+    mark();
+    send(ScriptedEvent::keyDown('b', 0, 'b'));
+    EXPECT_THAT(m_journal, ElementsAre("edit:keydown 98"));
+
+    pHud->m_answers["keyup"] = true;
+    mark();
+    send(ScriptedEvent::keyUp('b'));
+    EXPECT_THAT(m_journal, ElementsAre("edit:keyup 98", "hud:keyup 98"));
+
+    // A dialog without input-below keeps keys and characters from the modes under it.
+    RecordingMode* pDialog = push("dialog");
+    mark();
+    send(ScriptedEvent::keyDown('c', 0, 'c'));
+    EXPECT_THAT(m_journal, ElementsAre("dialog:keydown 99 0", "app:unhandled down 99", "dialog:char 99"));
+    (void)pPlay;
+    (void)pDialog;
+}
+
+TEST_F(ModeStackTest, FullscreenHotkeysComeBeforeEveryMode) {
+    RecordingMode* pMode = push("m");
+    RecordingControl* pEdit = control(pMode, "edit", 0, 0, true);
+    pEdit->setFocus();
+    pEdit->m_answers["keydown"] = true;
+    struct Case {
+        int nKey;
+        int nModifiers;
+        bool bToggles;
+    };
+    const Case cases[] = {{kKeyF12, 0, true},
+                          {kKeyReturn, kModLeftAlt, true},
+                          {kKeyReturn, kModRightAlt, true},
+                          {kKeyReturn, 0, false},
+                          {kKeyReturn, 0x40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nKey) + " " + std::to_string(c.nModifiers));
+        bool bWasFullscreen = m_pApp->isFullscreen();
+        mark();
+        EXPECT_TRUE(m_pApp->onKeyDown(c.nKey, c.nModifiers));
+        EXPECT_EQ(c.bToggles, m_pApp->isFullscreen() != bWasFullscreen);
+        if (c.bToggles) {
+            EXPECT_THAT(m_journal, ElementsAre("app:video mode"));
+        } else {
+            EXPECT_THAT(m_journal, ElementsAre("edit:keydown 13"));
+        }
+    }
+    // A hotkey leaves the swallowing of releases as it was.
+    push("dialog");
+    EXPECT_TRUE(m_pApp->isSwallowingReleases());
+    m_pApp->onKeyDown(kKeyF12, 0);
+    EXPECT_TRUE(m_pApp->isSwallowingReleases());
+}
+
+TEST_F(ModeStackTest, TheReleaseOfThePressThatChangedTheStackReachesNobody) {
+    RecordingMode* pMenu = push("menu");
+    RecordingControl* pButton = control(pMenu, "button", 10, 10);
+    pButton->m_actions["down"] = [&] {
+        pButton->m_actions["down"] = nullptr;
+        push("dialog", kShown | GameMode::kInputBelow);
+    };
+    m_pApp->onMouseDown(1, 0, 0);
+    mark();
+    send(ScriptedEvent::move(20, 20));
+    send(ScriptedEvent::down(1, 20, 20));
+    send(ScriptedEvent::up(1, 20, 20));
+    send(ScriptedEvent::keyUp('x'));
+    // Neither the dialog nor the button sees the release; the next press ends the swallowing.
+    EXPECT_THAT(linesWith(m_journal, "dialog:up"), IsEmpty());
+    EXPECT_THAT(linesWith(m_journal, "button:up"), IsEmpty());
+    EXPECT_THAT(linesWith(m_journal, "app:"), IsEmpty());
+    send(ScriptedEvent::down(1, 300, 300));
+    send(ScriptedEvent::up(1, 300, 300));
+    EXPECT_THAT(linesWith(m_journal, "dialog:up"), ElementsAre("dialog:up 1 300,300"));
+    // Characters are never swallowed.
+    push("other");
+    mark();
+    m_pApp->onChar('z');
+    EXPECT_THAT(m_journal, ElementsAre("other:char 122"));
+}
+
+TEST_F(ModeStackTest, ClicksReachTheHoveredControlBeforeItsModeWithinTheMasks) {
+    RecordingMode* pPlay = push("play");
+    RecordingMode* pHud = push("hud", kShown | GameMode::kInputBelow);
+    RecordingControl* pHudButton = control(pHud, "hudbutton", 0, 0);
+    pHud->setMouseButtonMask(1);
+    send(ScriptedEvent::move(10, 10));
+    mark();
+    // The right button passes the left-only hud and its button by.
+    send(ScriptedEvent::down(4, 10, 10));
+    EXPECT_THAT(linesWith(m_journal, ""), ElementsAre("play:down 4 10,10"));
+    mark();
+    send(ScriptedEvent::down(1, 10, 10));
+    EXPECT_THAT(m_journal, ElementsAre("hudbutton:down 1", "hud:down 1 10,10", "play:down 1 10,10"));
+    // Without input-below the walk stops at the hud even when its mask does not match.
+    pHud->removeFlags(GameMode::kInputBelow);
+    mark();
+    send(ScriptedEvent::down(4, 10, 10));
+    EXPECT_THAT(m_journal, IsEmpty());
+    (void)pPlay;
+    (void)pHudButton;
+}
+
+TEST_F(ModeStackTest, AClickBesideEveryControlTakesTheFocusAwayBeforeTheModeSeesIt) {
+    RecordingMode* pMode = push("m");
+    RecordingControl* pEdit = control(pMode, "edit", 0, 0, true);
+    send(ScriptedEvent::move(10, 10));
+    send(ScriptedEvent::down(1, 10, 10));
+    EXPECT_EQ(pEdit, pMode->getFocusedControl().get());
+    send(ScriptedEvent::up(1, 10, 10));
+    mark();
+    send(ScriptedEvent::move(300, 300));
+    send(ScriptedEvent::down(1, 300, 300));
+    EXPECT_THAT(m_journal, ElementsAre("edit:move 300,300", "edit:leave", "m:move 300,300", "edit:blur",
+                                       "m:down 1 300,300"));
+    EXPECT_TRUE(isNULL(pMode->getFocusedControl()));
+}
+
+TEST_F(ModeStackTest, ReleasesGoToTheHoveredAndTheFocusedControl) {
+    RecordingMode* pMode = push("m");
+    RecordingControl* pEdit = control(pMode, "edit", 0, 0, true);
+    RecordingControl* pSlider = control(pMode, "slider", 200, 0);
+    send(ScriptedEvent::move(10, 10));
+    send(ScriptedEvent::down(1, 10, 10));
+    send(ScriptedEvent::up(1, 10, 10));
+    send(ScriptedEvent::move(210, 10));
+    mark();
+    send(ScriptedEvent::up(4, 210, 10));
+    EXPECT_THAT(m_journal, ElementsAre("slider:up 4", "edit:up 4", "m:up 4 210,10"));
+    // One control both hovered and focused hears the release twice; a handled one ends it.
+    send(ScriptedEvent::move(10, 10));
+    pEdit->m_answers["up"] = true;
+    mark();
+    send(ScriptedEvent::up(4, 10, 10));
+    EXPECT_THAT(m_journal, ElementsAre("edit:up 4", "edit:up 4"));
+    (void)pSlider;
+}
+
+TEST_F(ModeStackTest, PointerMovesKeepTheHoverStateOfEveryModeTheyReach) {
+    RecordingMode* pPlay = push("play");
+    control(pPlay, "under", 0, 0);
+    RecordingMode* pHud = push("hud", kShown | GameMode::kInputBelow);
+    RecordingControl* pFocused = control(pHud, "focused", 200, 200, true);
+    pFocused->setFocus();
+    mark();
+    send(ScriptedEvent::move(10, 10));
+    EXPECT_THAT(m_journal,
+                ElementsAre("focused:move 10,10", "hud:move 10,10", "under:move 10,10", "play:move 10,10"));
+    // A move that a mode takes stops there; the hover of the modes below stays.
+    pHud->m_answers["move"] = true;
+    mark();
+    send(ScriptedEvent::move(210, 210));
+    EXPECT_THAT(m_journal, ElementsAre("focused:move 210,210", "focused:enter", "focused:move 210,210",
+                                       "hud:move 210,210"));
+    // A control taken away loses hover and focus; the still pointer is sent again, so the modes
+    // below update their hover without hearing of a move.
+    mark();
+    pFocused->setZ(5);
+    pHud->removeControl(pFocused);
+    EXPECT_THAT(m_journal, ElementsAre("focused:leave", "focused:blur", "under:leave"));
 }
 
 TEST(ModeStackWithoutPlatformTest, ModesMadeBeforeStartUpNeedNoDrivers) {

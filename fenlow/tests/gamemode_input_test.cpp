@@ -12,6 +12,7 @@
 #include "orv2/error.h"
 #include "orv2/resource.h"
 #include "support/app_harness.h"
+#include "support/recording_control.h"
 #include "support/recording_mode.h"
 #include "support/virtual_platform.h"
 
@@ -26,6 +27,7 @@ using ORV::List;
 using ORV::SmartPtr;
 using ORV::String;
 using qoxtest::Journal;
+using qoxtest::RecordingControl;
 using qoxtest::RecordingMode;
 using qoxtest::TempUser;
 using qoxtest::VirtualPlatform;
@@ -49,6 +51,18 @@ protected:
     }
     void TearDown() override { delete m_pApp; }
 
+    SmartPtr<RecordingControl> control(const std::string& sName, int nX, int nY, int nZ, bool bAdd = true) {
+        SmartPtr<RecordingControl> pControl(
+            new RecordingControl(&m_journal, sName, nX, nY, nZ, 100, 50, true));
+        if (bAdd) {
+            m_pMode->addControl(pControl);
+        }
+        return pControl;
+    }
+    std::string controlAt(int nX, int nY) {
+        SmartPtr<Control> pHit = m_pMode->getControlAt(nX, nY);
+        return isNULL(pHit) ? "-" : m_names[pHit.get()];
+    }
     // The pointer at (x, y) as the platform reports it, and a motion event to the mode.
     void moveTo(int nX, int nY) {
         m_pPlatform->setMousePosition(nX, nY);
@@ -60,7 +74,101 @@ protected:
     GameApp* m_pApp = nullptr;
     VirtualPlatform* m_pPlatform = nullptr;
     RecordingMode* m_pMode = nullptr;
+    std::map<Control*, std::string> m_names;
 };
+
+TEST_F(GameModeInputTest, HitTestsFindTheTopmostControlAndFollowZChanges) {
+    SmartPtr<RecordingControl> pLow = control("low", 0, 0, 1);
+    SmartPtr<RecordingControl> pFirst = control("first", 50, 0, 0);
+    SmartPtr<RecordingControl> pSecond = control("second", 60, 0, 0);
+    m_names = {{pLow.get(), "low"}, {pFirst.get(), "first"}, {pSecond.get(), "second"}};
+    // Equal z: the control added last; a higher z wins whenever it was added.
+    EXPECT_EQ("second", controlAt(120, 10));
+    EXPECT_EQ("low", controlAt(55, 10));
+    EXPECT_EQ("second", controlAt(155, 10));
+    EXPECT_EQ("-", controlAt(300, 10));
+    pSecond->setZ(-1);
+    EXPECT_EQ("first", controlAt(120, 10));
+    pLow->setZ(-2);
+    EXPECT_EQ("first", controlAt(55, 10));
+
+    // Adding a control twice links it once; its sprite is in the sprite layers once too.
+    m_pMode->addControl(pFirst);
+    EXPECT_EQ(3, m_pMode->getControls().getLength());
+    EXPECT_EQ(3, m_pMode->getAllSprites().getLength());
+    // Flat in ascending z (low -2, second -1, first 0).
+    List<SmartPtr<Control>> lControls = m_pMode->getControls();
+    EXPECT_EQ(pLow.get(), lControls[0].get());
+    EXPECT_EQ(pSecond.get(), lControls[1].get());
+    EXPECT_EQ(pFirst.get(), lControls[2].get());
+}
+
+TEST_F(GameModeInputTest, FocusMovesWithItsHooksAndLeavesWithTheControl) {
+    SmartPtr<RecordingControl> pA = control("a", 0, 0, 0);
+    SmartPtr<RecordingControl> pB = control("b", 200, 0, 0);
+    m_journal.clear();
+    m_pMode->setFocusedControl(pA);
+    m_pMode->setFocusedControl(pA);
+    m_pMode->setFocusedControl(pB);
+    EXPECT_THAT(m_journal, ElementsAre("a:focus", "b:focus", "a:blur"));
+
+    // Taken out of the hit tests, a control stays a sprite of the mode but loses hover and focus.
+    m_pPlatform->setMousePosition(210, 10);
+    m_pApp->resendMousePosition();
+    EXPECT_EQ(pB.get(), m_pMode->getHoveredControl().get());
+    m_journal.clear();
+    m_pMode->removeControl(pB);
+    EXPECT_THAT(qoxtest::linesWith(m_journal, "b:"), ElementsAre("b:leave", "b:blur"));
+    EXPECT_TRUE(isNULL(m_pMode->getFocusedControl()));
+    EXPECT_TRUE(m_pMode->isSpriteAdded(pB));
+    EXPECT_EQ(1, m_pMode->getControls().getLength());
+
+    // Removing a control's sprite takes it out of the hit tests the same way.
+    m_pMode->addControl(pB);
+    m_pMode->setFocusedControl(pB);
+    m_journal.clear();
+    m_pMode->removeSprite(pB);
+    EXPECT_THAT(qoxtest::linesWith(m_journal, "b:"), ElementsAre("b:leave", "b:blur"));
+    EXPECT_FALSE(m_pMode->isSpriteAdded(pB));
+    EXPECT_EQ(nullptr, pB->getMode());
+
+    // Dropping all sprites releases hover and focus without hooks.
+    m_pMode->setFocusedControl(pA);
+    m_pApp->onMouseMove(10, 10, true);
+    m_journal.clear();
+    m_pMode->removeAllSprites();
+    EXPECT_THAT(m_journal, IsEmpty());
+    EXPECT_TRUE(isNULL(m_pMode->getFocusedControl()));
+    EXPECT_TRUE(isNULL(m_pMode->getHoveredControl()));
+    EXPECT_TRUE(isNULL(m_pMode->getControlAt(10, 10)));
+    EXPECT_EQ(nullptr, pA->getMode());
+}
+
+TEST_F(GameModeInputTest, TheDefaultEndDropsTheSprites) {
+    SmartPtr<RecordingControl> pA = control("a", 0, 0, 0);
+    m_pMode->endMode();
+    EXPECT_EQ(nullptr, pA->getMode());
+    EXPECT_EQ(0, m_pMode->getAllSprites().getLength());
+}
+
+TEST_F(GameModeInputTest, ANewThemeIsAnnouncedToTheControlsOfEveryModeAndBringsItsCursor) {
+    SmartPtr<RecordingControl> pA = control("a", 0, 0, 0);
+    // Added as a plain sprite, a control is not among the mode's controls and is not told.
+    SmartPtr<RecordingControl> pPlain = control("plain", 0, 100, 0, false);
+    m_pMode->addSprite(pPlain);
+    RecordingMode* pTop = new RecordingMode(&m_journal, "top", 0);
+    m_pApp->startMode(pTop);
+    pTop->addControl(new RecordingControl(&m_journal, "b", 200, 0, 0, 10, 10));
+    SmartPtr<Image> pCursor = m_pApp->createImage(8, 8, 1);
+    m_pApp->addImage("arrow", pCursor);
+    qoxtest::mountFiles(*m_pApp, {{"plain.theme", "defaultcursor arrow 2 3\n"}});
+    m_journal.clear();
+    m_pApp->loadTheme("plain.theme");
+    EXPECT_THAT(m_journal, ::testing::UnorderedElementsAre("a:theme", "b:theme"));
+    EXPECT_EQ("plain.theme", m_pApp->getTheme()->getName());
+    EXPECT_EQ(pCursor.get(), m_pPlatform->video()->m_pCursor.get());
+    EXPECT_EQ(2, pCursor->getInsPointX());
+}
 
 TEST_F(GameModeInputTest, OnlyTheActiveVisibleAndDrawBelowBitsAskForARedraw) {
     struct Case {
@@ -187,15 +295,8 @@ TEST_F(TooltipTest, TheThemeDrawsTheTextOverTheTooltipStylesBackground) {
     SmartPtr<Image> pBack = m_pApp->createImage(120, 30, 0);
     pBack->fill(Color(200, 100, 0, 255));
     m_pApp->addImage("tipback", pBack);
-    std::string sTheme = "buttonstyle Tooltip\nbuttonimage normal tipback\n";
-    ORV::MemoryResourceProvider* pFiles = new ORV::MemoryResourceProvider();
-    char* pBytes = new char[sTheme.size()];
-    std::copy(sTheme.begin(), sTheme.end(), pBytes);
-    pFiles->add("tips.theme", SmartPtr<ORV::Resource>(new ORV::Resource(int(sTheme.size()), pBytes, true)));
-    m_pApp->addResourceProvider(pFiles, false);
-    SmartPtr<Theme> pTheme(new Theme());
-    pTheme->load("tips.theme");
-    m_pApp->setTheme(pTheme);
+    qoxtest::mountFiles(*m_pApp, {{"tips.theme", "buttonstyle Tooltip\nbuttonimage normal tipback\n"}});
+    m_pApp->loadTheme("tips.theme");
     RecordingMode* pDialog = new RecordingMode(&m_journal, "dialog");
     m_pApp->startMode(pDialog);
     EXPECT_EQ("Tooltip", pDialog->getTooltipStyle());

@@ -2,6 +2,7 @@
 
 #include "fenlow/gameapp.h"
 #include "fenlow/sdl_image.h"
+#include "orv2/resource.h"
 #include "support/app_harness.h"
 #include "support/sdl_image_app.h"
 
@@ -122,6 +123,17 @@ TempUser::~TempUser() {
 
 std::string TempUser::log() const {
     return readFileBytes(logPath());
+}
+
+void mountFiles(GameApp& app, const std::map<std::string, std::string>& files) {
+    ORV::MemoryResourceProvider* pProvider = new ORV::MemoryResourceProvider();
+    for (const auto& file : files) {
+        char* pBytes = new char[file.second.size()];
+        std::copy(file.second.begin(), file.second.end(), pBytes);
+        pProvider->add(file.first.c_str(), ORV::SmartPtr<ORV::Resource>(
+                                               new ORV::Resource(int(file.second.size()), pBytes, true)));
+    }
+    app.addResourceProvider(pProvider, false);
 }
 
 int countOf(const std::string& sText, const std::string& sNeedle) {

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,10 @@ public:
 private:
     UserFolders m_folders; // HOME and the XDG folders
 };
+
+// Mounts a new memory provider holding the files (name -> bytes) at the end of the application's
+// lookup order; the application owns it.
+void mountFiles(GameApp& app, const std::map<std::string, std::string>& files);
 
 // The number of times sNeedle occurs in sText.
 int countOf(const std::string& sText, const std::string& sNeedle);
