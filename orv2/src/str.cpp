@@ -91,6 +91,34 @@ void shiftLetters(char* p, char cFirst, char cLast, int nDelta) {
     }
 }
 
+// Where the last n of nCount items start: every item for n >= nCount, only the last one for
+// n <= 0 (0 when there are no items).
+long long rightStart(long long nCount, int n) {
+    long long nStart = nCount - n;
+    if (nStart >= nCount) {
+        nStart = nCount - 1;
+    }
+    if (nStart < 0) {
+        nStart = 0;
+    }
+    return nStart;
+}
+
+// Clamps the range [from, to] to items 0 .. nCount - 1; false when nothing of it lies there (a
+// range that starts past the end must not slide back into the items).
+bool clampRange(int& from, int& to, int nCount) {
+    if (from < 0) {
+        from = 0;
+    }
+    if (from >= nCount || to < from) {
+        return false;
+    }
+    if (to >= nCount) {
+        to = nCount - 1;
+    }
+    return true;
+}
+
 locale_t cLocale() {
     static locale_t s_cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return s_cLocale;
@@ -345,28 +373,13 @@ String String::left(int n) const {
 
 String String::right(int n) const {
     ORV_TRACE("String::right");
-    long long nLen = static_cast<long long>(std::strlen(m_pData));
-    long long nStart = nLen - n;
-    if (nStart >= nLen) {
-        nStart = nLen - 1;
-    }
-    if (nStart < 0) {
-        nStart = 0;
-    }
-    return String(m_pData + nStart);
+    return String(m_pData + rightStart(static_cast<long long>(std::strlen(m_pData)), n));
 }
 
 String String::mid(int from, int to) const {
     ORV_TRACE("String::mid");
-    int nLen = static_cast<int>(std::strlen(m_pData));
-    if (from < 0) {
-        from = 0;
-    }
-    if (from >= nLen || to < from) {
+    if (!clampRange(from, to, static_cast<int>(std::strlen(m_pData)))) {
         return String();
-    }
-    if (to >= nLen) {
-        to = nLen - 1;
     }
     return String(m_pData + from, to - from + 1);
 }
@@ -560,29 +573,13 @@ String String::utf8Left(int n) const {
 
 String String::utf8Right(int n) const {
     ORV_TRACE("String::utf8Right");
-    long long nCount = utf8Length();
-    long long nStart = nCount - n;
-    if (nStart < 0) {
-        nStart = 0;
-    }
-    if (nStart >= nCount) {
-        nStart = nCount - 1;
-    }
-    return String(utf8Ptr(static_cast<int>(nStart)));
+    return String(utf8Ptr(static_cast<int>(rightStart(utf8Length(), n))));
 }
 
 String String::utf8Mid(int from, int to) const {
     ORV_TRACE("String::utf8Mid");
-    // Clamped like mid(): a range past the end must not slide back into the text.
-    int nCount = utf8Length();
-    if (from < 0) {
-        from = 0;
-    }
-    if (from >= nCount || to < from) {
+    if (!clampRange(from, to, utf8Length())) {
         return String();
-    }
-    if (to >= nCount) {
-        to = nCount - 1;
     }
     return utf8Left(to + 1).utf8Right(to - from + 1);
 }
