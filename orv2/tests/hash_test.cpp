@@ -1,6 +1,8 @@
 #include "orv2/hash_impl.h"
 
 #include "orv2/str.h"
+#include "support/byte_streams.h"
+#include "support/list_items.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include <vector>
 
 using namespace ORV;
+using qoxtest::items;
+using qoxtest::texts;
+using qoxtest::toHex;
 
 namespace {
 
@@ -22,42 +27,8 @@ struct Probe : Hash<K, V> {
     int bucketLength(unsigned b) const { return this->m_pBuckets[b].getLength(); }
 };
 
-template <class T>
-std::vector<T> items(const List<T>& l) {
-    std::vector<T> result;
-    for (int i = 0; i < l.getLength(); ++i) {
-        result.push_back(l.get(i));
-    }
-    return result;
-}
-
-std::vector<std::string> texts(const List<String>& l) {
-    std::vector<std::string> result;
-    for (const String& s : items(l)) {
-        result.emplace_back(s.c_str());
-    }
-    return result;
-}
-
-std::string hex(const std::string& s) {
-    static const char* const pDigits = "0123456789abcdef";
-    std::string result;
-    for (unsigned char c : s) {
-        result += pDigits[c >> 4];
-        result += pDigits[c & 15];
-    }
-    return result;
-}
-
-template <class Fn>
-std::string thrownMessage(Fn fn) {
-    try {
-        fn();
-    } catch (const FatalErrorException& e) {
-        return e.getMessage();
-    }
-    return "(nothing thrown)";
-}
+// The message of the FatalErrorException a call throws; "" when it throws none.
+const auto thrownMessage = &qoxtest::thrownMessage<FatalErrorException>;
 
 struct Counted {
     explicit Counted(int* pDeleted) : m_pDeleted(pDeleted) {}
@@ -110,7 +81,7 @@ TEST(Hash, TextHashAndBucketsAgreeWithPython) {
                           "    print(h - (1 << 32) if h >= (1 << 31) else h, h % 97, h % 6421)\n";
     std::vector<std::string> args;
     for (const std::string& s : keys) {
-        args.push_back(hex(s));
+        args.push_back(toHex(s));
     }
     qoxtest::PythonResult py = qoxtest::runPython(pScript, args);
     ASSERT_EQ(py.nExitCode, 0);
@@ -126,9 +97,9 @@ TEST(Hash, TextHashAndBucketsAgreeWithPython) {
         unsigned nBigBucket = 0;
         in >> nHash >> nBucket >> nBigBucket;
         String sKey(keys[i].c_str());
-        EXPECT_EQ(hashKey(sKey), nHash) << hex(keys[i]);
-        EXPECT_EQ(table.bucketIndex(sKey), nBucket) << hex(keys[i]);
-        EXPECT_EQ(big.bucketIndex(sKey), nBigBucket) << hex(keys[i]);
+        EXPECT_EQ(hashKey(sKey), nHash) << toHex(keys[i]);
+        EXPECT_EQ(table.bucketIndex(sKey), nBucket) << toHex(keys[i]);
+        EXPECT_EQ(big.bucketIndex(sKey), nBigBucket) << toHex(keys[i]);
         table.set(sKey, static_cast<int>(i));
         EXPECT_GE(table.bucketLength(nBucket), 1);
     }

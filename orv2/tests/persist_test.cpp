@@ -5,6 +5,7 @@
 #include "orv2/stream.h"
 
 #include "support/byte_streams.h"
+#include "support/list_items.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 using namespace ORV;
 using qoxtest::bytesOf;
 using qoxtest::fromHex;
+using qoxtest::items;
+using qoxtest::texts;
 using qoxtest::thrownMessage;
 using qoxtest::toHex;
 
@@ -40,23 +43,6 @@ void readBody(const std::string& sBody, bool bLittleEndian,
     in.setLittleEndian(bLittleEndian);
     ObjectStreamer os(&in, false);
     fnRead(os);
-}
-
-template <class T>
-std::vector<T> items(const List<T>& l) {
-    std::vector<T> v;
-    for (int i = 0; i < l.getLength(); ++i) {
-        v.push_back(l.get(i));
-    }
-    return v;
-}
-
-std::vector<std::string> texts(const List<String>& l) {
-    std::vector<std::string> v;
-    for (const String& s : items(l)) {
-        v.emplace_back(s.c_str());
-    }
-    return v;
 }
 
 std::map<std::string, std::string> pairs(Hash<String, String>& h) {

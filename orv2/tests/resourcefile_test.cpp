@@ -4,6 +4,7 @@
 #include "orv2/memstream.h"
 
 #include "support/byte_streams.h"
+#include "support/list_items.h"
 #include "support/python_oracle.h"
 #include "support/temp_dir.h"
 
@@ -68,10 +69,7 @@ std::string lower(std::string s) {
 }
 
 std::vector<std::string> sorted(const List<String>& lNames) {
-    std::vector<std::string> v;
-    for (int i = 0; i < lNames.getLength(); ++i) {
-        v.push_back(lNames[i].c_str());
-    }
+    std::vector<std::string> v = qoxtest::texts(lNames);
     std::sort(v.begin(), v.end());
     return v;
 }

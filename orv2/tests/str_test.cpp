@@ -3,6 +3,8 @@
 #include "orv2/list_impl.h"
 #include "orv2/memstream.h"
 
+#include "support/byte_streams.h"
+#include "support/list_items.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +17,13 @@
 #include <vector>
 
 using namespace ORV;
+using qoxtest::fromHex;
+using qoxtest::texts;
 
 namespace {
 
 std::string bytesOf(const String& s) {
     return std::string(s.c_str());
-}
-
-std::string fromHex(const std::string& sHex) {
-    std::string sBytes;
-    if (sHex == "-") {
-        return sBytes;
-    }
-    for (size_t i = 0; i + 1 < sHex.size(); i += 2) {
-        sBytes += static_cast<char>(std::stoi(sHex.substr(i, 2), nullptr, 16));
-    }
-    return sBytes;
 }
 
 // Python's answer as lines of blank-separated words; fails the test when Python fails.
@@ -522,14 +515,6 @@ List<String> listOf(const std::vector<std::string>& items) {
     return l;
 }
 
-std::vector<std::string> itemsOf(const List<String>& l) {
-    std::vector<std::string> items;
-    for (int i = 0; i < l.getLength(); ++i) {
-        items.push_back(l.get(i).c_str());
-    }
-    return items;
-}
-
 } // namespace
 
 TEST(StringSplit, RunsBetweenSeparators) {
@@ -549,10 +534,10 @@ TEST(StringSplit, RunsBetweenSeparators) {
         {"one", ",", {"one"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(itemsOf(String(c.pText).split(c.pSeparators)), c.tokens)
+        EXPECT_EQ(texts(String(c.pText).split(c.pSeparators)), c.tokens)
             << c.pText << " / " << (c.pSeparators ? c.pSeparators : "null");
     }
-    EXPECT_EQ(itemsOf(String("p q").split()), (std::vector<std::string>{"p", "q"}));
+    EXPECT_EQ(texts(String("p q").split()), (std::vector<std::string>{"p", "q"}));
 }
 
 TEST(StringSplit, TokenizeCoversTheTextInClassRuns) {
@@ -572,7 +557,7 @@ TEST(StringSplit, TokenizeCoversTheTextInClassRuns) {
         {"abc", {}, "b", {"a", "b", "c"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(itemsOf(String(c.pText).tokenize(listOf(c.groups), c.pBreaks)), c.tokens) << c.pText;
+        EXPECT_EQ(texts(String(c.pText).tokenize(listOf(c.groups), c.pBreaks)), c.tokens) << c.pText;
     }
 }
 
