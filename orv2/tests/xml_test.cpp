@@ -1,11 +1,10 @@
 #include "orv2/xml.h"
 
 #include "support/python_oracle.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace ORV;
@@ -161,18 +160,11 @@ std::string describeForOracle(XMLParser& parser) {
     return sOut;
 }
 
-std::string readFile(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class XMLParserOracleTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(XMLParserOracleTest, NodeSequenceMatchesExpat) {
     std::string sPath = std::string(QOX_TEST_DATA_DIR) + "/xml/" + GetParam();
-    std::string sDocument = readFile(sPath);
+    std::string sDocument = qoxtest::readFileBytes(sPath);
     ASSERT_FALSE(sDocument.empty()) << sPath;
 
     qoxtest::PythonResult oracle = qoxtest::runPython(kExpatEvents, {sPath});
