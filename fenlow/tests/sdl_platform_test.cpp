@@ -20,6 +20,7 @@
 #include "orv2/resource.h"
 #include "support/app_harness.h"
 #include "support/fake_drivers.h"
+#include "support/sdl_stub_video.h"
 #include "support/user_folders.h"
 
 #include <SDL.h>
@@ -87,36 +88,18 @@ public:
 };
 
 // An SDL 3D video driver that draws nothing and writes down what the platform asks of it.
-class RecordingVideo : public SDL3DVideoDriverBase {
+class RecordingVideo : public qoxtest::StubSDLVideo {
 public:
     explicit RecordingVideo(Calls* pEvents) : m_pEvents(pEvents) {}
     ~RecordingVideo() override { m_pEvents->push_back("video deleted"); }
 
-    void init(SmartPtr<Image> pIcon) override {}
     void shutdown() override { m_pEvents->push_back("video shutdown"); }
     const char* getName() override { return "Recording video"; }
-    bool isAvailable() override { return true; }
-    int getBitsPerPixel() override { return 32; }
-    void flipScreen() override {}
-    void clear(Color) override {}
-    void clearAll(Color) override {}
-    void setViewOrigin(int, int) override {}
     void invalidateScreen() override { ++m_nInvalidations; }
     void setScale(float fScale) override {
         m_scales.push_back(fScale);
         SDL3DVideoDriverBase::setScale(fScale);
     }
-    void createDevice() override {}
-    bool trySetMode(int, int, int, bool, int, int) override { return false; }
-    Point getDesktopSize() override { return Point(0, 0); }
-    void prepareSDLImage(SDLImage*) override {}
-    bool uploadImage(Surface*) override { return false; }
-    void drawSprite(Sprite*) override {}
-    DrvImageData* createImageData() override { return nullptr; }
-    DrvSurfaceData* createSurfaceData() override { return nullptr; }
-    void createTexture(Drv3DTileData*, int, DrvSurfaceData*, Surface*, int, int, int, int, int,
-                       bool) override {}
-    void applyRenderStates() override {}
 
     Calls* m_pEvents;            // shared record of shutdowns and deletions
     int m_nInvalidations = 0;    // invalidateScreen calls

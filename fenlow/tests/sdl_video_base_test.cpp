@@ -10,18 +10,18 @@
 #include "fenlow/sdl_image.h"
 #include "fenlow/sprite.h"
 #include "orv2/error.h"
+#include "support/app_harness.h"
 #include "support/fake_drivers.h"
 #include "support/mem_image.h"
+#include "support/sdl_stub_video.h"
 #include "support/user_folders.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,6 +36,7 @@ using qoxtest::FakeAudioDriver;
 using qoxtest::FakePlatform;
 using qoxtest::FakeVideoDriver;
 using qoxtest::MemImage;
+using qoxtest::readFileBytes;
 
 // One trySetMode call.
 struct Try {
@@ -54,24 +55,21 @@ std::vector<std::tuple<int, int, int, bool>> sizesOf(const std::vector<Try>& tri
 
 // A 3D driver that fakes the display (desktop, mode list, which tries succeed, the depth it
 // ends up with) and records its calls and what it draws.
-class RecordingDriver : public SDL3DVideoDriverBase {
+class RecordingDriver : public qoxtest::StubSDLVideo {
 public:
     using SDLVideoDriverBase::exitForNoVideoMode;
 
     void init(SmartPtr<Image> pIcon) override { setIcon(pIcon); }
     void shutdown() override { m_events.push_back("shutdown"); }
     const char* getName() override { return "Recording"; }
-    bool isAvailable() override { return true; }
     bool setVideoMode(int nWidth, int nHeight, int nFlags) override {
         m_requests.push_back(nFlags);
         return SDL3DVideoDriverBase::setVideoMode(nWidth, nHeight, nFlags);
     }
     int getBitsPerPixel() override { return m_nBpp != 0 ? m_nBpp : m_nLastBpp; }
-    void flipScreen() override {}
     void clear(Color c) override {
         m_drawn.push_back(String::format("clear %d,%d,%d,%d", c.r, c.g, c.b, c.a).c_str());
     }
-    void clearAll(Color c) override {}
     void setViewOrigin(int nX, int nY) override {
         m_events.push_back(String::format("origin %d,%d", nX, nY).c_str());
     }
@@ -92,7 +90,6 @@ public:
     Point getDesktopSize() override { return m_desktop; }
     List<Point> listFullscreenModes() override { return m_modes; }
     void prepareSDLImage(SDLImage* pImage) override { m_prepared.push_back(pImage); }
-    bool uploadImage(Surface* pSurface) override { return false; }
     bool beginFrame() override {
         m_drawn.push_back("begin");
         return m_bBeginOk;
@@ -106,11 +103,6 @@ public:
         }
         m_drawn.push_back(sName);
     }
-    DrvImageData* createImageData() override { return nullptr; }
-    DrvSurfaceData* createSurfaceData() override { return nullptr; }
-    void createTexture(Drv3DTileData*, int, DrvSurfaceData*, Surface*, int, int, int, int, int,
-                       bool) override {}
-    void applyRenderStates() override { setRenderStatesChanged(false); }
 
     // Display
     Point m_desktop{1280.0f, 800.0f};
@@ -142,13 +134,6 @@ GameMode* makeMode(int nFlags) {
     GameMode* pMode = new GameMode();
     pMode->setFlags(nFlags);
     return pMode;
-}
-
-std::string readFile(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class SDLVideoBaseTest : public ::testing::Test {
@@ -253,7 +238,7 @@ TEST_F(SDLVideoBaseTest, WideDesktopTriesModesByAspectThenHeightAndLetterboxes) 
     EXPECT_EQ(Rect(-64, 0, 0, 480), *bars[0]);
     EXPECT_EQ(Rect(639, 0, 704, 480), *bars[1]);
 
-    std::string sLog = readFile(logPath());
+    std::string sLog = readFileBytes(logPath());
     EXPECT_NE(std::string::npos, sLog.find("D: Set 640x480 Full, 32 BPP [log 640x480]\n"));
     EXPECT_NE(std::string::npos, sLog.find("D: Got 1280x800 Full, 32 BPP\n"));
 
@@ -373,7 +358,7 @@ TEST_F(SDLVideoBaseTest, ScaleMakesThePhysicalSize) {
     m_pDriver->m_accept = [](int, int, int, bool) { return false; };
     EXPECT_FALSE(m_pDriver->setVideoMode(640, 480, 0x0));
     EXPECT_EQ(std::make_tuple(960, 720, 32, false), sizesOf(m_pDriver->m_tries).front());
-    EXPECT_NE(std::string::npos, readFile(logPath()).find("D: Set 960x720 Wnd, 0 BPP [log 640x480]\n"));
+    EXPECT_NE(std::string::npos, readFileBytes(logPath()).find("D: Set 960x720 Wnd, 0 BPP [log 640x480]\n"));
 
     m_pDriver->m_accept = [](int w, int h, int, bool bFull) { return bFull && w == 1920 && h == 1080; };
     ASSERT_TRUE(m_pDriver->setVideoMode(640, 480, 0x1));
@@ -393,7 +378,7 @@ TEST_F(SDLVideoBaseTest, IndirectColourDepthIsFatal) {
     } catch (const ORV::FatalErrorException& e) {
         EXPECT_STREQ("Couldn't get a direct color video mode [actual BPP = 8]", e.getMessage());
     }
-    EXPECT_NE(std::string::npos, readFile(logPath()).find("D: Got 640x480 Wnd, 8 BPP\n"));
+    EXPECT_NE(std::string::npos, readFileBytes(logPath()).find("D: Got 640x480 Wnd, 8 BPP\n"));
 }
 
 TEST_F(SDLVideoBaseTest, ShortcutsRebuildTheFlagWord) {
@@ -617,51 +602,17 @@ TEST_F(SDLVideoBaseTest, NoVideoModeReportsAndExitsWithCodeOne) {
     EXPECT_EXIT(RecordingDriver::exitForNoVideoMode(), ::testing::ExitedWithCode(1),
                 "Initialization error.*Can't set your video mode to the appropriate resolution");
     // The child wrote the same report into the log before it ended.
-    EXPECT_NE(std::string::npos, readFile(logPath()).find(
+    EXPECT_NE(std::string::npos, readFileBytes(logPath()).find(
                                      "D: Initialization error : Can't set your video mode to the appropriate "
                                      "resolution.\r\nPlease update your video drivers and/or video card.\n"));
 }
 
 // ---- Real modes on SDL's dummy video driver ----
 
-// Sets its modes with SDL itself; the depth is the video surface's, the desktop SDL's own
-// reading.
-class DummySDLDriver : public SDL3DVideoDriverBase {
-public:
-    void init(SmartPtr<Image> pIcon) override {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        setIcon(pIcon);
-    }
-    void shutdown() override {}
-    const char* getName() override { return "SDL dummy"; }
-    bool isAvailable() override { return true; }
-    int getBitsPerPixel() override {
-        SDL_Surface* pScreen = SDL_GetVideoSurface();
-        return pScreen != nullptr ? pScreen->format->BitsPerPixel : 0;
-    }
-    void flipScreen() override {}
-    void clear(Color) override {}
-    void clearAll(Color) override {}
-    void setViewOrigin(int, int) override {}
-    void createDevice() override {}
-    bool trySetMode(int nW, int nH, int nBpp, bool bFullscreen, int nFlags, int nSDLFlags) override {
-        return SDL_SetVideoMode(nW, nH, nBpp, nSDLFlags) != nullptr;
-    }
-    Point getDesktopSize() override { return getSDLDesktopSize(); }
-    void prepareSDLImage(SDLImage*) override {}
-    bool uploadImage(Surface*) override { return false; }
-    void drawSprite(Sprite*) override {}
-    DrvImageData* createImageData() override { return nullptr; }
-    DrvSurfaceData* createSurfaceData() override { return nullptr; }
-    void createTexture(Drv3DTileData*, int, DrvSurfaceData*, Surface*, int, int, int, int, int,
-                       bool) override {}
-    void applyRenderStates() override { setRenderStatesChanged(false); }
-};
-
 TEST_F(SDLVideoBaseTest, RealModeOnTheDummyDriver) {
     m_folders.setEnv("SDL_VIDEO_CENTERED", nullptr);
     {
-        DummySDLDriver driver;
+        qoxtest::DummySDLVideo driver;
         driver.init(SmartPtr<Image>(new SDLImage(16, 16, true, true)));
         ASSERT_TRUE(notNULL(driver.getIcon()));
         driver.setCaption("Rovia \xE2\x80\x93 Bar");
