@@ -6,6 +6,7 @@
 #include "fenlow/animsprite.h"
 #include "fenlow/gamemode.h"
 #include "support/app_harness.h"
+#include "support/controller_steps.h"
 #include "support/mem_image.h"
 #include "support/recording_audio.h"
 
@@ -15,11 +16,11 @@
 #include <vector>
 
 using ORV::SmartPtr;
+using qoxtest::kFinish;
 using qoxtest::RecordingAudioDriver;
+using qoxtest::runControllerStep;
 
 namespace {
-
-const int kFinish = -1; // a step that finishes the sprite's controllers instead of ticking
 
 using Plays = std::vector<RecordingAudioDriver::Play>;
 
@@ -100,12 +101,7 @@ TEST_F(PlayAnimationTest, PlaysFramesAndTheirSounds) {
         pSprite->addController(pPlay);
         for (const PlayStep& step : c.steps) {
             m_audio.m_plays.clear();
-            if (step.nTicks == kFinish) {
-                pSprite->finishControllers();
-            }
-            for (int i = 0; i < step.nTicks; ++i) {
-                m_mode.tick(c.fDt);
-            }
+            runControllerStep(m_mode, *pSprite, step.nTicks, c.fDt);
             EXPECT_EQ(step.nFrame, pSprite->getFrame());
             EXPECT_EQ(once(step.sounds), m_audio.m_plays);
             EXPECT_EQ(step.bAlive, pSprite->getControllerCount() == 1);

@@ -6,6 +6,7 @@
 #include "fenlow/motioncontrollers.h"
 #include "fenlow/sequencecontrollers.h"
 #include "support/app_harness.h"
+#include "support/controller_steps.h"
 #include "support/mem_image.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,11 @@
 
 using ORV::SmartPtr;
 using qoxtest::AppHarness;
+using qoxtest::kFinish;
 using qoxtest::MemImage;
+using qoxtest::runControllerStep;
 
 namespace {
-
-// A step of a case: that many more ticks (or, with kFinish, one Sprite::finishControllers).
-const int kFinish = -1;
 
 std::string text(const Rect& rect) {
     return rect.toString().c_str();
@@ -50,16 +50,6 @@ std::string makeLabelledPictureBytes(int nW, int nH) {
 
 class MotionTest : public testing::Test {
 protected:
-    void run(Sprite& sprite, int nTicks, float fDt) {
-        if (nTicks == kFinish) {
-            sprite.finishControllers();
-            return;
-        }
-        for (int i = 0; i < nTicks; ++i) {
-            m_mode.tick(fDt);
-        }
-    }
-
     // The sprite shows exactly the part `shown` (picture coordinates) of a labelled picture whose
     // top-left corner is at origin: its screen rectangle is that part moved by origin, and its
     // first displayed pixel is the part's first pixel. An empty part shows nothing.
@@ -132,7 +122,7 @@ TEST_F(MotionTest, PathsFollowTheirClocks) {
         SmartPtr<Sprite> pSprite = m_mode.addSprite(new Sprite(10, 10, 0));
         pSprite->addController(c.make());
         for (const PathStep& step : c.steps) {
-            run(*pSprite, step.nTicks, c.fDt);
+            runControllerStep(m_mode, *pSprite, step.nTicks, c.fDt);
             EXPECT_NEAR(step.expected.x, pSprite->getPosition().x, 1e-3f);
             EXPECT_NEAR(step.expected.y, pSprite->getPosition().y, 1e-3f);
             EXPECT_EQ(step.bAlive, pSprite->getControllerCount() == 1);
@@ -299,7 +289,7 @@ TEST_F(MotionTest, WipesCutTowardTheirEdgeWithoutMovingPixels) {
         }
         for (const WipeStep& step : c.steps) {
             SCOPED_TRACE(step.nTicks);
-            run(*pSprite, step.nTicks, c.fDt);
+            runControllerStep(m_mode, *pSprite, step.nTicks, c.fDt);
             expectShows(*pSprite, step.first, Point(20, 30));
             if (c.bSplit) {
                 expectShows(*pSecond, step.second, Point(20, 30));

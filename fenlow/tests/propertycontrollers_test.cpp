@@ -4,6 +4,7 @@
 #include "fenlow/gamemode.h"
 #include "fenlow/propertycontrollers.h"
 #include "support/app_harness.h"
+#include "support/controller_steps.h"
 #include "support/mem_image.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,13 @@
 
 using ORV::SmartPtr;
 using qoxtest::AppHarness;
+using qoxtest::kFinish;
 using qoxtest::MemImage;
+using qoxtest::runControllerStep;
 
 namespace {
 
 const float kHalfPi = 1.5707964f; // radians
-
-// A step of a case: that many more ticks of the case's dt (or, with kFinish, one
-// Sprite::finishControllers), then the expected state.
-const int kFinish = -1;
 
 // The sprite field a float case reads; two values for the scale, the second 0 otherwise.
 enum Field { kAlpha, kVisible, kScale, kRotation };
@@ -80,17 +79,6 @@ struct FloatCase {
 class PropertyControllerTest : public testing::Test {
 protected:
     PropertyControllerTest() : m_pSprite(m_mode.addSprite(new Sprite(10, 20, 0))) {}
-
-    // Runs the step's ticks (or finishes the sprite's controllers).
-    void run(Sprite& sprite, int nTicks, float fDt) {
-        if (nTicks == kFinish) {
-            sprite.finishControllers();
-            return;
-        }
-        for (int i = 0; i < nTicks; ++i) {
-            m_mode.tick(fDt);
-        }
-    }
 
     GameMode m_mode;
     SmartPtr<Sprite> m_pSprite;
@@ -270,7 +258,7 @@ TEST_F(PropertyControllerTest, FloatPropertiesFollowTheirClocks) {
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const FloatStep& step = c.steps[i];
             SCOPED_TRACE(testing::Message() << "step " << i);
-            run(*pSprite, step.nTicks, c.fDt);
+            runControllerStep(m_mode, *pSprite, step.nTicks, c.fDt);
             Point value = read(*pSprite, c.field);
             EXPECT_NEAR(step.expected.x, value.x, c.fTolerance);
             EXPECT_NEAR(step.expected.y, value.y, c.fTolerance);
@@ -336,7 +324,7 @@ TEST_F(PropertyControllerTest, TintsInterpolatePulseAndClampPerChannel) {
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const ColorStep& step = c.steps[i];
             SCOPED_TRACE(testing::Message() << "step " << i);
-            run(*pSprite, step.nTicks, c.fDt);
+            runControllerStep(m_mode, *pSprite, step.nTicks, c.fDt);
             Color tint = pSprite->getTint();
             EXPECT_NEAR(step.expected.r, tint.r, c.nTolerance);
             EXPECT_NEAR(step.expected.g, tint.g, c.nTolerance);
