@@ -39,10 +39,6 @@ using ORV::ResourceProvider;
 using ORV::SmartPtr;
 using ORV::String;
 
-// The colour-depth bits of a video-mode flag word for a depth in bits (defined with the SDL video
-// drivers, whose header would bring in the SDL image classes).
-int bppToModeFlags(int nBpp);
-
 namespace {
 
 const char* const kEngineVersion = "1.4.0";
@@ -1018,13 +1014,13 @@ bool isOffStack(const List<GameMode*>& lLive, GameMode* pMode) {
 // Offers a key or character event down a snapshot of the stack: each active mode's focused
 // control (fnControl), then the mode (fnMode), until one takes it; the walk goes below a mode
 // only through its input-below flag. True when taken.
-bool offerKeyEvent(const List<GameMode*>& lModes, const std::function<bool(Sprite*)>& fnControl,
+bool offerKeyEvent(const List<GameMode*>& lModes, const std::function<bool(Control*)>& fnControl,
                    const std::function<bool(GameMode*)>& fnMode) {
     for (const ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr;
          pNode = pNode->next) {
         GameMode* pMode = pNode->value;
         if (pMode->isActive()) {
-            SmartPtr<Sprite> pFocused(pMode->getFocusedSprite());
+            SmartPtr<Control> pFocused = pMode->getFocusedControl();
             if (notNULL(pFocused) && fnControl(pFocused)) {
                 return true;
             }
@@ -1069,7 +1065,7 @@ bool GameApp::onKeyDown(int nKey, int nModifiers) {
     }
     m_bSwallowUps = false;
     if (offerKeyEvent(
-            snapshotModes(), [&](Sprite* pControl) { return pControl->onKeyDown(nKey, nModifiers); },
+            snapshotModes(), [&](Control* pControl) { return pControl->onKeyDown(nKey, nModifiers); },
             [&](GameMode* pMode) { return pMode->onKeyDown(nKey, nModifiers); })) {
         return true;
     }
@@ -1082,7 +1078,7 @@ void GameApp::onKeyUp(int nKey, int nModifiers) {
         return;
     }
     if (!offerKeyEvent(
-            snapshotModes(), [&](Sprite* pControl) { return pControl->onKeyUp(nKey, nModifiers); },
+            snapshotModes(), [&](Control* pControl) { return pControl->onKeyUp(nKey, nModifiers); },
             [&](GameMode* pMode) { return pMode->onKeyUp(nKey, nModifiers); })) {
         onUnhandledKeyUp(nKey, nModifiers);
     }
@@ -1092,7 +1088,7 @@ void GameApp::onChar(int nChar) {
     ORV_TRACE("GameApp::onChar");
     // A character nobody takes is dropped.
     offerKeyEvent(
-        snapshotModes(), [&](Sprite* pControl) { return pControl->onChar(nChar); },
+        snapshotModes(), [&](Control* pControl) { return pControl->onChar(nChar); },
         [&](GameMode* pMode) { return pMode->onChar(nChar); });
 }
 
@@ -1102,12 +1098,12 @@ void GameApp::onMouseMove(int nX, int nY, bool bIsMotion) {
     for (ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
         GameMode* pMode = pNode->value;
         if (pMode->isActive()) {
-            SmartPtr<Sprite> pFocused(pMode->getFocusedSprite());
+            SmartPtr<Control> pFocused = pMode->getFocusedControl();
             if (notNULL(pFocused)) {
                 pFocused->onMouseMove(nX, nY);
             }
-            SmartPtr<Sprite> pHit = pMode->getControlSpriteAt(nX, nY);
-            SmartPtr<Sprite> pHovered(pMode->getHoveredSprite());
+            SmartPtr<Control> pHit = pMode->getControlAt(nX, nY);
+            SmartPtr<Control> pHovered = pMode->getHoveredControl();
             if (pHit != pHovered) {
                 if (notNULL(pHovered)) {
                     pHovered->onMouseLeave();
@@ -1115,7 +1111,7 @@ void GameApp::onMouseMove(int nX, int nY, bool bIsMotion) {
                 if (notNULL(pHit)) {
                     pHit->onMouseEnter();
                 }
-                pMode->setHoveredSprite(pHit);
+                pMode->setHoveredControl(pHit);
             }
             if (notNULL(pHit)) {
                 pHit->onMouseMove(nX, nY);
@@ -1140,14 +1136,14 @@ void GameApp::onMouseDown(int nButton, int nX, int nY) {
             continue;
         }
         if (pMode->isActive() && (pMode->getMouseButtonMask() & nButton) != 0) {
-            SmartPtr<Sprite> pHovered(pMode->getHoveredSprite());
+            SmartPtr<Control> pHovered = pMode->getHoveredControl();
             if (notNULL(pHovered)) {
                 if (pHovered->onMouseDown(nButton)) {
                     return;
                 }
             } else {
                 // A click beside every control takes the keyboard focus away.
-                pMode->setFocusedSprite(nullptr);
+                pMode->setFocusedControl(nullptr);
             }
             if (pMode->onMouseDown(nButton, nX, nY)) {
                 return;
@@ -1172,11 +1168,11 @@ void GameApp::onMouseUp(int nButton, int nX, int nY) {
         }
         if (pMode->isActive() && (pMode->getMouseButtonMask() & nButton) != 0) {
             bool bHandled = false;
-            SmartPtr<Sprite> pHovered(pMode->getHoveredSprite());
+            SmartPtr<Control> pHovered = pMode->getHoveredControl();
             if (notNULL(pHovered)) {
                 bHandled = pHovered->onMouseUp(nButton);
             }
-            SmartPtr<Sprite> pFocused(pMode->getFocusedSprite());
+            SmartPtr<Control> pFocused = pMode->getFocusedControl();
             if (notNULL(pFocused)) {
                 bHandled = pFocused->onMouseUp(nButton) || bHandled;
             }

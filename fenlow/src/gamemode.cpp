@@ -288,7 +288,7 @@ void GameMode::removeSprite(SmartPtr<Sprite> pSprite) {
         return;
     }
     if (pSprite->m_hControl.isLinked()) {
-        removeControlSprite(pSprite);
+        removeControl(asControl(pSprite));
     }
     unlinkSprite(m_lSpriteLayers, pSprite->m_hLayer);
     unlinkSprite(m_lControlledLayers, pSprite->m_hControlled);
@@ -385,10 +385,10 @@ SmartPtr<Sprite> GameMode::getSpriteAt(const Point& pt, const List<SmartPtr<Spri
 
 // ---- Controls ----
 
-void GameMode::addControlSprite(Sprite* pControl) {
-    ORV_TRACE("GameMode::addControlSprite");
-    if (pControl == nullptr) {
-        return;
+SmartPtr<Control> GameMode::addControl(SmartPtr<Control> pControl) {
+    ORV_TRACE("GameMode::addControl");
+    if (isNULL(pControl)) {
+        return pControl;
     }
     if (pControl->getMode() != this || !pControl->m_hLayer.isLinked()) {
         addSprite(pControl);
@@ -399,19 +399,20 @@ void GameMode::addControlSprite(Sprite* pControl) {
     if (m_pApp != nullptr) {
         m_pApp->resendMousePosition();
     }
+    return pControl;
 }
 
-void GameMode::removeControlSprite(Sprite* pControl) {
-    ORV_TRACE("GameMode::removeControlSprite");
-    if (pControl == nullptr || pControl->getMode() != this) {
+void GameMode::removeControl(SmartPtr<Control> pControl) {
+    ORV_TRACE("GameMode::removeControl");
+    if (isNULL(pControl) || pControl->getMode() != this) {
         return;
     }
-    SmartPtr<Sprite> pHeld = unlinkSprite(m_lControlLayers, pControl->m_hControl);
-    if (m_pHoveredControl.get() == pControl) {
+    unlinkSprite(m_lControlLayers, pControl->m_hControl);
+    if (m_pHoveredControl == pControl) {
         pControl->onMouseLeave();
         m_pHoveredControl = nullptr;
     }
-    if (m_pFocusedControl.get() == pControl) {
+    if (m_pFocusedControl == pControl) {
         pControl->onFocusLost();
         m_pFocusedControl = nullptr;
     }
@@ -420,29 +421,39 @@ void GameMode::removeControlSprite(Sprite* pControl) {
     }
 }
 
-SmartPtr<Sprite> GameMode::getControlSpriteAt(int nX, int nY) {
-    ORV_TRACE("GameMode::getControlSpriteAt");
+List<SmartPtr<Control>> GameMode::getControls() {
+    ORV_TRACE("GameMode::getControls");
+    List<SmartPtr<Control>> lControls;
+    List<SmartPtr<Sprite>> lSprites = flatten(m_lControlLayers);
+    for (ListNode<SmartPtr<Sprite>>* pNode = lSprites.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        lControls.append(asControl(pNode->value));
+    }
+    return lControls;
+}
+
+SmartPtr<Control> GameMode::getControlAt(int nX, int nY) {
+    ORV_TRACE("GameMode::getControlAt");
     Point pt(static_cast<float>(nX), static_cast<float>(nY));
     for (ListNode<SpriteLayer*>* pLayerNode = m_lControlLayers.getTailNode(); pLayerNode != nullptr;
          pLayerNode = pLayerNode->prev) {
         for (ListNode<SmartPtr<Sprite>>* pNode = pLayerNode->value->getHeadNode(); pNode != nullptr;
              pNode = pNode->next) {
             if (pNode->value->hitTest(pt)) {
-                return pNode->value;
+                return asControl(pNode->value);
             }
         }
     }
     return nullptr;
 }
 
-void GameMode::setFocusedSprite(Sprite* pControl) {
-    ORV_TRACE("GameMode::setFocusedSprite");
-    if (pControl == m_pFocusedControl.get()) {
+void GameMode::setFocusedControl(SmartPtr<Control> pControl) {
+    ORV_TRACE("GameMode::setFocusedControl");
+    if (pControl == m_pFocusedControl) {
         return;
     }
-    SmartPtr<Sprite> pOld = m_pFocusedControl;
+    SmartPtr<Control> pOld = m_pFocusedControl;
     m_pFocusedControl = pControl;
-    if (pControl != nullptr) {
+    if (notNULL(pControl)) {
         pControl->onFocusGained();
     }
     if (notNULL(pOld)) {

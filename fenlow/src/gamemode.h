@@ -223,52 +223,28 @@ public:
                                       bool bTestPixels, int nAlphaThreshold);
 
     // ---- Controls ----
-    //
-    // The mode keeps its controls by their Sprite side: the operations that take or give a
-    // Control are inline conversions, so that the mode itself and the application's input
-    // dispatch, which call only the controls' Sprite hooks, need nothing of Control's own code.
 
     // Adds the control as a sprite when it is not one of this mode's yet, then (once) to the
     // control layers for hit tests; hover states then follow the pointer. Returns it.
-    ORV::SmartPtr<Control> addControl(ORV::SmartPtr<Control> pControl) {
-        addControlSprite(pControl.get());
-        return pControl;
-    }
+    ORV::SmartPtr<Control> addControl(ORV::SmartPtr<Control> pControl);
     // Takes the control out of the control layers (it stays a sprite of the mode); a hovered
     // control gets onMouseLeave and a focused one onFocusLost first, and the mode forgets it as
     // such; then hover states follow the pointer.
-    void removeControl(ORV::SmartPtr<Control> pControl) { removeControlSprite(pControl.get()); }
+    void removeControl(ORV::SmartPtr<Control> pControl);
     // The control layers, ascending z.
     SpriteLayerList& getControlLayers() { return m_lControlLayers; }
     // The controls, flat: layer by layer in ascending z, each layer front first.
-    ORV::List<ORV::SmartPtr<Control>> getControls() {
-        ORV::List<ORV::SmartPtr<Control>> lControls;
-        ORV::List<ORV::SmartPtr<Sprite>> lSprites = flatten(m_lControlLayers);
-        for (ORV::ListNode<ORV::SmartPtr<Sprite>>* pNode = lSprites.getHeadNode(); pNode != nullptr;
-             pNode = pNode->next) {
-            lControls.append(asControl(pNode->value));
-        }
-        return lControls;
-    }
+    ORV::List<ORV::SmartPtr<Control>> getControls();
     // The control whose hit test holds the point: highest z first, within a z the one added
     // last; null when none.
-    ORV::SmartPtr<Control> getControlAt(int nX, int nY) { return asControl(getControlSpriteAt(nX, nY)); }
-    ORV::SmartPtr<Control> getFocusedControl() const { return asControl(m_pFocusedControl); }
-    ORV::SmartPtr<Control> getHoveredControl() const { return asControl(m_pHoveredControl); }
+    ORV::SmartPtr<Control> getControlAt(int nX, int nY);
+    ORV::SmartPtr<Control> getFocusedControl() const { return m_pFocusedControl; }
+    ORV::SmartPtr<Control> getHoveredControl() const { return m_pHoveredControl; }
     // Plain replacement, no hooks (the application's mouse dispatch calls the hooks itself).
-    void setHoveredControl(ORV::SmartPtr<Control> pControl) { setHoveredSprite(pControl.get()); }
+    void setHoveredControl(ORV::SmartPtr<Control> pControl) { m_pHoveredControl = pControl; }
     // Nothing when it has the focus already; else it (when not null) takes the focus and gets
     // onFocusGained, then the control that had the focus gets onFocusLost.
-    void setFocusedControl(ORV::SmartPtr<Control> pControl) { setFocusedSprite(pControl.get()); }
-
-    // The same operations on the controls' Sprite side; a sprite given here must be a Control.
-    void addControlSprite(Sprite* pControl);
-    void removeControlSprite(Sprite* pControl);
-    ORV::SmartPtr<Sprite> getControlSpriteAt(int nX, int nY);
-    Sprite* getFocusedSprite() const { return m_pFocusedControl; }
-    Sprite* getHoveredSprite() const { return m_pHoveredControl; }
-    void setHoveredSprite(Sprite* pControl) { m_pHoveredControl = pControl; }
-    void setFocusedSprite(Sprite* pControl);
+    void setFocusedControl(ORV::SmartPtr<Control> pControl);
 
     // ---- Resources, through the application ----
 
@@ -353,22 +329,22 @@ private:
     // The error of endMode / suspendMode called on a mode that is not the topmost.
     [[noreturn]] void throwNotTopmost(const char* pOperation, GameMode* pTop);
 
-    GameApp* m_pApp;                         // the application; not owned
-    int m_nFlags;                            // Flags
-    int m_nState;                            // State
-    SpriteLayerList m_lSpriteLayers;         // every sprite of the mode by z; layers owned
-    SpriteLayerList m_lControlLayers;        // the controls by z, for hit tests; layers owned
-    SpriteLayerList m_lControlledLayers;     // sprites with controllers by z; layers owned
-    ORV::SmartPtr<Sprite> m_pHoveredControl; // control under the mouse; may be null
-    ORV::SmartPtr<Sprite> m_pFocusedControl; // control with the keyboard focus; may be null
-    int m_nMouseButtonMask;                  // buttons the mode receives; -1 all
-    ORV::List<Tooltip*> m_lTooltips;         // tooltip records in creation order; owned
-    Tooltip* m_pShownTooltip;                // the record shown now; null none
-    float m_fTooltipCountdown;               // seconds left of the rest; negative once run out
-    float m_fTooltipDelay;                   // rest before a tooltip shows, seconds
-    ORV::String m_sTooltipStyle;             // theme button style of tooltip images
-    Point m_tooltipOffset;                   // tooltip position relative to the mouse
-    GameMode* m_pExitTransition;             // started by endMode instead of ending; owned; null none
+    GameApp* m_pApp;                          // the application; not owned
+    int m_nFlags;                             // Flags
+    int m_nState;                             // State
+    SpriteLayerList m_lSpriteLayers;          // every sprite of the mode by z; layers owned
+    SpriteLayerList m_lControlLayers;         // the controls by z, for hit tests; layers owned
+    SpriteLayerList m_lControlledLayers;      // sprites with controllers by z; layers owned
+    ORV::SmartPtr<Control> m_pHoveredControl; // control under the mouse; may be null
+    ORV::SmartPtr<Control> m_pFocusedControl; // control with the keyboard focus; may be null
+    int m_nMouseButtonMask;                   // buttons the mode receives; -1 all
+    ORV::List<Tooltip*> m_lTooltips;          // tooltip records in creation order; owned
+    Tooltip* m_pShownTooltip;                 // the record shown now; null none
+    float m_fTooltipCountdown;                // seconds left of the rest; negative once run out
+    float m_fTooltipDelay;                    // rest before a tooltip shows, seconds
+    ORV::String m_sTooltipStyle;              // theme button style of tooltip images
+    Point m_tooltipOffset;                    // tooltip position relative to the mouse
+    GameMode* m_pExitTransition;              // started by endMode instead of ending; owned; null none
 
     ORV::List<ORV::SmartPtr<Particle>> m_lParticles; // free particles, updated every frame
 };

@@ -43,12 +43,6 @@ class DrvSurfaceData;
 class Drv3DTileData;
 struct SDL_Cursor;
 
-// Depth bits of a mode flag word -> bits per pixel: 0x4 16, 0x8 24, 0xC 32, none 0 (any).
-int modeFlagsToBpp(int nFlags);
-// Bits per pixel -> depth bits: 15 and 16 -> 0x4, 24 -> 0x8, 32 -> 0xC, anything else 0 (the
-// driver chooses).
-int bppToModeFlags(int nBpp);
-
 class SDLVideoDriverBase : public IVideoDriver {
 public:
     // The mode flag word given to setVideoMode and kept as the current mode's flags.

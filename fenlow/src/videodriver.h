@@ -90,3 +90,10 @@ public:
 private:
     float m_fScale; // physical pixels per logical pixel
 };
+
+// The colour-depth bits of a video-mode flag word (IVideoDriver::setVideoMode) and back. Bits per
+// pixel -> depth bits: 15 and 16 -> 0x4, 24 -> 0x8, 32 -> 0xC, anything else 0 (the driver
+// chooses). Depth bits -> bits per pixel: 0x4 16, 0x8 24, 0xC 32, none 0 (any); other bits of
+// the word are ignored.
+int bppToModeFlags(int nBpp);
+int modeFlagsToBpp(int nFlags);
