@@ -471,6 +471,30 @@ TEST_F(StartUpTest, BuiltInResourcesComeFirstAndTheOverlayPatchIsKept) {
     EXPECT_TRUE(m_pApp->isImageCached("greyoverlaypatch"));
 }
 
+// A factory that stands in for an earlier registration and refuses every font.
+class RefusingFontFactory : public FontFactory {
+public:
+    SmartPtr<Font> createFont(const List<String>&) override {
+        ORV_THROW(ORV::FatalErrorException, "stale factory");
+    }
+};
+
+TEST_F(StartUpTest, RegistersBothBitmapFontFactories) {
+    adopt(nullptr);
+    // The registry outlives applications: stale factories must be replaced, not kept.
+    Theme::registerFontFactory("SimpleFont", new RefusingFontFactory());
+    Theme::registerFontFactory("BitmapFont", new RefusingFontFactory());
+    m_pApp->initSystems(640, 480, 0, nullptr);
+
+    List<String> lSheet;
+    lSheet.append("Fenlow::SystemFont");
+    SmartPtr<Font> pSimple = Theme::createFont("simplefont", lSheet);
+    EXPECT_NE(nullptr, dynamic_cast<SimpleFont*>(pSimple.get()));
+    SmartPtr<Font> pBitmap = Theme::createFont("BITMAPFONT", lSheet);
+    EXPECT_NE(nullptr, dynamic_cast<BitmapFont*>(pBitmap.get()));
+    EXPECT_TRUE(pBitmap->hasGlyph('A'));
+}
+
 TEST(GameAppLogTest, MessagesFromOutsideAreLoggedAsTextAndTheSystemLinesHaveTheirPrefixes) {
     TempUser user;
     {
