@@ -3,6 +3,8 @@
 
 # Sets the headless SDL drivers before any test code runs (see the file).
 set(QOX_TEST_ENV_SOURCE ${CMAKE_CURRENT_LIST_DIR}/testenv/test_environment.cpp)
+# The folder of fuzz_support.h, shared by the fuzz targets of all layers.
+set(QOX_FUZZ_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../orv2/fuzz)
 
 # qox_add_tests(<layer library> <test folder> [LIBS extra libraries...])
 # Every <name>_test.cpp in the folder becomes the executable <layer>_<name>_test, linked
@@ -43,7 +45,7 @@ endfunction()
 
 # qox_add_fuzzers(<layer library> <fuzz folder>)
 # Every <name>_fuzz.cpp becomes the libFuzzer executable <name>_fuzz; its seeds are in
-# <fuzz folder>/corpus/<name>/.
+# <fuzz folder>/corpus/<name>/. Every target can include the shared "fuzz_support.h".
 function(qox_add_fuzzers layer dir)
     if(NOT QOX_FUZZ)
         return()
@@ -53,6 +55,7 @@ function(qox_add_fuzzers layer dir)
         get_filename_component(name ${source} NAME_WE)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE ${layer})
+        target_include_directories(${name} PRIVATE ${QOX_FUZZ_SUPPORT_DIR})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         set_property(GLOBAL APPEND PROPERTY QOX_FUZZERS "${name}|${dir}/corpus/${name}")
     endforeach()

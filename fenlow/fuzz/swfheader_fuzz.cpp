@@ -5,23 +5,15 @@
 // zlib_550x400 (the rectangle 0..11000 x 0..8000 twips in 15-bit fields, 24 frames per second,
 // 120 frames), wide_fields (31-bit fields), cut (plain_550x400's first 12 bytes).
 #include "fenlow/flashsprite_impl.h"
+#include "fuzz_support.h"
 #include "orv2/memstream.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-namespace {
-
-void check(bool bOk) {
-    if (!bOk) {
-        std::abort();
-    }
-}
-
-} // namespace
+using qoxfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > 65536) {

@@ -4,23 +4,15 @@
 // Seeds (corpus/sysutil_fuzz/): printf 'AAAA' > symbols; printf '\x00\x01\xfe\xff' > bytes;
 // printf 'a-_Z9*' > mixed; printf '' > empty.
 #include "fenlow/sysutil.h"
+#include "fuzz_support.h"
 #include "orv2/memstream.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-namespace {
-
-void check(bool bOk) {
-    if (!bOk) {
-        std::abort();
-    }
-}
-
-} // namespace
+using qoxfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > 4096) {

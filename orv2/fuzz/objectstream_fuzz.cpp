@@ -3,24 +3,19 @@
 // Hash<String, String>, in current and older forms, as the input chooses. Reading either
 // succeeds or throws one of the library's exceptions; a table read must persist and read back
 // to the same pairs. Leaks and double frees are caught by the sanitizers.
+#include "fuzz_support.h"
 #include "orv2/hash_impl.h"
 #include "orv2/list_impl.h"
 #include "orv2/memstream.h"
 #include "orv2/stream.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 
 using namespace ORV;
+using qoxfuzz::check;
 
 namespace {
-
-void check(bool bOk) {
-    if (!bOk) {
-        std::abort();
-    }
-}
 
 // A persistable record for lists of pointers.
 struct Record {

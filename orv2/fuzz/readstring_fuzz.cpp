@@ -1,22 +1,17 @@
 // Runs the typed readers of Stream over arbitrary bytes: the input chooses the byte order, then
 // a sequence of readers. Each reader either consumes its whole form or throws
 // BadStreamFormatException; a string read back must write and read again to the same text.
+#include "fuzz_support.h"
 #include "orv2/memstream.h"
 #include "orv2/stream.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 using namespace ORV;
+using qoxfuzz::check;
 
 namespace {
-
-void check(bool bOk) {
-    if (!bOk) {
-        std::abort();
-    }
-}
 
 void checkStringRoundTrip(const String& s, bool bLittleEndian) {
     MemStream out;

@@ -1,26 +1,17 @@
 // Feeds arbitrary bytes to String's escaping, UTF-8 stepping, substrings and splitting, and checks
 // the invariants that hold for any text: escaping is NUL-free and reversible, character pointers
 // stay inside the text, a text splits back into its halves.
+#include "fuzz_support.h"
 #include "orv2/list_impl.h"
 #include "orv2/memstream.h"
 #include "orv2/str.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 using namespace ORV;
-
-namespace {
-
-void check(bool bOk) {
-    if (!bOk) {
-        std::abort();
-    }
-}
-
-} // namespace
+using qoxfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > 4096) {
