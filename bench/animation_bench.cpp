@@ -1,5 +1,6 @@
 // Animated sprites stepping through their frames as the main loop drives them, and the script
 // loader reading a script of cheap commands (sequences, properties, defines and conditions).
+#include "bench_support.h"
 #include "fenlow/animationrw.h"
 #include "fenlow/animsprite.h"
 #include "fenlow/gameapp.h"
@@ -7,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,12 +51,7 @@ BENCHMARK(BM_AnimSpriteUpdate)->Arg(100)->Arg(1000);
 GameApp* makeApp() {
     static GameApp* s_pApp = nullptr;
     if (s_pApp == nullptr) {
-        char pTemplate[] = "/tmp/animation_bench-XXXXXX";
-        const char* pDir = mkdtemp(pTemplate);
-        if (pDir != nullptr) {
-            setenv("XDG_DATA_HOME", pDir, 1);
-            setenv("XDG_CONFIG_HOME", pDir, 1);
-        }
+        qoxbench::useTempUserFolders("animation_bench");
         GameApp::disableLogging();
         s_pApp = new GameApp();
         s_pApp->setFrameRate(60);

@@ -2,6 +2,7 @@
 // same compressed bytes already in memory, in one run. The archive (about 4.5 MB of text,
 // random bytes and pixel-like rows, written by ResourceFileCompiler) is made at start-up in a
 // temporary folder and removed at exit.
+#include "bench_support.h"
 #include "orv2/file.h"
 #include "orv2/memstream.h"
 #include "orv2/resourcefile.h"
@@ -10,8 +11,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,14 +29,7 @@ struct BenchEntry {
 class BenchArchive {
 public:
     BenchArchive() {
-        const char* pTmp = std::getenv("TMPDIR");
-        std::string sTemplate =
-            std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/resourcefile_bench-XXXXXX";
-        if (mkdtemp(&sTemplate[0]) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_sDir = sTemplate;
+        m_sDir = qoxbench::makeTempDir("resourcefile_bench");
         m_sPath = m_sDir + "/bench.dat";
         write();
         collect();

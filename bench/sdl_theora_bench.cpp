@@ -1,12 +1,12 @@
 // SDLTheoraVideo: whole test videos decoded, converted through the YUV tables and published,
 // one frame per update, without sound (the 4:2:0 block path and the per-pixel 4:4:4 path).
+#include "bench_support.h"
 #include "fenlow/gameapp.h"
 #include "fenlow/sdl_platform.h"
 #include "fenlow/sdl_theora.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -16,12 +16,7 @@ namespace {
 GameApp* makeApp() {
     static GameApp* s_pApp = nullptr;
     if (s_pApp == nullptr) {
-        char pTemplate[] = "/tmp/sdl_theora_bench-XXXXXX";
-        const char* pDir = mkdtemp(pTemplate);
-        if (pDir != nullptr) {
-            setenv("XDG_DATA_HOME", pDir, 1);
-            setenv("XDG_CONFIG_HOME", pDir, 1);
-        }
+        qoxbench::useTempUserFolders("sdl_theora_bench");
         GameApp::disableLogging();
         s_pApp = new GameApp();
         s_pApp->setPlatform(new SDLPlatform());
