@@ -67,8 +67,9 @@ private:
 const int kMaxSideFileNumber = 1 << 24;
 
 bool inSideFileRange(int nA, int nB, int nC, int nD) {
-    return std::abs(nA) <= kMaxSideFileNumber && std::abs(nB) <= kMaxSideFileNumber &&
-           std::abs(nC) <= kMaxSideFileNumber && std::abs(nD) <= kMaxSideFileNumber;
+    // Widened first: the magnitude of INT_MIN does not fit an int.
+    auto inRange = [](int n) { return std::llabs(static_cast<long long>(n)) <= kMaxSideFileNumber; };
+    return inRange(nA) && inRange(nB) && inRange(nC) && inRange(nD);
 }
 
 GameApp* requireApp() {
