@@ -18,6 +18,7 @@
 #include "orv2/resource.h"
 #include "support/app_harness.h"
 #include "support/recording_mode.h"
+#include "support/sdl_stub_video.h"
 #include "support/virtual_platform.h"
 
 #include <SDL.h>
@@ -514,35 +515,10 @@ TEST(GameAppLogTest, MessagesFromOutsideAreLoggedAsTextAndTheSystemLinesHaveThei
 
 // ---- The real SDL platform ----
 
-// A video driver that sets real modes on SDL's dummy video driver and draws nothing.
-class DummySDLVideo : public SDL3DVideoDriverBase {
+// A video driver that sets real modes on SDL's dummy video driver and only counts frames.
+class DummySDLVideo : public qoxtest::DummySDLVideo {
 public:
-    void init(SmartPtr<Image> pIcon) override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-    void shutdown() override {}
-    const char* getName() override { return "SDL dummy video"; }
-    bool isAvailable() override { return true; }
-    int getBitsPerPixel() override {
-        SDL_Surface* pScreen = SDL_GetVideoSurface();
-        return pScreen != nullptr ? pScreen->format->BitsPerPixel : 0;
-    }
     void renderFrame() override { ++m_nFrames; }
-    void flipScreen() override {}
-    void clear(Color) override {}
-    void clearAll(Color) override {}
-    void setViewOrigin(int, int) override {}
-    void createDevice() override {}
-    bool trySetMode(int nW, int nH, int nBpp, bool bFullscreen, int nFlags, int nSDLFlags) override {
-        return SDL_SetVideoMode(nW, nH, nBpp, nSDLFlags) != nullptr;
-    }
-    Point getDesktopSize() override { return getSDLDesktopSize(); }
-    void prepareSDLImage(SDLImage*) override {}
-    bool uploadImage(Surface*) override { return false; }
-    void drawSprite(Sprite*) override {}
-    DrvImageData* createImageData() override { return nullptr; }
-    DrvSurfaceData* createSurfaceData() override { return nullptr; }
-    void createTexture(Drv3DTileData*, int, DrvSurfaceData*, Surface*, int, int, int, int, int,
-                       bool) override {}
-    void applyRenderStates() override { setRenderStatesChanged(false); }
 
     int m_nFrames = 0; // renderFrame calls
 };
