@@ -1,9 +1,9 @@
 // Animated sprites stepping through their frames as the main loop drives them, and the script
 // loader reading a script of cheap commands (sequences, properties, defines and conditions).
 #include "bench_support.h"
-#include "fenlow/animationrw.h"
-#include "fenlow/animsprite.h"
-#include "fenlow/gameapp.h"
+#include "fenlow/animation/animationrw.h"
+#include "fenlow/animation/animsprite.h"
+#include "fenlow/app/gameapp.h"
 #include "orv2/resource.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // A mode's per-frame sprite work: re-sorting sprites by z among many layers, adding and removing
 // sprites, and the controller tick over many controlled sprites.
-#include "fenlow/gamemode.h"
-#include "fenlow/spritecontroller.h"
+#include "fenlow/app/gamemode.h"
+#include "fenlow/graphics/spritecontroller.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "fenlow/geometry.h"
+#include "fenlow/core/geometry.h"
 #include "orv2/list_impl.h"
 
 static void BM_RotatedRectsOverlapFar(benchmark::State& state) {

@@ -1,9 +1,9 @@
 // SDLTheoraVideo: whole test videos decoded, converted through the YUV tables and published,
 // one frame per update, without sound (the 4:2:0 block path and the per-pixel 4:4:4 path).
 #include "bench_support.h"
-#include "fenlow/gameapp.h"
-#include "fenlow/sdl_platform.h"
-#include "fenlow/sdl_theora.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/sdl/sdl_platform.h"
+#include "fenlow/sdl/sdl_theora.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,15 +7,16 @@ set(QOX_TEST_ENV_SOURCE ${CMAKE_CURRENT_LIST_DIR}/testenv/test_environment.cpp)
 set(QOX_FUZZ_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../orv2/fuzz)
 
 # qox_add_tests(<layer library> <test folder> [LIBS extra libraries...])
-# Every <name>_test.cpp in the folder becomes the executable <layer>_<name>_test, linked
-# with the layer, GoogleTest and the folder's support/*.cpp (when there are any).
+# Every <name>_test.cpp in the folder or any sub-folder becomes the executable
+# <layer>_<name>_test, linked with the layer, GoogleTest and the folder's support/*.cpp (when
+# there are any). Test data stays in <folder>/data whatever sub-folder a test sits in.
 function(qox_add_tests layer dir)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     if(NOT QOX_TESTS)
         return()
     endif()
-    file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-    file(GLOB support_sources CONFIGURE_DEPENDS ${dir}/support/*.cpp)
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    file(GLOB_RECURSE support_sources CONFIGURE_DEPENDS ${dir}/support/*.cpp)
     set(support_lib "")
     if(support_sources)
         set(support_lib ${layer}_testsupport)
@@ -50,7 +51,7 @@ function(qox_add_fuzzers layer dir)
     if(NOT QOX_FUZZ)
         return()
     endif()
-    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+    file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
     foreach(source ${fuzz_sources})
         get_filename_component(name ${source} NAME_WE)
         add_executable(${name} ${source})

@@ -9,11 +9,11 @@
 //
 // Seeds (corpus/animationloader_fuzz/): small scripts written by hand, one per feature group
 // (commands, control lines, ranges, includes and parameters, error cases).
-#include "fenlow/animationrw.h"
-#include "fenlow/animsprite.h"
-#include "fenlow/gameapp.h"
-#include "fenlow/sdl_platform.h"
-#include "fenlow/videodriver.h"
+#include "fenlow/animation/animationrw.h"
+#include "fenlow/animation/animsprite.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/platform/videodriver.h"
+#include "fenlow/sdl/sdl_platform.h"
 #include "orv2/error.h"
 #include "orv2/resource.h"
 

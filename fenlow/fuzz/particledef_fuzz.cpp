@@ -17,10 +17,10 @@
 // Seeds (corpus/particledef_fuzz/) are definition texts written by hand: every keyword once, a
 // nested pair, a rectangle with fading, animated particles, one definition that names itself
 // and two that name each other.
-#include "fenlow/gameapp.h"
-#include "fenlow/gamemode.h"
-#include "fenlow/particle.h"
-#include "fenlow/sdl_platform.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/app/gamemode.h"
+#include "fenlow/effects/particle.h"
+#include "fenlow/sdl/sdl_platform.h"
 #include "orv2/error.h"
 #include "orv2/resource.h"
 #include "orv2/tokenfilereader.h"

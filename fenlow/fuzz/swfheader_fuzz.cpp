@@ -4,7 +4,7 @@
 // Seeds (corpus/swfheader_fuzz/), written by python3 with struct and zlib: plain_550x400 and
 // zlib_550x400 (the rectangle 0..11000 x 0..8000 twips in 15-bit fields, 24 frames per second,
 // 120 frames), wide_fields (31-bit fields), cut (plain_550x400's first 12 bytes).
-#include "fenlow/flashsprite_impl.h"
+#include "fenlow/graphics/flashsprite_impl.h"
 #include "fuzz_support.h"
 #include "orv2/memstream.h"
 

@@ -3,7 +3,7 @@
 // data to encodeBytes, whose text must decode back to the data followed by the zero fill.
 // Seeds (corpus/sysutil_fuzz/): printf 'AAAA' > symbols; printf '\x00\x01\xfe\xff' > bytes;
 // printf 'a-_Z9*' > mixed; printf '' > empty.
-#include "fenlow/sysutil.h"
+#include "fenlow/platform/sysutil.h"
 #include "fuzz_support.h"
 #include "orv2/memstream.h"
 

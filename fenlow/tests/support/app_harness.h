@@ -6,7 +6,7 @@
 // harness goes.
 #pragma once
 
-#include "fenlow/gameapp.h"
+#include "fenlow/app/gameapp.h"
 #include "orv2/resource.h"
 #include "support/fake_drivers.h"
 #include "support/mem_image.h"

@@ -2,8 +2,8 @@
 // on the sprite's mode, or one Sprite::finishControllers, then a check of the sprite.
 #pragma once
 
-#include "fenlow/gamemode.h"
-#include "fenlow/sprite.h"
+#include "fenlow/app/gamemode.h"
+#include "fenlow/graphics/sprite.h"
 
 namespace qoxtest {
 

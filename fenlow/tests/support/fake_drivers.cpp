@@ -1,6 +1,6 @@
 #include "support/fake_drivers.h"
 
-#include "fenlow/sprite.h"
+#include "fenlow/graphics/sprite.h"
 #include "support/mem_image.h"
 
 namespace qoxtest {

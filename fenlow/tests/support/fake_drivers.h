@@ -4,9 +4,9 @@
 // hands out (a MemImageFactory unless another is given), as the real platform does.
 #pragma once
 
-#include "fenlow/audiodriver.h"
-#include "fenlow/platform.h"
-#include "fenlow/videodriver.h"
+#include "fenlow/platform/audiodriver.h"
+#include "fenlow/platform/platform.h"
+#include "fenlow/platform/videodriver.h"
 #include "orv2/str.h"
 
 #include <set>

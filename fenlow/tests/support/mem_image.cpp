@@ -1,6 +1,6 @@
 #include "support/mem_image.h"
 
-#include "fenlow/gameapp.h"
+#include "fenlow/app/gameapp.h"
 #include "orv2/error.h"
 #include "orv2/resource.h"
 

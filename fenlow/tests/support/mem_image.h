@@ -8,7 +8,7 @@
 // row. loadFile finds the picture under the name itself or the name + ".img".
 #pragma once
 
-#include "fenlow/image.h"
+#include "fenlow/graphics/image.h"
 #include "orv2/refcount.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "fenlow/point.h"
+#include "fenlow/core/point.h"
 #include "orv2/list_impl.h"
 
 // A list holding the points in order.

@@ -4,7 +4,7 @@
 // lifetime, so it must be made after the application and go before it.
 #pragma once
 
-#include "fenlow/gameapp.h"
+#include "fenlow/app/gameapp.h"
 #include "support/fake_drivers.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "support/recording_control.h"
 
-#include "fenlow/gameapp.h"
-#include "fenlow/image.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/graphics/image.h"
 
 namespace qoxtest {
 

@@ -2,7 +2,7 @@
 // ("<name>:<call>"), answers as the test sets it up and can run a test's action in a hook.
 #pragma once
 
-#include "fenlow/control.h"
+#include "fenlow/ui/control.h"
 #include "support/recording_mode.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // walks its stack). RecordingControl (recording_control.h) writes into the same journal.
 #pragma once
 
-#include "fenlow/gamemode.h"
+#include "fenlow/app/gamemode.h"
 
 #include <functional>
 #include <map>

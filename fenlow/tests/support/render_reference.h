@@ -7,8 +7,8 @@
 // Also a maker of SDL images from a pixel function.
 #pragma once
 
-#include "fenlow/color.h"
-#include "fenlow/sdl_image.h"
+#include "fenlow/core/color.h"
+#include "fenlow/sdl/sdl_image.h"
 #include "orv2/refcount.h"
 
 #include <functional>

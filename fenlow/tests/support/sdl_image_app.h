@@ -3,7 +3,7 @@
 // and the fake video driver reports the SDL video drivers' pixel layouts.
 #pragma once
 
-#include "fenlow/sdl_image.h"
+#include "fenlow/sdl/sdl_image.h"
 #include "support/app_harness.h"
 
 namespace qoxtest {

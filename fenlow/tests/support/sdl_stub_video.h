@@ -4,9 +4,9 @@
 // with SDL itself, so under SDL's dummy video driver it opens a real (invisible) video surface.
 #pragma once
 
-#include "fenlow/sdl_image.h"
-#include "fenlow/sdl_video_base.h"
-#include "fenlow/sprite.h"
+#include "fenlow/graphics/sprite.h"
+#include "fenlow/sdl/sdl_image.h"
+#include "fenlow/sdl/sdl_video_base.h"
 
 namespace qoxtest {
 

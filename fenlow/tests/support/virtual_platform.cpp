@@ -1,7 +1,7 @@
 #include "support/virtual_platform.h"
 
-#include "fenlow/gameapp.h"
-#include "fenlow/sdl_image.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/sdl/sdl_image.h"
 #include "orv2/resource.h"
 #include "support/app_harness.h"
 #include "support/sdl_image_app.h"

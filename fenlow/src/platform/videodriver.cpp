@@ -1,0 +1,3 @@
+#include "fenlow/platform/videodriver.h"
+
+IVideoDriver::IVideoDriver() : m_fScale(1.0f) {}

@@ -1,3 +1,0 @@
-#include "fenlow/videodriver.h"
-
-IVideoDriver::IVideoDriver() : m_fScale(1.0f) {}
