@@ -30,6 +30,11 @@
 //
 // Everything here runs on the main thread; log and emergencyExit may also be called by the
 // crash handler.
+//
+// The class is implemented in four files by concern: gameapp.cpp (construction, screen, sound,
+// process utilities, main loop, mode stack), gameapp_input.cpp (input state and dispatch),
+// gameapp_resources.cpp (resource road and caches) and gameapp_settings.cpp (start-up, theme,
+// settings).
 #pragma once
 
 #include "fenlow/core/point.h"
@@ -519,6 +524,8 @@ private:
 
     // A copy of the stack for a dispatcher to walk while handlers change the stack.
     ORV::List<GameMode*> snapshotModes() const { return m_lModes; }
+    // Gives every mode of a snapshot of the stack, top first, active or not, the hook.
+    void tellEveryMode(void (GameMode::*pHook)());
 
     IPlatform* m_pPlatform;                                 // owned; null until set
     IAudioDriver* m_pAudioDriver;                           // driver in use; null before start-up

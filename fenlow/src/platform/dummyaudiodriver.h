@@ -7,7 +7,7 @@
 // The application owns it. Main thread only.
 #pragma once
 
-#include "fenlow/app/resourceloaderimpl.h"
+#include "fenlow/core/resourceloaderimpl.h"
 #include "fenlow/platform/audiodriver.h"
 
 // A sample that never sounds; its volume is always 1.0.

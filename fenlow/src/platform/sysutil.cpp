@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
 
@@ -290,4 +292,22 @@ MemStream* decodeBytes(const char* text) {
         pStream->write(3, aBytes);
     }
     return pStream;
+}
+
+String getOSText() {
+    struct utsname info;
+    if (uname(&info) != 0) {
+        return "Unknown";
+    }
+    return String::format("%s %s [%s]", info.sysname, info.release, info.machine);
+}
+
+int getPhysicalMemoryMB(bool total) {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) {
+        return 0;
+    }
+    unsigned long long bytes =
+        static_cast<unsigned long long>(total ? info.totalram : info.freeram) * info.mem_unit;
+    return static_cast<int>(bytes >> 20);
 }

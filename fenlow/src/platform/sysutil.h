@@ -39,6 +39,13 @@ ORV::String getFullPath(const char* path);
 // The name of the user the process runs as, from the password database; "" when unknown.
 ORV::String getUserName();
 
+// The running system as "<system> <release> [<machine>]" (from uname); "Unknown" when it
+// cannot be read.
+ORV::String getOSText();
+
+// Total (total true) or free physical memory in MB (from sysinfo); 0 when it cannot be read.
+int getPhysicalMemoryMB(bool total);
+
 // Always "": the prefix stays for callers that build names from it.
 ORV::String getFolderPrefix();
 

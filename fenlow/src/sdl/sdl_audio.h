@@ -16,7 +16,7 @@
 // audio thread, which touches nothing of these objects.
 #pragma once
 
-#include "fenlow/app/resourceloaderimpl.h"
+#include "fenlow/core/resourceloaderimpl.h"
 #include "fenlow/platform/audiodriver.h"
 #include "orv2/refcount.h"
 #include "orv2/str.h"

@@ -1,0 +1,300 @@
+// GameApp: the start-up of the engine (platform, video, audio, caches, built-in resources), the
+// theme, and the settings with their file.
+#include "fenlow/app/gameapp.h"
+
+#include "fenlow/app/gamemode.h"
+#include "fenlow/graphics/bitmapfont.h"
+#include "fenlow/graphics/sprite.h"
+#include "fenlow/graphics/systemfont.h"
+#include "fenlow/platform/audiodriver.h"
+#include "fenlow/platform/dummyaudiodriver.h"
+#include "fenlow/platform/platform.h"
+#include "fenlow/platform/sysutil.h"
+#include "fenlow/platform/videodriver.h"
+#include "fenlow/ui/control.h"
+#include "fenlow/ui/theme.h"
+#include "orv2/error.h"
+#include "orv2/file.h"
+#include "orv2/resource.h"
+#include "orv2/stream.h"
+#include "orv2/zstream.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+using ORV::Hash;
+using ORV::List;
+using ORV::Resource;
+using ORV::SmartPtr;
+using ORV::String;
+
+// ---- Start-up steps ----
+
+void GameApp::useAudioDriver(IAudioDriver* pDriver, bool bOwned, bool bAvailable) {
+    ORV_TRACE("GameApp::useAudioDriver");
+    if (m_bOwnsSilentAudio && m_pAudioDriver != pDriver) {
+        delete m_pAudioDriver;
+    }
+    m_pAudioDriver = pDriver;
+    m_bOwnsSilentAudio = bOwned;
+    m_bAudioAvailable = bAvailable;
+}
+
+void GameApp::connectResourceCaches() {
+    ORV_TRACE("GameApp::connectResourceCaches");
+    ORV_ASSERT(m_pPlatform != nullptr);
+    m_rcImages.setLoader(m_pPlatform->getImageFactory());
+    if (m_pAudioDriver != nullptr) {
+        m_rcSamples.setLoader(m_pAudioDriver->getSampleLoader());
+        m_rcMusic.setLoader(m_pAudioDriver->getMusicLoader());
+    }
+}
+// ---- Theme ----
+
+void GameApp::setTheme(SmartPtr<Theme> pTheme) {
+    ORV_TRACE("GameApp::setTheme");
+    ORV_ASSERT(pTheme.get() != nullptr);
+    if (pTheme != m_pTheme) {
+        m_pTheme = pTheme;
+    }
+    setCursorImage(m_pTheme->getDefaultCursor());
+}
+
+SmartPtr<Theme> GameApp::getTheme() const {
+    return m_pTheme;
+}
+
+void GameApp::loadTheme(const char* pFile) {
+    ORV_TRACE("GameApp::loadTheme");
+    ORV::setTraceArg(pFile);
+    SmartPtr<Theme> pTheme(new Theme());
+    pTheme->load(pFile);
+    setTheme(pTheme);
+    List<GameMode*> lModes = snapshotModes();
+    for (ORV::ListNode<GameMode*>* pNode = lModes.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        // A flat copy: a control that rebuilds its look may re-sort itself.
+        List<SmartPtr<Control>> lControls = pNode->value->getControls();
+        for (ORV::ListNode<SmartPtr<Control>>* pControl = lControls.getHeadNode(); pControl != nullptr;
+             pControl = pControl->next) {
+            pControl->value->onThemeChanged();
+        }
+    }
+}
+
+// ---- Settings ----
+
+const char* GameApp::getSetting(const char* pKey) {
+    ORV_TRACE("GameApp::getSetting");
+    String sKey(pKey);
+    if (!m_hSettings.hasKey(sKey)) {
+        return "";
+    }
+    return m_hSettings.get(sKey).c_str();
+}
+
+void GameApp::setSetting(const char* pKey, const char* pValue) {
+    ORV_TRACE("GameApp::setSetting");
+    m_hSettings.set(String(pKey), String(pValue));
+}
+
+bool GameApp::hasSetting(const char* pKey) {
+    ORV_TRACE("GameApp::hasSetting");
+    return m_hSettings.hasKey(String(pKey));
+}
+
+bool GameApp::getFullscreenSetting() {
+    ORV_TRACE("GameApp::getFullscreenSetting");
+    return String(getSetting("Fullscreen")).toUpper() == "TRUE";
+}
+
+int GameApp::getVideoFlagsFromSettings() {
+    ORV_TRACE("GameApp::getVideoFlagsFromSettings");
+    int nFlags = getFullscreenSetting() ? 1 : 0;
+    return nFlags | bppToModeFlags(ORV::toInt(getSetting("BPP")));
+}
+
+void GameApp::setDefaultSettings() {
+    ORV_TRACE("GameApp::setDefaultSettings");
+    setSetting("Fullscreen", "TRUE");
+    setSetting("SoundVolume", "255");
+    setSetting("MusicVolume", "255");
+}
+
+void GameApp::clearSettings() {
+    ORV_TRACE("GameApp::clearSettings");
+    m_hSettings.clear();
+}
+
+void GameApp::loadSettings() {
+    ORV_TRACE("GameApp::loadSettings");
+    clearSettings();
+    setDefaultSettings();
+    loadSettingsFrom(getConfigFile().c_str());
+    static const char* const kVolumeKeys[] = {"MusicVolume", "SoundVolume"};
+    for (const char* pKey : kVolumeKeys) {
+        int nVolume = ORV::toInt(getSetting(pKey));
+        nVolume = nVolume < 0 ? 0 : (nVolume > 255 ? 255 : nVolume);
+        setSetting(pKey, String::format("%d", nVolume).c_str());
+    }
+    writeSettings();
+}
+
+void GameApp::loadSettingsFrom(const char* pPath) {
+    ORV_TRACE("GameApp::loadSettingsFrom");
+    ORV::setTraceArg(pPath);
+    if (!ORV::File::exists(pPath)) {
+        return;
+    }
+    // The second attempt reads the older big-endian forms.
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
+        std::unique_ptr<ORV::File> pFile;
+        std::unique_ptr<ORV::ZStream> pZip;
+        std::unique_ptr<ORV::ObjectStreamer> pObjects;
+        bool bRead = false;
+        try {
+            Hash<String, String> hRead(97);
+            pFile.reset(new ORV::File(pPath, 1));
+            pZip.reset(new ORV::ZStream(pFile.get()));
+            if (nAttempt == 1) {
+                pZip->setLittleEndian(false);
+            }
+            pObjects.reset(new ORV::ObjectStreamer(pZip.get(), false));
+            char cTag = 0;
+            pObjects->readChar(cTag);
+            hRead.persistFrom(*pObjects);
+            m_hSettings.setAll(hRead);
+            bRead = true;
+        } catch (ORV::Exception&) {
+            log("G: ** Bad config, using defaults **\n");
+        }
+        pObjects.reset();
+        pZip.reset();
+        pFile.reset();
+        if (bRead) {
+            return;
+        }
+    }
+}
+
+void GameApp::saveSettingsTo(const char* pPath) {
+    ORV_TRACE("GameApp::saveSettingsTo");
+    ORV::setTraceArg(pPath);
+    if (s_bSettingsSaveDisabled) {
+        return;
+    }
+    std::unique_ptr<ORV::File> pFile(new ORV::File(pPath, 2));
+    std::unique_ptr<ORV::ZStream> pZip(new ORV::ZStream(pFile.get(), 9));
+    std::unique_ptr<ORV::ObjectStreamer> pObjects(new ORV::ObjectStreamer(pZip.get(), false));
+    pObjects->writeChar(0);
+    m_hSettings.persistTo(*pObjects);
+    pObjects.reset();
+    pZip.reset();
+    pFile.reset();
+}
+
+void GameApp::writeSettings() {
+    ORV_TRACE("GameApp::writeSettings");
+    saveSettingsTo(getConfigFile().c_str());
+}
+
+void GameApp::saveSettings() {
+    ORV_TRACE("GameApp::saveSettings");
+    tellEveryMode(&GameMode::onSaveSettings);
+    setSetting("Fullscreen", isFullscreen() ? "TRUE" : "FALSE");
+    if (m_bAudioAvailable) {
+        setSetting("SoundVolume", String::format("%d", m_nSoundVolume).c_str());
+        setSetting("MusicVolume", String::format("%d", m_nMusicVolume).c_str());
+    }
+    writeSettings();
+}
+
+void GameApp::setConfigFile(const char* pPrefix, const char* pAppFolder) {
+    ORV_TRACE("GameApp::setConfigFile");
+    s_sConfigFile = getAppDataFolder(pAppFolder) + String::format("%sconfig.dat", pPrefix ? pPrefix : "");
+}
+
+String GameApp::getConfigFile() {
+    ORV_TRACE("GameApp::getConfigFile");
+    if (s_sConfigFile == "") {
+        // Settings belong to the user's data folder, not to whatever folder the program runs in;
+        // looked up each time, so that it follows the user's folders until a file is chosen.
+        return getAppDataFolder("Fenlow") + "config.dat";
+    }
+    return s_sConfigFile;
+}
+
+// ---- Engine start-up ----
+
+void GameApp::initSystems(int nWidth, int nHeight, int nVideoFlags, SmartPtr<Image> pIcon) {
+    ORV_TRACE("GameApp::initSystems");
+    if (nVideoFlags == kVideoFlagsFromSettings) {
+        nVideoFlags = getVideoFlagsFromSettings();
+    }
+    if (m_pPlatform == nullptr) {
+        ORV_THROW(ORV::FatalErrorException, "No platform specified");
+    }
+    log("G: Init platform : ");
+    log("%s", m_pPlatform->getName());
+    log("\n");
+    m_pPlatform->init();
+
+    IVideoDriver* pVideo = m_pPlatform->getVideoDriver();
+    if (pVideo == nullptr) {
+        ORV_THROW(ORV::FatalErrorException, "No video driver specified");
+    }
+    log("G: Init video : ");
+    log("%s", pVideo->getName());
+    log("\n");
+    pVideo->init(pIcon);
+    pVideo->setVideoMode(nWidth, nHeight, nVideoFlags);
+    Sprite::setVideoDriver(pVideo);
+
+    const char* pOutcome = "DISABLED";
+    bool bAvailable = false;
+    IAudioDriver* pAudio = nullptr;
+    if ((nVideoFlags & kVideoFlagNoAudio) == 0) {
+        pAudio = m_pPlatform->getAudioDriver();
+        if (pAudio != nullptr) {
+            bAvailable = pAudio->init();
+            pOutcome = bAvailable ? "OK" : "FAIL";
+        }
+    }
+    log("G: Init audio : %s\n", pOutcome);
+    if (bAvailable) {
+        useAudioDriver(pAudio, false, true);
+    } else {
+        IAudioDriver* pSilent = new DummyAudioDriver();
+        useAudioDriver(pSilent, true, false);
+        pSilent->init();
+        log("G: Using dummy audio driver\n");
+    }
+
+    connectResourceCaches();
+    registerBitmapFontFactory();
+    registerSimpleFontFactory();
+    addBuiltinResources();
+    setTheme(SmartPtr<Theme>(new Theme()));
+    setMusicVolume(ORV::toInt(getSetting("MusicVolume")));
+    setSoundVolume(ORV::toInt(getSetting("SoundVolume")));
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    setFrameRate(60);
+    setMaxFrameTime(0.05f, kLongFrameClamp);
+    log("G: Init done\n");
+}
+
+void GameApp::addBuiltinResources() {
+    ORV_TRACE("GameApp::addBuiltinResources");
+    SmartPtr<Image> pPatch = createImage(80, 60, 0);
+    pPatch->setAlpha(128);
+    addImage("greyoverlaypatch", pPatch, true);
+
+    ORV::MemoryResourceProvider* pProvider = new ORV::MemoryResourceProvider();
+    addResourceProvider(pProvider, true);
+    int nSize = 0;
+    const unsigned char* pBytes = getSystemFontSheet(&nSize);
+    // The bytes live as long as the program: the resource only views them.
+    SmartPtr<Resource> pSheet(
+        new Resource(nSize, reinterpret_cast<char*>(const_cast<unsigned char*>(pBytes)), false));
+    pProvider->add("Fenlow::SystemFont.png", pSheet);
+}
