@@ -23,7 +23,8 @@ function(qox_add_tests layer dir)
         add_library(${support_lib} STATIC ${support_sources})
         target_link_libraries(${support_lib} PUBLIC ${layer} GTest::gtest GTest::gmock ${ARG_LIBS})
         target_include_directories(${support_lib} PUBLIC ${dir})
-        target_compile_definitions(${support_lib} PUBLIC
+        # Private: a layer whose tests link another layer's support keeps its own folders.
+        target_compile_definitions(${support_lib} PRIVATE
             QOX_TEST_DATA_DIR="${dir}/data" QOX_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/test-output"
             QOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     endif()
