@@ -19,7 +19,9 @@ import sys
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.normpath(os.path.join(HERE, "..", "data"))
+# The content folder; QOX_CHARS_OUT writes elsewhere (to compare a change before it replaces
+# the committed pictures).
+DATA = os.environ.get("QOX_CHARS_OUT") or os.path.normpath(os.path.join(HERE, "..", "data"))
 
 SS = 4            # supersampling factor
 LINE = 2.0        # outline width in screen pixels
@@ -207,23 +209,26 @@ def elbow(sh, hand, upper, fore, bend):
 # ---------------------------------------------------------------- sheets and scripts
 
 class Anim:
-    """Collects the unique frame pictures of one animation and its script lines."""
+    """Collects the unique frame pictures of one animation and its script lines.
+
+    Pictures may differ in size; each has an insertion point (the animation's unless given)."""
 
     def __init__(self, name, archive, cell_w, cell_h, ins):
         self.name, self.archive = name, archive
         self.stem = name[:-len(".anim")]
         self.cell_w, self.cell_h, self.ins = cell_w, cell_h, ins
-        self.cells = []        # unique pictures
-        self.index = {}        # picture bytes -> index
+        self.cells = []        # unique (picture, insertion point)
+        self.index = {}        # picture bytes and insertion point -> index
         self.head = []         # lines before the sequences
         self.seqs = []         # lines of the sequences
         self.tail = []         # lines after the sequences
 
-    def cell(self, img):
-        key = img.tobytes()
+    def cell(self, img, ins=None):
+        ins = ins or self.ins
+        key = (img.size, ins, img.tobytes())
         if key not in self.index:
             self.index[key] = len(self.cells)
-            self.cells.append(img)
+            self.cells.append((img, ins))
         return self.index[key]
 
     def img_name(self, i):
@@ -242,25 +247,33 @@ class Anim:
         for k, v in props:
             self.seqs.append("prop %s %s" % (k, v))
 
-    def write(self, extra_images=0):
+    def write(self):
         out = os.path.join(DATA, self.archive)
         os.makedirs(out, exist_ok=True)
-        n = len(self.cells)
-        cols = max(1, min(n, 2048 // self.cell_w))
-        rows = (n + cols - 1) // cols
-        sheet = Image.new("RGBA", (cols * self.cell_w, rows * self.cell_h), (0, 0, 0, 0))
+        # shelves of cells, left to right, at most 2048 px wide
+        places, x, y, shelf, width = [], 0, 0, 0, 0
+        for img, _ in self.cells:
+            w, h = img.size
+            if x + w > 2048:
+                x, y, shelf = 0, y + shelf, 0
+            places.append((x, y))
+            x, shelf, width = x + w, max(shelf, h), max(width, x + w)
+        sheet = Image.new("RGBA", (width, y + shelf), (0, 0, 0, 0))
         sheet_name = self.stem + "_sheet"
-        for i, c in enumerate(self.cells):
-            x, y = (i % cols) * self.cell_w, (i // cols) * self.cell_h
-            sheet.paste(c, (x, y))
+        own_ins = []
+        for i, ((img, ins), (x, y)) in enumerate(zip(self.cells, places)):
+            sheet.paste(img, (x, y))
             with open(os.path.join(out, self.img_name(i) + ".subimage"), "w") as f:
-                f.write("%s %d %d %d %d" % (sheet_name, x, y, self.cell_w, self.cell_h))
+                f.write("%s %d %d %d %d" % (sheet_name, x, y, img.size[0], img.size[1]))
+            if ins != self.ins:
+                own_ins.append("inspos %d %d %s" % (ins[0], ins[1], self.img_name(i)))
         save_png(sheet, os.path.join(out, sheet_name + ".png"))
         lines = ["# %s: made by qox/content/make/chars.py; change the script, not this file." %
                  self.name]
         lines += self.head
-        lines.append("mload %s_ 000 %03d" % (self.stem, n - 1))
+        lines.append("mload %s_ 000 %03d" % (self.stem, len(self.cells) - 1))
         lines.append("inspos %d %d all" % self.ins)
+        lines += own_ins
         lines += self.tail
         lines += self.seqs
         with open(os.path.join(out, self.name), "w") as f:
@@ -625,6 +638,7 @@ def waitress(letter):
 # ---------------------------------------------------------------- customers
 
 C_CELL = (120, 184)
+C_COLUMN = 90              # width of a customer's body pictures
 C_INS = (60, 144)          # the middle of the feet line (row y)
 MUG_REST = (60, 169)       # a mug on the counter in front: 25 px below the row line
 COUNTER_TOP = 132          # the counter hides the body below this line (cell y)
@@ -916,7 +930,10 @@ def customer(name):
         if tf:
             c.transform(pivot=(cx(0), cy(0)), **tf)
         c.clip_below(COUNTER_TOP)
-        return a.cell(c.result())
+        # The body's canvas is the customer's click area: one column wide, so that a click never
+        # reaches the neighbour.
+        m = (C_CELL[0] - C_COLUMN) // 2
+        return a.cell(c.result().crop((m, 0, m + C_COLUMN, C_CELL[1])), (C_INS[0] - m, C_INS[1]))
 
     def arms(right, left, clip=None, rise=0.0, **tf):
         c = c_arm_pair(t, right, left, rise=rise)
@@ -968,7 +985,7 @@ def customer(name):
     put("body_drink", [open_, open_, sip, sip, sip, sip, open_, open_], 8)
     # entering: glides in from the right behind the counter, fading in, and sits down
     ent_b, ent_a = [], []
-    for i, dx in enumerate((34, 26, 18, 11, 5, 1, 0)):
+    for i, dx in enumerate((16, 12, 8, 5, 2, 1, 0)):
         al = min(1.0, 0.35 + i * 0.15)
         rise = 6.0 if i < 5 else (3.0 if i == 5 else 0.0)
         ent_b.append(body(rise=rise, dx=dx, alpha=al))
@@ -978,7 +995,7 @@ def customer(name):
     put("arm_entering", ent_a, 10)
     # exiting: stands up, turns away to the left and fades out
     ex_b, ex_a = [], []
-    for i, dx in enumerate((0, -2, -7, -13, -20, -28, -36)):
+    for i, dx in enumerate((0, -2, -5, -8, -11, -14, -16)):
         al = max(0.0, 1.0 - max(0, i - 2) * 0.22)
         rise = min(6.0, i * 3.0)
         ex_b.append(body(rise=rise, dx=dx, alpha=al))
@@ -987,8 +1004,8 @@ def customer(name):
     put("arm_exiting", ex_a, 10)
     # drunk: staggers off to the right, swaying, and fades out
     dr_b, dr_a = [], []
-    sway = [(0, 0), (3, 6), (-1, -5), (8, 7), (4, -6), (14, 8), (12, -7), (22, 8), (26, -6),
-            (34, 4)]
+    sway = [(0, 0), (2, 5), (-1, -4), (4, 6), (2, -5), (6, 6), (5, -5), (8, 5), (9, -4),
+            (10, 3)]
     for i, (dx, ang) in enumerate(sway):
         al = 1.0 if i < 6 else max(0.0, 1.0 - (i - 5) * 0.24)
         dr_b.append(body("dizzy", rise=5.0, dx=dx, angle=ang, alpha=al))
@@ -1004,25 +1021,26 @@ def customer(name):
 # ---------------------------------------------------------------- props
 
 def balloon(level):
-    c = Canvas(64, 50)
+    """The call balloon: 40 px high, so that hanging from y 2 it only grazes the caller's hair."""
+    c = Canvas(64, 40)
     fill = [WHITE, hexc("#FFF4DC"), hexc("#FFD2C8")][level]
     line = hexc("#4A2C1A")
-    c.poly([(26, 34), (32, 47), (38, 34)], fill, line=line, shade=False)
-    c.ellipse(32, 20, 28, 16, fill, line=line, light=lambda d, g: d.ellipse(
-        [10 * SS, 7 * SS, 26 * SS, 13 * SS], fill=255))
-    c.poly([(26, 33), (32, 45), (38, 33), (32, 30)], fill, width=0, shade=False)
+    c.poly([(27, 27), (32, 38), (37, 27)], fill, line=line, shade=False)
+    c.ellipse(32, 16, 28, 13, fill, line=line, light=lambda d, g: d.ellipse(
+        [10 * SS, 5 * SS, 26 * SS, 10 * SS], fill=255))
+    c.poly([(27, 26), (32, 36), (37, 26), (32, 24)], fill, width=0, shade=False)
     # a little beer mug
-    mx = 22 if level else 32
-    c.poly([(mx - 7, 11), (mx + 7, 11), (mx + 6, 30), (mx - 6, 30)], hexc("#F2B33D"))
-    c.ellipse(mx, 11, 8, 3.5, hexc("#FFF8E8"), width=THIN)
-    c.arc(mx + 8, 20, 4, 5, 270, 90, 2.2, outline_of(hexc("#F2B33D")))
+    mx = 23 if level else 32
+    c.poly([(mx - 6, 9), (mx + 6, 9), (mx + 5, 25), (mx - 5, 25)], hexc("#F2B33D"))
+    c.ellipse(mx, 9, 7, 3, hexc("#FFF8E8"), width=THIN)
+    c.arc(mx + 7, 17, 3.5, 4.5, 270, 90, 2.0, outline_of(hexc("#F2B33D")))
     red = hexc("#E2553F")
     for k in range(level):
-        x = 40 + k * 10
-        c.poly([(x - 3, 8), (x + 3, 8), (x + 1.5, 24), (x - 1.5, 24)], red, width=THIN)
-        c.ellipse(x, 29, 2.5, 2.5, red, width=THIN)
+        x = 40 + k * 9
+        c.poly([(x - 3, 6), (x + 3, 6), (x + 1.5, 19), (x - 1.5, 19)], red, width=THIN)
+        c.ellipse(x, 24, 2.3, 2.3, red, width=THIN)
     if level == 2:
-        for (x0, y0, x1, y1) in ((4, 4, 8, 9), (60, 4, 56, 9), (2, 22, 7, 22)):
+        for (x0, y0, x1, y1) in ((4, 3, 8, 8), (60, 3, 56, 8), (1, 18, 5, 18)):
             c.line([(x0, y0), (x1, y1)], 1.6, red)
     return c.result()
 
@@ -1085,7 +1103,7 @@ def powerup(code):
 
 
 def props():
-    g = Anim("globos.anim", "chars0", 64, 50, (32, 0))
+    g = Anim("globos.anim", "chars0", 64, 40, (32, 0))
     g.head.append("fps 1")
     cells = [g.cell(balloon(k)) for k in range(3)]
     g.seq("default")

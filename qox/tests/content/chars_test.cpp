@@ -280,6 +280,13 @@ TEST_F(CharsTest, EveryCustomerTypeHasItsStatesADrinkWithOneSipAndAMugPlace) {
         for (const char* pState : kStates) {
             std::string sBody = std::string("body_") + pState, sArm = std::string("arm_") + pState;
             EXPECT_GT(pAnim->getFrameCount(sBody.c_str()), 0) << sBody;
+            // The body's canvas is where a click finds the customer: it stays within the
+            // customer's 90-px column, centred on the seat.
+            for (int i = 0; i < pAnim->getFrameCount(sBody.c_str()); ++i) {
+                SmartPtr<Image> pBody = pAnim->getFrameImage(sBody.c_str(), i);
+                EXPECT_LE(pBody->getWidth(), 90) << sBody << " frame " << i;
+                EXPECT_EQ(pBody->getWidth() / 2, pBody->getInsPointX()) << sBody << " frame " << i;
+            }
             ASSERT_GT(pAnim->getFrameCount(sArm.c_str()), 0) << sArm;
             // The customer moves on only once the arm has stopped.
             EXPECT_FALSE(pAnim->getSequenceLoop(sArm.c_str())) << sArm;
