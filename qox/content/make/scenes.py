@@ -196,6 +196,8 @@ def plan_text(fs):
            " the taps, coffee machines and washer are animations whose frames have their insertion point"
            " at the bottom centre of the object, with a default sequence and a `highlight` sequence"
            " (a glow or outline) and transparent pixels around the object (clicks test the pixels).",
+           "- Every animation names its default sequence with a `default` line: without one the first"
+           " sequence of the engine's table is taken, which may be `highlight`.",
            "- The waitress starts at (%d, %d); her hand is about 100 px above her feet facing north/south"
            " and 104 px above and 45 px to the side facing east/west." % START,
            "- Music: `st_<scene>` (looped).",

@@ -1,0 +1,69 @@
+#include "qox/app/helpers.h"
+
+#include "orv2/error.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+static const char* const s_apHeadingLetters[4] = {"n", "e", "s", "w"};
+
+void parseHeadingLetters(const char* pText, bool abFlags[4]) {
+    for (int i = 0; i < 4; ++i) {
+        abFlags[i] = pText != nullptr && std::strstr(pText, s_apHeadingLetters[i]) != nullptr;
+    }
+}
+
+int abbrToHeading(const char* pText) {
+    for (int i = 0; i < 4; ++i) {
+        if (pText != nullptr && std::strcmp(pText, s_apHeadingLetters[i]) == 0) {
+            return i;
+        }
+    }
+    ORV_THROW(ORV::BadParmException,
+              ORV::String::format("abbrToHeading : bad abbreviation '%s'", pText ? pText : "").c_str());
+}
+
+int distance(int nX1, int nY1, int nX2, int nY2) {
+    long long nDx = nX1 - nX2, nDy = nY1 - nY2;
+    return static_cast<int>(std::sqrt(static_cast<float>(nDx * nDx + nDy * nDy)));
+}
+
+int manhattanDistance(int nX1, int nY1, int nX2, int nY2) {
+    return std::abs(nX1 - nX2) + std::abs(nY1 - nY2);
+}
+
+ORV::String encodeNibbles(const char* pData, int nLength) {
+    if (nLength < 0) {
+        nLength = static_cast<int>(std::strlen(pData));
+    }
+    ORV::String sOut;
+    for (int i = 0; i < nLength; ++i) {
+        unsigned char c = static_cast<unsigned char>(pData[i]);
+        sOut += static_cast<char>('A' + (c & 0xF));
+        sOut += static_cast<char>('A' + (c >> 4));
+    }
+    return sOut;
+}
+
+static ORV::Random& randomInstance() {
+    static ORV::Random s_random;
+    if (!s_random.isSeeded()) {
+        s_random.seed(static_cast<unsigned>(std::time(nullptr)));
+    }
+    return s_random;
+}
+
+void setGameSeed(unsigned nSeed) {
+    randomInstance().seed(nSeed);
+    std::srand(nSeed);
+}
+
+ORV::Random& gameRandom() {
+    return randomInstance();
+}
+
+int gameRand() {
+    return static_cast<int>(randomInstance().nextU32() >> 1);
+}

@@ -1,0 +1,41 @@
+// Small free functions shared by the bar simulation and the game's screens: heading letters,
+// integer distances, the letter encoding of bytes, the dialog inactivity timer, and the game's
+// one random source.
+//
+// Every random draw of the game (the play screen's, the bar objects', the C library's rand that
+// engine code may use) comes from one seed: setGameSeed sets it, so a test can replay a day.
+#pragma once
+
+#include "orv2/random.h"
+#include "orv2/str.h"
+
+// Headings: 0 north, 1 east, 2 south, 3 west; their letters "n", "e", "s", "w".
+enum Heading { kNorth = 0, kEast = 1, kSouth = 2, kWest = 3 };
+
+// abFlags[i] = the letter of heading i occurs anywhere in pText ("sw" sets south and west).
+void parseHeadingLetters(const char* pText, bool abFlags[4]);
+// Exactly "n", "e", "s" or "w" -> 0..3; anything else throws BadParmException
+// "abbrToHeading : bad abbreviation '<text>'".
+int abbrToHeading(const char* pText);
+// Euclidean distance truncated toward zero (sqrt of the integer sum of squares, in float).
+int distance(int nX1, int nY1, int nX2, int nY2);
+// |x1 - x2| + |y1 - y2|.
+int manhattanDistance(int nX1, int nY1, int nX2, int nY2);
+// Each byte as two capitals A..P: low four bits first, then high ("abc" -> "BGCGDG"); nLength
+// -1 means up to the terminator.
+ORV::String encodeNibbles(const char* pData, int nLength = -1);
+
+// The inactivity timer the game's dialogs poll: it never expires.
+class DialogTimeout {
+public:
+    virtual ~DialogTimeout() {}
+    static void reset() {}
+    static bool update(float fDt) { return false; }
+};
+
+// Seeds the game's random source and the C library's rand with one value.
+void setGameSeed(unsigned nSeed);
+// The game's random source (MT19937; seeded from the calendar time until setGameSeed).
+ORV::Random& gameRandom();
+// A draw in [0, 0x7fffffff] from the game's source, for the places that take "rand() mod n".
+int gameRand();

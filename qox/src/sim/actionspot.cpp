@@ -1,0 +1,330 @@
+#include "qox/sim/actionspot.h"
+
+#include "fenlow/animation/animation.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/graphics/image.h"
+#include "orv2/error.h"
+#include "qox/app/helpers.h"
+#include "qox/sim/command.h"
+#include "qox/sim/mug.h"
+#include "qox/sim/playmode.h"
+#include "qox/sim/waitress.h"
+
+#include <cstring>
+
+// ---- IActionTarget ----
+
+IActionTarget::IActionTarget(PlayMode* pMode) : m_pPlayMode(pMode), m_pPlayState(pMode->getPlayState()) {}
+
+IActionTarget::~IActionTarget() {}
+
+Waitress* IActionTarget::getWaitress() const {
+    return m_pPlayState->m_pWaitress.get();
+}
+
+// The canvas rectangle of a sprite's picture on the screen (placed by its insertion point);
+// empty without a picture.
+static Rect canvasRect(Sprite* pSprite) {
+    ORV::SmartPtr<Image> pImage = pSprite->getImage();
+    if (!pImage) {
+        return Rect();
+    }
+    int nLeft = pSprite->getX() - pImage->getInsPointX(), nTop = pSprite->getY() - pImage->getInsPointY();
+    return Rect(nLeft, nTop, nLeft + pImage->getWidth(), nTop + pImage->getHeight());
+}
+
+// ---- ActionSpot ----
+
+ActionSpot::ActionSpot(PlayMode* pMode, const Rect& rect, const char* pSides)
+    : IActionTarget(pMode), m_rRect(rect) {
+    parseHeadingLetters(pSides, m_abSides);
+}
+
+void ActionSpot::attachSprite(ORV::SmartPtr<Sprite> pSprite) {
+    ORV_ASSERT(!m_pAttachedSprite);
+    ORV_ASSERT(pSprite);
+    m_pAttachedSprite = pSprite;
+}
+
+void ActionSpot::setHighlight(bool bOn) {
+    if (bOn == m_bHighlighted) {
+        return;
+    }
+    m_bHighlighted = bOn;
+    // A spot whose sprite is not animated (or that has none) has nothing to play: the highlight
+    // is skipped rather than treated as a broken invariant.
+    AnimSprite* pAnim = dynamic_cast<AnimSprite*>(m_pAttachedSprite.get());
+    if (pAnim == nullptr || !pAnim->getAnimation()) {
+        return;
+    }
+    if (bOn) {
+        if (pAnim->getAnimation()->hasSequence("highlight")) {
+            pAnim->play("highlight", 0.0f, -1);
+        }
+    } else {
+        pAnim->play(pAnim->getAnimation()->getDefaultSequence().c_str(), 0.0f, -1);
+    }
+}
+
+int ActionSpot::getHitDepth(int nX, int nY) {
+    if (!m_pAttachedSprite || !m_pAttachedSprite->isVisible()) {
+        return -1;
+    }
+    Rect canvas = canvasRect(m_pAttachedSprite.get());
+    if (!canvas.contains(nX, nY)) {
+        return -1;
+    }
+    ORV::SmartPtr<Image> pImage = m_pAttachedSprite->getImage();
+    if (pImage->isTransparentAt(nX - canvas.left, nY - canvas.top, 0)) {
+        return -1;
+    }
+    return m_pAttachedSprite->getZ();
+}
+
+void ActionSpot::getCentre(int& nX, int& nY) const {
+    nX = (m_rRect.left + m_rRect.right) / 2;
+    nY = (m_rRect.top + m_rRect.bottom) / 2;
+}
+
+void ActionSpot::onClick(int nX, int nY, int nButton) {
+    static const int kFacing[4] = {2, 3, 0, 1};
+    int nCx, nCy;
+    getCentre(nCx, nCy);
+    m_pPlayMode->queueCommand(new CmdWalk(nCx, nCy));
+    // Without an allowed side she keeps facing the way she faces after the walk.
+    for (int i = 0; i < 4; ++i) {
+        if (allowsHeading(i)) {
+            m_pPlayMode->queueCommand(new CmdSetHeading(kFacing[i]));
+            break;
+        }
+    }
+    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == 1 ? H_LEFT : H_RIGHT, this));
+}
+
+// ---- GlassFiller ----
+
+GlassFiller::GlassFiller(PlayMode* pMode, const Rect& rect, const char* pSides, int nType, int nSoundX,
+                         int nA, int nB)
+    : ActionSpot(pMode, rect, pSides), m_nType(nType), m_nSoundX(nSoundX), m_nA(nA), m_nB(nB) {}
+
+bool GlassFiller::canDoAction(int nHand) {
+    ORV::SmartPtr<Mug> pMug = getWaitress()->getMug(nHand);
+    return pMug && pMug->getType() == m_nType && !pMug->isFull();
+}
+
+int GlassFiller::getActionKind(int nHand) {
+    return canDoAction(nHand) ? kActionFill : kActionNone;
+}
+
+int GlassFiller::getDistance(int nHand) {
+    int nCx, nCy;
+    getCentre(nCx, nCy);
+    return manhattanDistance(getWaitress()->getX(), getWaitress()->getY(), nCx, nCy);
+}
+
+void GlassFiller::doAction(int nHand) {
+    ORV::SmartPtr<Mug> pMug = getWaitress()->getMug(nHand);
+    pMug->fill();
+    if (m_nType == Mug::kBeer) {
+        ++m_pPlayState->m_nBeerFills;
+        m_pPlayMode->playSound(kSoundBeer, m_nSoundX);
+        if (m_pPlayState->m_nActivePowerup == 3) {
+            pMug->setSobering(true);
+        }
+    } else {
+        m_pPlayMode->playSound(kSoundCoffee, m_nSoundX);
+    }
+}
+
+// ---- GlassWasher ----
+
+GlassWasher::GlassWasher(PlayMode* pMode, const Rect& rect, const char* pSides)
+    : ActionSpot(pMode, rect, pSides) {}
+
+bool GlassWasher::canDoAction(int nHand) {
+    ORV::SmartPtr<Mug> pMug = getWaitress()->getMug(nHand);
+    return pMug && !(pMug->isClean() && pMug->isEmpty());
+}
+
+int GlassWasher::getActionKind(int nHand) {
+    const int eHand = nHand;
+    // clang-format off
+    ORV_ASSERT(canDoAction(eHand));
+    // clang-format on
+    return kActionWash;
+}
+
+int GlassWasher::getDistance(int nHand) {
+    int nCx, nCy;
+    getCentre(nCx, nCy);
+    return manhattanDistance(getWaitress()->getX(), getWaitress()->getY(), nCx, nCy);
+}
+
+void GlassWasher::doAction(int nHand) {
+    ORV::SmartPtr<Mug> pMug = getWaitress()->getMug(nHand);
+    ORV_ASSERT(pMug);
+    pMug->wash();
+    pMug->setSobering(false);
+    int nCx, nCy;
+    getCentre(nCx, nCy);
+    m_pPlayMode->playSound(kSoundWash, nCx);
+}
+
+// ---- GlassSpot ----
+
+GlassSpot::GlassSpot(PlayMode* pMode, int nX, int nY, int nZ)
+    : IActionTarget(pMode), m_nZ(nZ), m_nX(nX), m_nY(nY) {
+    ORV::String sCoaster = ORV::String::format("posavasos%d.anim", gameRand() % 2);
+    m_pCoaster = new AnimSprite(pMode->getApp()->getAnimation(sCoaster.c_str()), nX, nY, nZ - 2);
+    pMode->addSprite(m_pCoaster.get());
+    m_bMarkable = true;
+}
+
+GlassSpot::~GlassSpot() {}
+
+void GlassSpot::setUsePoint(int nStandX, int nStandY, int nHeading) {
+    m_nStandX = nStandX;
+    m_nStandY = nStandY;
+    m_nHeading = nHeading;
+}
+
+void GlassSpot::putMug(ORV::SmartPtr<Mug> pMug, bool bRandomTurn) {
+    ORV_ASSERT(pMug);
+    ORV_ASSERT(!hasMug());
+    m_pMug = pMug;
+    pMug->setDrinkFrame(0);
+    if (bRandomTurn) {
+        pMug->setStandFrame(gameRand() % 4);
+    }
+    ORV::SmartPtr<AnimSprite> pSprite = pMug->getSprite();
+    ORV::SmartPtr<Image> pImage = pSprite->getImage();
+    int nW = pImage ? pImage->getWidth() : 0, nH = pImage ? pImage->getHeight() : 0;
+    int nInsX = pImage ? pImage->getInsPointX() : 0, nInsY = pImage ? pImage->getInsPointY() : 0;
+    pSprite->setPosition(m_nX + nInsX - nW / 2, m_nY + nInsY - nH);
+    pSprite->setZ(m_nZ);
+    pSprite->setVisible(true);
+}
+
+ORV::SmartPtr<Mug> GlassSpot::takeMug() {
+    ORV::SmartPtr<Mug> pMug = m_pMug;
+    m_pMug = nullptr;
+    return pMug;
+}
+
+bool GlassSpot::canDoAction(int nHand) {
+    return getWaitress()->isHandEmpty(nHand) == hasMug();
+}
+
+int GlassSpot::getActionKind(int nHand) {
+    const int eHand = nHand;
+    // clang-format off
+    ORV_ASSERT(canDoAction(eHand));
+    // clang-format on
+    return hasMug() ? kActionTake : kActionServe;
+}
+
+int GlassSpot::getDistance(int nHand) {
+    int nX, nY;
+    getWaitress()->getHandPosition(nX, nY, nHand);
+    return manhattanDistance(nX, nY, m_nX, m_nY);
+}
+
+void GlassSpot::doAction(int nHand) {
+    const int eHand = nHand;
+    // clang-format off
+    ORV_ASSERT(canDoAction(eHand));
+    // clang-format on
+    setHighlight(false);
+    int nEvent;
+    if (hasMug()) {
+        getWaitress()->putMug(nHand, takeMug());
+        nEvent = kSoundPickup;
+    } else {
+        putMug(getWaitress()->takeMug(nHand), false);
+        nEvent = kSoundSetGlass;
+    }
+    m_pPlayMode->playSound(nEvent, m_nX);
+    setMarked(false);
+}
+
+void GlassSpot::setHighlight(bool bOn) {
+    if (bOn == m_bHighlighted) {
+        return;
+    }
+    m_bHighlighted = bOn;
+    if (hasMug()) {
+        m_pMug->setHighlight(bOn);
+    } else if (bOn) {
+        m_pCoaster->play("highlight", 0.0f, -1);
+        m_pPlayMode->addAnimatedSprite(m_pCoaster);
+    } else {
+        m_pCoaster->play(m_pCoaster->getAnimation()->getDefaultSequence().c_str(), 0.0f, -1);
+        m_pPlayMode->removeAnimatedSprite(m_pCoaster);
+    }
+}
+
+int GlassSpot::getHitDepth(int nX, int nY) {
+    Sprite* pSprite = hasMug() ? static_cast<Sprite*>(m_pMug->getSprite().get()) : m_pCoaster.get();
+    return canvasRect(pSprite).contains(nX, nY) ? pSprite->getZ() : -1;
+}
+
+void GlassSpot::onClick(int nX, int nY, int nButton) {
+    m_pPlayMode->queueCommand(new CmdWalk(m_nStandX, m_nStandY));
+    m_pPlayMode->queueCommand(new CmdSetHeading(m_nHeading));
+    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == 1 ? H_LEFT : H_RIGHT, this));
+}
+
+// ---- ActionTarget::create ----
+
+ORV::SmartPtr<IActionTarget> ActionTarget::create(PlayMode* pMode, const ORV::List<ORV::String>& lTokens) {
+    ORV_TRACE("ActionTarget::create");
+    const ORV::String& sKind = lTokens[0];
+    auto number = [&](int i) { return ORV::toInt(lTokens[i].c_str()); };
+    if (sKind == "filler" || sKind == "washer") {
+        Rect rect(number(2), number(3), number(4), number(5), true);
+        ActionSpot* pSpot;
+        int nSpriteToken;
+        if (sKind == "filler") {
+            const ORV::String& sDrink = lTokens[9];
+            int nType;
+            if (sDrink == "beer") {
+                nType = Mug::kBeer;
+            } else if (sDrink == "coffee") {
+                nType = Mug::kCoffee;
+            } else {
+                ORV_THROW(
+                    ORV::BadParmException,
+                    ORV::String::format("ActionTarget::create() : unknown filler type '%s'", sDrink.c_str())
+                        .c_str());
+            }
+            pSpot = new GlassFiller(pMode, rect, lTokens[1].c_str(), nType, number(6), number(7), number(8));
+            nSpriteToken = 10;
+        } else {
+            pSpot = new GlassWasher(pMode, rect, lTokens[1].c_str());
+            nSpriteToken = 6;
+        }
+        ORV::SmartPtr<IActionTarget> pHold(pSpot);
+        if (lTokens.getLength() > nSpriteToken) {
+            pSpot->attachSprite(pMode->getSceneSprite(lTokens[nSpriteToken].c_str()));
+        }
+        pMode->addClickListener(pSpot);
+        return pHold;
+    }
+    if (sKind == "glassspot") {
+        GlassSpot* pSpot = new GlassSpot(pMode, number(1), number(2), number(3));
+        ORV::SmartPtr<IActionTarget> pHold(pSpot);
+        pSpot->setUsePoint(number(4), number(5), abbrToHeading(lTokens[6].c_str()));
+        if (lTokens.getLength() > 7) {
+            ORV::SmartPtr<Mug> pMug(Mug::create(pMode, lTokens[7].c_str()));
+            if (pMug) {
+                pSpot->putMug(pMug, true);
+                pMode->getPlayState()->m_lMugs.append(pMug);
+            }
+        }
+        pMode->addClickListener(pSpot);
+        return pHold;
+    }
+    ORV_THROW(ORV::BadParmException,
+              ORV::String::format("ActionTarget::create() : unknown action target type '%s'", sKind.c_str())
+                  .c_str());
+}

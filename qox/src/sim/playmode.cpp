@@ -1,0 +1,883 @@
+#include "qox/sim/playmode.h"
+
+#include "fenlow/animation/animation.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/app/helpers.h"
+#include "fenlow/graphics/font.h"
+#include "fenlow/graphics/image.h"
+#include "orv2/error.h"
+#include "orv2/resource.h"
+#include "qox/app/helpers.h"
+#include "qox/sim/actionspot.h"
+#include "qox/sim/command.h"
+#include "qox/sim/mug.h"
+#include "qox/sim/waitress.h"
+
+#include <cmath>
+#include <cstring>
+
+const char* const PlayMode::s_apSoundNames[12] = {
+    "snd_sitglas",  "snd_stars", "snd_wash",    "snd_pickup", "snd_beer",      "snd_coffee",
+    "snd_register", "",          "snd_powerup", "snd_gong",   "snd_clocktick", "snd_mistake"};
+
+namespace {
+// Alignment flags of Image::alignInsPoint.
+constexpr int kAlignCentre = 0x24;
+constexpr int kAlignBottomMiddle = 0x14;
+constexpr int kAlignBottomRight = 0x12;
+// Keys (SDL key symbols).
+constexpr int kKeyEscape = 27, kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276;
+constexpr int kKeyRCtrl = 305, kKeyLCtrl = 306, kKeyRAlt = 307, kKeyLAlt = 308;
+} // namespace
+
+PlayMode::PlayMode(const char* pSceneName, int nPlayMode, int nDifficulty, QOXPlayer* pPlayer, int nMinutes)
+    : QOXMode(kActive), m_sS(pSceneName), m_pPlayer(pPlayer) {
+    m_State.m_nDifficulty = nDifficulty;
+    m_State.m_nPlayMode = nPlayMode;
+    m_State.m_fDayLength = static_cast<float>(nMinutes) * 60.0f;
+    m_State.m_nDayCount = 0;
+    m_State.m_bCheated = false;
+    m_Random.seed(static_cast<unsigned>(gameRandom().nextU32()));
+    GameApp::log("B: PMc\n");
+}
+
+PlayMode::~PlayMode() {
+    GameApp::log("B: PMd\n");
+    for (auto* pNode = m_lQueuedClicks.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        delete pNode->value;
+    }
+    m_lQueuedClicks.clear();
+    m_lCommands.clear();
+    m_pCurCommand = nullptr;
+    m_lClickListeners.clear();
+    m_lTargets.clear();
+    m_State.m_pWaitress = nullptr;
+    m_State.m_lGlassSpots.clear();
+    // Mugs take their sprites off this mode when they go, so they go while it still stands.
+    m_State.m_lMugs.clear();
+}
+
+// ---- Set-up ----
+
+void PlayMode::onStart() {
+    GameApp::log("B: >PM M%d D%d T%d\n", m_State.m_nPlayMode, m_State.m_nDifficulty,
+                 static_cast<int>(m_State.m_fDayLength));
+    m_bReady = false;
+    // Hidden while it builds itself; the modes below keep the screen meanwhile.
+    removeFlags(kVisible);
+    getApp()->setFrameRate(0);
+    m_nSetupStage = 0;
+    m_nSoundIndex = 0;
+    DialogTimeout::reset();
+}
+
+void PlayMode::runSetupStage() {
+    GameApp* pApp = getApp();
+    switch (m_nSetupStage) {
+    case 0:
+        m_State.m_fElapsed = 0.0f;
+        m_State.m_nActivePowerup = -1;
+        m_State.m_fTimeScale = 1.0f;
+        m_State.m_nDayEarnings = 0;
+        m_State.m_nDrinkPrice = 100;
+        m_State.m_nTipPerStar = 10;
+        m_State.m_nCleanGlassBonus = 15;
+        m_State.m_nBeerFills = 0;
+        m_State.m_nSales = 0;
+        m_State.m_bClosing = false;
+        m_State.m_bCleanupShown = false;
+        m_State.m_nClockFrame = -1;
+        ORV::setTraceArg(ORV::String::format("m_sS '%s'", m_sS.c_str()).c_str());
+        pApp->preloadAnimation(ORV::String::format("%c_rovia.anim", m_sS[0]).c_str());
+        ++m_nSetupStage;
+        break;
+    case 1: {
+        int nStart = pApp->getTicks();
+        while (pApp->isPreloading() && pApp->getTicks() - nStart < 150) {
+            pApp->updatePreloading();
+        }
+        if (!pApp->isPreloading()) {
+            ++m_nSetupStage;
+        }
+        break;
+    }
+    case 2:
+        // One sound per frame; the event without a sample is passed over.
+        while (m_nSoundIndex < 12 && s_apSoundNames[m_nSoundIndex][0] == '\0') {
+            ++m_nSoundIndex;
+        }
+        if (m_nSoundIndex < 12) {
+            m_hSounds.set(m_nSoundIndex, pApp->getSample(s_apSoundNames[m_nSoundIndex]));
+            ++m_nSoundIndex;
+        }
+        if (m_nSoundIndex >= 12) {
+            ++m_nSetupStage;
+        }
+        break;
+    case 3:
+        loadScene();
+        ++m_nSetupStage;
+        break;
+    case 4: {
+        m_State.m_pWaitress = new Waitress(this, ORV::String::format("%c_rovia", m_sS[0]).c_str(),
+                                           SceneFile::kStartX, SceneFile::kStartY);
+        clearArrowKeys();
+        addHudSprite("burbuja_4", kAlignCentre, 320, 440, 1000);
+        addHudSprite("text_sales", kAlignBottomMiddle, 320, 427, 1001);
+        addHudSprite("burbuja_2", kAlignCentre, 60, 435, 1000);
+        addHudSprite("burbuja_2", kAlignCentre, 580, 435, 1000);
+        addHudSprite("clock", kAlignCentre, 61, 434, 1002);
+        m_pClockHand = new AnimSprite(pApp->getAnimation("clock.anim"), 60, 435, 1001);
+        addSprite(m_pClockHand.get());
+        if (m_State.m_nPlayMode == 2) {
+            addHudSprite("text_freeplay1", kAlignCentre, 60, 435, 1003);
+        }
+        m_pHandIcons[H_LEFT] = new Sprite(220, 440, 1001);
+        m_pHandIcons[H_RIGHT] = new Sprite(420, 440, 1001);
+        addSprite(m_pHandIcons[H_LEFT].get());
+        addSprite(m_pHandIcons[H_RIGHT].get());
+        addHudSprite("burbuja_3", kAlignCentre, 220, 440, 1000);
+        addHudSprite("burbuja_3", kAlignCentre, 420, 440, 1000);
+        addHudSprite("text_left", kAlignBottomRight, 240, 431, 1001);
+        addHudSprite("text_right", kAlignBottomRight, 465, 440, 1001);
+        m_pMessage = new Sprite(pApp->getScreenWidth() / 2, pApp->getScreenHeight() - 100, 1010);
+        addSprite(m_pMessage.get());
+        pApp->setFrameRate(60);
+        m_bReady = true;
+        DialogTimeout::reset();
+        addFlags(kVisible);
+        if (m_State.m_nPlayMode == 0) {
+            m_nNextOnFocus = 2;
+        }
+        m_pWalkMarker = new AnimSprite(pApp->getAnimation("walk_marker.anim"), 160, 240, 3);
+        addSprite(m_pWalkMarker.get());
+        m_lAnimSprites.append(m_pWalkMarker);
+        m_pWalkMarker->setVisible(false);
+        break;
+    }
+    }
+}
+
+ORV::SmartPtr<Sprite> PlayMode::addHudSprite(const char* pImage, int nAlign, int nX, int nY, int nZ) {
+    ORV::SmartPtr<Image> pPicture = getImage(pImage);
+    pPicture->alignInsPoint(nAlign);
+    ORV::SmartPtr<Sprite> pSprite(new Sprite(pPicture, nX, nY, nZ));
+    addSprite(pSprite);
+    return pSprite;
+}
+
+// ---- Scene ----
+
+void PlayMode::setSceneSprite(const char* pName, ORV::SmartPtr<Sprite> pSprite) {
+    m_hSceneSprites.set(ORV::String(pName), pSprite);
+}
+
+ORV::SmartPtr<Sprite> PlayMode::getSceneSprite(const char* pName) {
+    ORV::setTraceArg(pName);
+    return m_hSceneSprites.get(ORV::String(pName));
+}
+
+void PlayMode::loadScene() {
+    ORV_TRACE("PlayMode::loadScene");
+    ORV::String sFile = m_sS + ".scene";
+    m_State.m_bCheated = false;
+    ORV::String sText = getApp()->getResource(sFile.c_str())->toString();
+    std::vector<SceneLine> vLines = SceneFile::parse(sText.c_str(), sFile.c_str());
+    // The whole file is checked before any of it is carried out; the walk map comes from the
+    // check already routed.
+    clockCheckpoint("Calculating paths");
+    SceneFile::check(vLines, sFile.c_str(), getApp()->getScreenWidth(), m_WalkMap);
+    clockCheckpoint("END calculating paths");
+    ORV::Hash<ORV::String, ORV::SmartPtr<Image>> hImages(97);
+    ORV::Hash<ORV::String, ORV::SmartPtr<Animation>> hAnimations(97);
+    ORV::Hash<ORV::String, std::vector<PathWaypoint>> hPaths(97);
+    ORV::String sCurrentPath;
+    for (const SceneLine& line : vLines) {
+        runSceneLine(line, sFile.c_str(), hImages, hAnimations, hPaths, sCurrentPath);
+    }
+}
+
+void PlayMode::runSceneLine(const SceneLine& line, const char* pFileName,
+                            ORV::Hash<ORV::String, ORV::SmartPtr<Image>>& hImages,
+                            ORV::Hash<ORV::String, ORV::SmartPtr<Animation>>& hAnimations,
+                            ORV::Hash<ORV::String, std::vector<PathWaypoint>>& hPaths,
+                            ORV::String& sCurrentPath) {
+    GameApp* pApp = getApp();
+    const ORV::String& c = line.sCommand;
+    if (c == "background") {
+        runBackground(line);
+    } else if (c == "image") {
+        hImages.set(line.token(1), getImage(line.token(1).c_str()));
+    } else if (c == "soundtrack") {
+        pApp->playMusic(line.token(1).c_str(), true);
+    } else if (c == "animation") {
+        hAnimations.set(line.token(1), pApp->getAnimation(line.token(1).c_str()));
+    } else if (c == "clone") {
+        ORV::SmartPtr<Image> pCopy = hImages.get(line.token(1))->clone();
+        hImages.set(line.count() > 2 ? line.token(2) : line.token(1), pCopy);
+    } else if (c == "hflip") {
+        hImages.get(line.token(1))->flipX();
+    } else if (c == "sprite") {
+        ORV::SmartPtr<Sprite> pSprite(
+            new Sprite(hImages.get(line.token(1)), line.number(2), line.number(3), line.number(4)));
+        addSprite(pSprite);
+        if (line.count() > 5) {
+            setSceneSprite(line.token(5).c_str(), pSprite);
+        }
+    } else if (c == "animsprite") {
+        ORV::SmartPtr<AnimSprite> pSprite(
+            new AnimSprite(hAnimations.get(line.token(1)), line.number(2), line.number(3), line.number(4)));
+        addSprite(pSprite.get());
+        m_lAnimSprites.append(pSprite);
+        if (line.count() > 5) {
+            setSceneSprite(line.token(5).c_str(), pSprite.get());
+        }
+    } else if (c == "inspos") {
+        ORV::SmartPtr<Image> pImage = hImages.get(line.token(3));
+        const ORV::String& sX = line.token(1);
+        const ORV::String& sY = line.token(2);
+        int nX = sX == "center"  ? pImage->getWidth() / 2
+                 : sX == "right" ? pImage->getWidth()
+                                 : line.number(1);
+        int nY = sY == "center"   ? pImage->getHeight() / 2
+                 : sY == "bottom" ? pImage->getHeight()
+                                  : line.number(2);
+        pImage->setInsPoint(nX, nY);
+    } else if (c == "charposy") {
+        m_nCharPosY = line.number(1);
+    } else if (c == "chardepth") {
+        m_nCharDepth = line.number(1);
+    } else if (c == "charspots") {
+        int nSpacing = pApp->getScreenWidth() / kSpotCount;
+        m_vSpotRects.clear();
+        for (int i = 0; i < kSpotCount; ++i) {
+            m_vSpotRects.push_back(
+                Rect(i * nSpacing, line.number(1), (i + 1) * nSpacing, line.number(2), true));
+        }
+    } else if (c == "walkarea" || c == "preferred") {
+        // Routed by the check already.
+    } else if (c == "actionspot") {
+        ORV::List<ORV::String> lTokens = line.lTokens;
+        lTokens.removeAt(0);
+        ORV::SmartPtr<IActionTarget> pTarget = ActionTarget::create(this, lTokens);
+        m_lTargets.append(pTarget);
+        if (GlassSpot* pSpot = dynamic_cast<GlassSpot*>(pTarget.get())) {
+            m_State.m_lGlassSpots.append(pSpot);
+        }
+    } else if (c == "path") {
+        sCurrentPath = line.token(1);
+        hPaths.set(sCurrentPath, std::vector<PathWaypoint>());
+    } else if (c == "waypoint") {
+        hPaths.get(sCurrentPath).push_back(PathWaypoint{line.number(1), line.number(2)});
+    } else if (c == "pathsprite") {
+        const std::vector<PathWaypoint>& vPath = hPaths.get(line.token(2));
+        ORV::SmartPtr<AnimSprite> pSprite(
+            new AnimSprite(hAnimations.get(line.token(1)), vPath[0].nX, vPath[0].nY, line.number(3)));
+        addSprite(pSprite.get());
+        m_lAnimSprites.append(pSprite);
+        ORV::SmartPtr<PathSprite> pPath(new PathSprite());
+        pPath->m_pSprite = pSprite;
+        pPath->m_vWaypoints = vPath;
+        pPath->m_nIndex = line.number(5);
+        float fRate = ORV::toFloat(line.token(4).c_str());
+        pPath->m_fInterval = fRate != 0.0f ? 1.0f / fRate : 0.0f;
+        m_lPathSprites.append(pPath);
+    }
+    (void)pFileName;
+}
+
+void PlayMode::runBackground(const SceneLine& line) {
+    GameApp* pApp = getApp();
+    bool bDesaturate = line.count() >= 4 && line.token(3) == "desaturate";
+    bool bFull = line.token(line.count() - 1) == "full";
+    ORV::List<ORV::SmartPtr<Image>> lTiles;
+    for (int i = 1; pApp->imageExists(ORV::String::format("%s%d", line.token(1).c_str(), i).c_str()); ++i) {
+        lTiles.append(getImage(ORV::String::format("%s%d", line.token(1).c_str(), i).c_str()));
+    }
+    ORV::SmartPtr<Image> pTile = lTiles.get(0);
+    int nW = pTile->getWidth(), nH = pTile->getHeight();
+    if (nW <= 0 || nH <= 0) {
+        return;
+    }
+    ORV::SmartPtr<Image> pCanvas = createImage(5 * nW, 7 * nW, 0);
+    for (int x = 0; x < pCanvas->getWidth(); x += nW) {
+        for (int y = 0; y < pCanvas->getHeight(); y += nH) {
+            pCanvas->blit(lTiles.get(gameRand() % lTiles.getLength()).get(), x, y);
+        }
+    }
+    ORV::SmartPtr<Image> pShade = createImage(nW, nH, 0);
+    pShade->fill(Color(128, 128, 128, 255));
+    int nBand = 0;
+    int nZ = line.number(2);
+    for (int y = bFull ? 0 : 200; y < pApp->getScreenHeight(); y += pCanvas->getHeight()) {
+        if (bDesaturate) {
+            pCanvas = pCanvas->clone();
+            for (int nTop = 0; nTop < pCanvas->getHeight(); nTop += pShade->getHeight()) {
+                ++nBand;
+                pShade->setAlpha(std::max(0, 128 - 8 * nBand));
+                for (int x = 0; x < pCanvas->getWidth(); x += pShade->getWidth()) {
+                    pCanvas->blit(pShade.get(), x, nTop);
+                }
+            }
+        }
+        for (int x = 0; x < pApp->getScreenWidth(); x += pCanvas->getWidth()) {
+            addSprite(new Sprite(pCanvas, x, y, nZ));
+        }
+    }
+}
+
+// ---- Frame ----
+
+void PlayMode::update(float fDt) {
+    if (!m_bReady) {
+        runSetupStage();
+        return;
+    }
+    float fSdt = fDt / m_State.m_fTimeScale;
+    runCommands();
+    updateHighlights();
+    if (m_fMessageTime > 0.0f) {
+        m_fMessageTime -= fDt;
+        if (m_fMessageTime < 0.0f) {
+            m_pMessage->setImage(ORV::SmartPtr<Image>());
+        }
+    }
+    updateSceneAnimations(fSdt);
+    for (auto* pNode = m_State.m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        pNode->value->update(fSdt);
+    }
+    updateWaitress(fDt);
+    if (m_State.m_nPlayMode != 3 && updateClock(fSdt)) {
+        runClosing(fSdt);
+    }
+    if (isWaitressFree()) {
+        replayQueuedClick();
+    }
+}
+
+void PlayMode::updateSceneAnimations(float fDt) {
+    // A snapshot: bar objects may add or remove animations meanwhile.
+    ORV::List<ORV::SmartPtr<AnimSprite>> lAnims = m_lAnimSprites;
+    for (auto* pNode = lAnims.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        pNode->value->update(fDt);
+    }
+    for (auto* pNode = m_lPathSprites.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        PathSprite& path = *pNode->value;
+        bool bHop;
+        if (path.m_fInterval == 0.0f) {
+            bHop = path.m_pSprite->getFrame() != path.m_pSprite->getPreviousFrame();
+        } else {
+            path.m_fTimer -= fDt;
+            bHop = path.m_fTimer < 0.0f;
+            if (bHop) {
+                path.m_fTimer = path.m_fInterval;
+            }
+        }
+        if (bHop && !path.m_vWaypoints.empty()) {
+            int nCount = static_cast<int>(path.m_vWaypoints.size());
+            path.m_nIndex = ((path.m_nIndex + 1) % nCount + nCount) % nCount;
+            path.m_pSprite->setPosition(path.m_vWaypoints[path.m_nIndex].nX,
+                                        path.m_vWaypoints[path.m_nIndex].nY);
+        }
+    }
+}
+
+bool PlayMode::updateClock(float fSdt) {
+    if (m_State.m_nPlayMode == 2) {
+        m_State.m_fElapsed += fSdt;
+        return false;
+    }
+    int nFrame;
+    if (m_State.m_bCleanupShown) {
+        nFrame = static_cast<int>((10.0f - m_State.m_fCleanupTime) * 20.0f / 10.0f);
+    } else {
+        m_State.m_fElapsed += fSdt;
+        nFrame = m_State.m_fDayLength > 0.0f
+                     ? static_cast<int>(m_State.m_fElapsed / m_State.m_fDayLength * 20.0f)
+                     : 20;
+    }
+    if (nFrame != m_State.m_nClockFrame) {
+        m_State.m_nClockFrame = nFrame;
+        m_pClockHand->setFrame(nFrame, -1.0f);
+    }
+    return m_State.m_fDayLength <= m_State.m_fElapsed;
+}
+
+void PlayMode::runClosing(float fSdt) {
+    if (!m_State.m_bClosing) {
+        showMessage("text_closing");
+        playSound(kSoundGong, 320);
+        m_State.m_bClosing = true;
+    }
+    // No customer is left on this floor: the clean-up starts at once.
+    if (!m_State.m_bCleanupShown) {
+        m_State.m_fCleanupTime = 10.0f;
+        m_State.m_bCleanupShown = true;
+        showMessage("text_cleanup");
+    }
+    bool bAllClean = true;
+    for (auto* pNode = m_State.m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        bAllClean = bAllClean && pNode->value->isClean() && pNode->value->isEmpty();
+    }
+    if (bAllClean) {
+        m_State.m_fCleanupTime = -0.1f;
+    }
+    m_State.m_fCleanupTime -= fSdt;
+    if (m_State.m_fCleanupTime < 0.0f && m_nNextOnFocus != 1) {
+        finishDay();
+    }
+}
+
+void PlayMode::finishDay() {
+    m_nNextOnFocus = 1;
+    // The statistics dialog of the day comes here; until the play screen has one, the day ends
+    // at once.
+    exitPlay();
+}
+
+void PlayMode::exitPlay() {
+    if (getState() == kStateRunning) {
+        endMode();
+    }
+}
+
+int PlayMode::callback(int nId, int nData) {
+    if (nId == 1) {
+        if (m_State.m_nPlayMode == 2) {
+            finishDay();
+        } else {
+            exitPlay();
+        }
+    }
+    return 0;
+}
+
+void PlayMode::onGainFocus() {
+    if (m_nNextOnFocus == 1) {
+        exitPlay();
+    } else if (m_nNextOnFocus == 2) {
+        m_nNextOnFocus = 0;
+    }
+    getApp()->showCursor(true);
+    clearArrowKeys();
+}
+
+// ---- Services ----
+
+void PlayMode::playSound(int nEvent, int nX) {
+    if (!m_hSounds.hasKey(nEvent) || !m_hSounds.get(nEvent)) {
+        return;
+    }
+    int nChannel = getApp()->playSample(m_hSounds.get(nEvent), false, -1);
+    if (nChannel >= 0 && nX != -1000) {
+        int nClamped = nX < 0 ? 0 : nX >= 640 ? 640 : nX;
+        int nPan = static_cast<int>(nClamped / 640.0 * 255.0);
+        getApp()->setSamplePanning(nChannel, nPan < 0 ? 0 : nPan > 255 ? 255 : nPan);
+    }
+}
+
+void PlayMode::showMessage(const char* pName) {
+    GameApp* pApp = getApp();
+    ORV::SmartPtr<Image> pImage;
+    if (pApp->imageExists(pName)) {
+        pImage = getImage(pName);
+    } else {
+        pImage = createImage(400, 30, 0);
+        ORV::SmartPtr<Font> pFont = getFont("Theme::Default");
+        if (pFont) {
+            pFont = pFont->clone();
+            pFont->setColor(Color(255, 192, 128, 255));
+            pFont->setShadow(true);
+            pFont->setShadowColor(Color(0, 0, 0, 255));
+            pFont->setAlignment(kAlignCentre);
+            pFont->drawText(pImage, Rect(0, 0, 400, 30), pName);
+        }
+    }
+    pImage->setInsPoint(pImage->getWidth() / 2, pImage->getHeight() / 2);
+    m_pMessage->setImage(pImage);
+    m_fMessageTime = 6.0f;
+}
+
+void PlayMode::removeAnimatedSprite(ORV::SmartPtr<AnimSprite> pSprite) {
+    int i = m_lAnimSprites.indexOf(pSprite);
+    if (i >= 0) {
+        m_lAnimSprites.removeAt(i);
+    }
+}
+
+void PlayMode::refreshHandIcons() {
+    Waitress* pWaitress = m_State.m_pWaitress.get();
+    for (int h = 0; h < 2; ++h) {
+        if (!m_pHandIcons[h]) {
+            continue;
+        }
+        ORV::SmartPtr<Mug> pMug = pWaitress ? pWaitress->getMug(h) : nullptr;
+        m_pHandIcons[h]->setImage(pMug ? pMug->getIconImage() : ORV::SmartPtr<Image>());
+    }
+}
+
+// ---- Walking ----
+
+void PlayMode::startWalk(int nX, int nY) {
+    Waitress* pWaitress = m_State.m_pWaitress.get();
+    if (nX == pWaitress->getX() && nY == pWaitress->getY()) {
+        return;
+    }
+    ORV::SmartPtr<WalkArea> pTo = findWalkArea(nX, nY);
+    ORV::SmartPtr<WalkArea> pFrom = findWalkArea(pWaitress->getX(), pWaitress->getY());
+    if (!pTo || !pFrom) {
+        return;
+    }
+    m_nTargetX = nX;
+    m_nTargetY = nY;
+    m_nTargetArea = pTo->m_nIndex;
+    pWaitress->getPosition(m_fWaypointX, m_fWaypointY);
+    m_nCurArea = pFrom->m_nIndex;
+    m_nStepDirX = m_nStepDirY = 0;
+    m_pWalkMarker->setPosition(nX, nY);
+    m_pWalkMarker->setVisible(true);
+    m_pWalkMarker->setFrame(0, -1.0f);
+    m_bPathWalking = true;
+    m_bFirstStep = true;
+}
+
+void PlayMode::stopPathWalk() {
+    if (!m_bPathWalking) {
+        return;
+    }
+    m_bPathWalking = false;
+    m_State.m_pWaitress->stop();
+    m_pWalkMarker->setVisible(false);
+    m_pCurCommand = nullptr;
+    clearArrowKeys();
+}
+
+void PlayMode::followPath(float fDt) {
+    Waitress* pWaitress = m_State.m_pWaitress.get();
+    float fX, fY;
+    pWaitress->getPosition(fX, fY);
+    float fDx = m_fWaypointX - fX, fDy = m_fWaypointY - fY;
+    int nIx = static_cast<int>(fDx), nIy = static_cast<int>(fDy);
+    if (fDx * m_nStepDirX < 0) {
+        fX = m_fWaypointX;
+        nIx = 0;
+    }
+    if (fDy * m_nStepDirY < 0) {
+        fY = m_fWaypointY;
+        nIy = 0;
+    }
+    if (std::abs(nIx) < 2 && std::abs(nIy) < 2) {
+        if (m_nCurArea == m_nTargetArea && !m_bFirstStep) {
+            stopPathWalk();
+            return;
+        }
+        int r = m_WalkMap.nextCell(m_nCurArea, m_nTargetArea);
+        if (r == -1) {
+            // No route (the scene check refuses floors where this can happen).
+            stopPathWalk();
+            return;
+        }
+        const WalkArea& cell = *m_WalkMap.getAreas()[r];
+        if (r == m_nTargetArea) {
+            m_fWaypointX = static_cast<float>(m_nTargetX);
+            m_fWaypointY = static_cast<float>(m_nTargetY);
+        } else {
+            m_fWaypointX = static_cast<float>(cell.m_nCentreX);
+            m_fWaypointY = static_cast<float>(cell.m_nCentreY);
+        }
+        m_nCurArea = r;
+        m_nStepDirX = nIx = static_cast<int>(m_fWaypointX - fX);
+        m_nStepDirY = nIy = static_cast<int>(m_fWaypointY - fY);
+    }
+    int nHorizontal = nIx > 0 ? 1 : nIx < 0 ? 3 : -1;
+    int nVertical = nIy < 0 ? 0 : nIy > 0 ? 2 : -1;
+    if (nHorizontal != -1) {
+        pWaitress->walk(nHorizontal, nVertical);
+    } else if (nVertical != -1) {
+        pWaitress->walk(nVertical, -1);
+    } else {
+        stopPathWalk();
+        return;
+    }
+    float fSx, fSy;
+    pWaitress->computeStep(fDt, fSx, fSy);
+    clampStep(fX, fY, fSx, fSy);
+    pWaitress->moveTo(fX + fSx, fY + fSy);
+    m_bFirstStep = false;
+}
+
+// ---- Clicks, keys and commands ----
+
+IClickListener* PlayMode::findClickListener(int nX, int nY) {
+    IClickListener* pBest = nullptr;
+    int nBest = -1;
+    for (auto* pNode = m_lClickListeners.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        int nDepth = pNode->value->getHitDepth(nX, nY);
+        if (nDepth != -1 && (pBest == nullptr || nDepth > nBest)) {
+            pBest = pNode->value;
+            nBest = nDepth;
+        }
+    }
+    return pBest;
+}
+
+bool PlayMode::onMouseDown(int nButton, int nX, int nY) {
+    DialogTimeout::reset();
+    if (!m_bReady) {
+        return true;
+    }
+    IClickListener* pListener = findClickListener(nX, nY);
+    if (pListener == nullptr) {
+        return true;
+    }
+    if (isWaitressFree()) {
+        clearCommands();
+        stopPathWalk();
+        pListener->onClick(nX, nY, nButton);
+        m_nLastClickX = nX;
+        m_nLastClickY = nY;
+    } else {
+        queueClick(nX, nY);
+    }
+    return true;
+}
+
+void PlayMode::queueClick(int nX, int nY) {
+    if (m_lQueuedClicks.getLength() >= 4) {
+        return;
+    }
+    ActionQueueItem* pItem = new ActionQueueItem{nX, nY, new Sprite("empty", nX, nY, 10000)};
+    addSprite(pItem->pMarker);
+    m_lQueuedClicks.append(pItem);
+    updateQueueMarkers();
+}
+
+void PlayMode::updateQueueMarkers() {
+    if (m_lQueuedClicks.isEmpty()) {
+        return;
+    }
+    if (!m_pQueueMarker) {
+        m_pQueueMarker = new Sprite("queued_1", m_nLastClickX, m_nLastClickY, 10000);
+        addSprite(m_pQueueMarker);
+    }
+    int i = 0;
+    for (auto* pNode = m_lQueuedClicks.getHeadNode(); pNode != nullptr; pNode = pNode->next, ++i) {
+        ORV::String sName = ORV::String::format("queued_%d", i + 2);
+        ORV::SmartPtr<Image> pImage =
+            getImage(getApp()->imageExists(sName.c_str()) ? sName.c_str() : "queued_extra");
+        pImage->alignInsPoint(kAlignCentre);
+        pNode->value->pMarker->setImage(pImage);
+    }
+}
+
+void PlayMode::replayQueuedClick() {
+    if (m_pQueueMarker) {
+        removeSprite(m_pQueueMarker);
+        m_pQueueMarker = nullptr;
+    }
+    if (m_lQueuedClicks.isEmpty()) {
+        return;
+    }
+    ActionQueueItem* pItem = m_lQueuedClicks.removeAt(0);
+    onMouseDown(1, pItem->nX, pItem->nY);
+    removeSprite(pItem->pMarker);
+    delete pItem;
+    updateQueueMarkers();
+}
+
+void PlayMode::clearCommands() {
+    m_lCommands.clear();
+    m_pCurCommand = nullptr;
+}
+
+void PlayMode::runCommands() {
+    if (m_pCurCommand && !m_pCurCommand->isDone(this)) {
+        return;
+    }
+    m_pCurCommand = nullptr;
+    if (!m_lCommands.isEmpty()) {
+        m_pCurCommand = m_lCommands.removeAt(0);
+        m_pCurCommand->start(this);
+    }
+}
+
+bool PlayMode::isWaitressFree() {
+    return m_State.m_pWaitress && m_State.m_pWaitress->isFree() && !m_bPathWalking && m_lCommands.isEmpty();
+}
+
+void PlayMode::useTarget(int nHand, ORV::SmartPtr<IActionTarget> pTarget) {
+    if (!(pTarget && (pTarget->canDoAction(H_RIGHT) || pTarget->canDoAction(H_LEFT)) &&
+          chooseHandAndUse(pTarget))) {
+        m_State.m_pWaitress->useTarget(nHand, nullptr);
+        m_nLastActionKind = -1;
+    }
+    refreshHandIcons();
+}
+
+bool PlayMode::chooseHandAndUse(ORV::SmartPtr<IActionTarget> pTarget) {
+    Waitress* pRovia = m_State.m_pWaitress.get();
+    bool bLeft = pTarget->canDoAction(H_LEFT), bRight = pTarget->canDoAction(H_RIGHT);
+    auto use = [&](int nHand) {
+        m_nLastActionKind = pRovia->useTarget(nHand, pTarget);
+        m_nLastHand = nHand;
+        return true;
+    };
+    if (bLeft && !bRight) {
+        return use(H_LEFT);
+    }
+    if (bRight && !bLeft) {
+        return use(H_RIGHT);
+    }
+    ORV_ASSERT(bLeft && bRight);
+    ORV::SmartPtr<Mug> pMugL = pRovia->getMug(H_LEFT), pMugR = pRovia->getMug(H_RIGHT);
+    if (GlassSpot* pSpot = dynamic_cast<GlassSpot*>(pTarget.get())) {
+        if (pSpot->hasMug()) {
+            ORV_ASSERT(pRovia->isHandEmpty(H_LEFT) && pRovia->isHandEmpty(H_RIGHT));
+            return use(H_RIGHT);
+        }
+        ORV_ASSERT(!pRovia->isHandEmpty(H_LEFT) && !pRovia->isHandEmpty(H_RIGHT));
+        if (pMugR->isEmpty()) {
+            return use(H_RIGHT);
+        }
+        if (pMugL->isEmpty()) {
+            return use(H_LEFT);
+        }
+        if (!pMugR->isFull()) {
+            return use(H_RIGHT);
+        }
+        if (!pMugL->isFull()) {
+            return use(H_LEFT);
+        }
+        return use(pMugL->getType() == Mug::kCoffee ? H_LEFT : H_RIGHT);
+    }
+    if (dynamic_cast<GlassFiller*>(pTarget.get()) != nullptr) {
+        return use(H_RIGHT);
+    }
+    if (dynamic_cast<GlassWasher*>(pTarget.get()) != nullptr) {
+        ORV_ASSERT(!pRovia->isHandEmpty(H_LEFT) && !pRovia->isHandEmpty(H_RIGHT));
+        return use(pMugR->isEmpty() ? H_RIGHT : H_LEFT);
+    }
+    ORV_ASSERT(false);
+    return false;
+}
+
+bool PlayMode::onKeyDown(int nKey, int nModifiers) {
+    DialogTimeout::reset();
+    clearCommands();
+    stopPathWalk();
+    if (!m_bReady) {
+        return GameMode::onKeyDown(nKey, nModifiers);
+    }
+    switch (nKey) {
+    case kKeyEscape:
+        // The game's options dialog opens here once the game has one.
+        break;
+    case kKeyUp:
+        m_bKeyUp = true;
+        break;
+    case kKeyDown:
+        m_bKeyDown = true;
+        break;
+    case kKeyRight:
+        m_bKeyRight = true;
+        break;
+    case kKeyLeft:
+        m_bKeyLeft = true;
+        break;
+    case kKeyRCtrl:
+    case kKeyLCtrl:
+        useNearestTarget(H_LEFT);
+        break;
+    case kKeyRAlt:
+    case kKeyLAlt:
+        useNearestTarget(H_RIGHT);
+        break;
+    }
+    return GameMode::onKeyDown(nKey, nModifiers);
+}
+
+bool PlayMode::onKeyUp(int nKey, int nModifiers) {
+    switch (nKey) {
+    case kKeyUp:
+        m_bKeyUp = false;
+        break;
+    case kKeyDown:
+        m_bKeyDown = false;
+        break;
+    case kKeyRight:
+        m_bKeyRight = false;
+        break;
+    case kKeyLeft:
+        m_bKeyLeft = false;
+        break;
+    }
+    return true;
+}
+
+void PlayMode::useNearestTarget(int nHand) {
+    useTarget(nHand, findNearestTarget(40));
+}
+
+ORV::SmartPtr<IActionTarget> PlayMode::findNearestTarget(int nMaxDistance) {
+    ORV::SmartPtr<IActionTarget> pBest;
+    int nBest = 0;
+    for (auto* pNode = m_lTargets.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        IActionTarget* pTarget = pNode->value.get();
+        for (int h = 0; h < 2; ++h) {
+            if (!pTarget->canDoAction(h) || pTarget->isMarked()) {
+                continue;
+            }
+            int d = pTarget->getDistance(h);
+            if (d < nMaxDistance && (!pBest || d < nBest)) {
+                pBest = pTarget;
+                nBest = d;
+            }
+        }
+    }
+    return pBest;
+}
+
+void PlayMode::updateWaitress(float fDt) {
+    Waitress* pWaitress = m_State.m_pWaitress.get();
+    if (m_bPathWalking) {
+        followPath(fDt);
+    } else {
+        int nHorizontal = m_bKeyRight ? 1 : m_bKeyLeft ? 3 : -1;
+        int nVertical = m_bKeyUp ? 0 : m_bKeyDown ? 2 : -1;
+        if (nHorizontal != -1) {
+            pWaitress->walk(nHorizontal, nVertical);
+        } else if (nVertical != -1) {
+            pWaitress->walk(nVertical, -1);
+        }
+    }
+    pWaitress->update(fDt);
+    if (pWaitress->hasJustStoppedWalking()) {
+        collectPickables();
+    }
+}
+
+void PlayMode::collectPickables() {
+    for (auto* pNode = m_lTargets.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        if (pNode->value->hasPickables()) {
+            pNode->value->collectPickables();
+        }
+    }
+}
+
+void PlayMode::updateHighlights() {
+    GameApp* pApp = getApp();
+    pApp->showCursor(true);
+    int nNow = pApp->getTicks();
+    if (nNow - m_nHighlightTime < 150) {
+        return;
+    }
+    m_nHighlightTime = nNow;
+    int nX, nY;
+    pApp->getMousePosition(&nX, &nY);
+    IActionTarget* pHovered = dynamic_cast<IActionTarget*>(findClickListener(nX, nY));
+    ORV::SmartPtr<IActionTarget> pNearest = findNearestTarget(40);
+    for (auto* pNode = m_lTargets.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        IActionTarget* pTarget = pNode->value.get();
+        pTarget->setHighlight(pTarget == pHovered || pTarget == pNearest.get());
+    }
+}

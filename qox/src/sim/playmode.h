@@ -1,0 +1,225 @@
+// PlayMode: the screen on which a working day is played: one workplace scene, the waitress, the
+// mugs and the action targets, the HUD (clock, hand indicators, message line), and the day's
+// clock from opening to closing and clean-up.
+//
+// It builds itself over several frames (setup stages 0..4: day record, preloading, sounds, the
+// scene file, the waitress and the HUD), hidden until ready; then every frame runs the waitress
+// commands, the highlights, the scene animations, the mugs, the waitress and the clock. It owns
+// the day record (PlayState), the walk map and every bar object of the scene; the bar objects
+// keep plain pointers to it and call back for sounds, commands, walking and sprites.
+//
+// Mouse clicks go to the click listener hit deepest (the first on equal depths); while the
+// waitress is busy up to four clicks wait in a queue and are replayed when she is free. Arrow
+// keys walk her; Ctrl and Alt make her use the nearest target with the left or right hand.
+#pragma once
+
+#include "fenlow/animation/animsprite.h"
+#include "orv2/hash_impl.h"
+#include "orv2/list_impl.h"
+#include "orv2/random.h"
+#include "orv2/str.h"
+#include "qox/app/qoxmode.h"
+#include "qox/sim/actionspot.h"
+#include "qox/sim/command.h"
+#include "qox/sim/playstate.h"
+#include "qox/sim/pmscene.h"
+#include "qox/sim/walkmap.h"
+
+#include <vector>
+
+class QOXPlayer;
+class Sample;
+
+// One waypoint of a scene path.
+struct PathWaypoint {
+    int nX;
+    int nY;
+};
+
+// A scenery sprite hopping along a copy of a named path.
+class PathSprite : public ORV::RefCountedObject {
+public:
+    ORV::SmartPtr<AnimSprite> m_pSprite;    // the sprite
+    std::vector<PathWaypoint> m_vWaypoints; // the path
+    int m_nIndex = 0;                       // current waypoint
+    float m_fTimer = 0.0f;                  // seconds to the next hop
+    float m_fInterval = 0.0f;               // seconds between hops; 0 hops on every frame change
+};
+
+// A click made while the waitress was busy.
+struct ActionQueueItem {
+    int nX;
+    int nY;
+    ORV::SmartPtr<Sprite> pMarker; // its marker on the screen
+};
+
+class PlayMode : public QOXMode {
+public:
+    // The number of customer spots of a floor.
+    static constexpr int kSpotCount = 7;
+    // The sample names of the sound events 0..11 ("" for the event without a sample).
+    static const char* const s_apSoundNames[12];
+
+    // sceneName: "bar", "disco", "restaurant" or "playa"; playMode 0 story, 1 timed, 2 free
+    // play, 3 tutorial; difficulty 0..3; the player is not owned; minutes: the day's length.
+    PlayMode(const char* pSceneName, int nPlayMode, int nDifficulty, QOXPlayer* pPlayer, int nMinutes);
+    ~PlayMode() override;
+
+    int callback(int nId, int nData) override;
+    void onStart() override;
+    void onGainFocus() override;
+    void update(float fDt) override;
+    bool onKeyDown(int nKey, int nModifiers) override;
+    bool onKeyUp(int nKey, int nModifiers) override;
+    bool onMouseDown(int nButton, int nX, int nY) override;
+    // Ends the play screen.
+    virtual void exitPlay();
+
+    PlayState* getPlayState() { return &m_State; }
+    int getMode() const { return m_State.m_nPlayMode; }
+    bool isReady() const { return m_bReady; }
+    const ORV::String& getSceneName() const { return m_sS; }
+    int getSetupStage() const { return m_nSetupStage; }
+
+    // ---- Services of the bar objects ----
+
+    // Plays the event's sample once, panned by x (0..640 -> 0..255) unless x is -1000.
+    void playSound(int nEvent, int nX);
+    // The image of that name, or the name drawn in orange on a 400 x 30 picture, on the
+    // message line for 6 seconds.
+    void showMessage(const char* pName);
+    void addAnimatedSprite(ORV::SmartPtr<AnimSprite> pSprite) { m_lAnimSprites.append(pSprite); }
+    void removeAnimatedSprite(ORV::SmartPtr<AnimSprite> pSprite);
+    // The hand indicators show the held mugs' icons (no picture for an empty hand).
+    void refreshHandIcons();
+    void queueCommand(ORV::SmartPtr<IWaitressCommand> pCommand) { m_lCommands.append(pCommand); }
+    void addClickListener(IClickListener* pListener) { m_lClickListeners.append(pListener); }
+    void setSceneSprite(const char* pName, ORV::SmartPtr<Sprite> pSprite);
+    // The named scene sprite; an unknown name fails as "Hash key not found : <name>".
+    ORV::SmartPtr<Sprite> getSceneSprite(const char* pName);
+
+    // ---- Scene and walking ----
+
+    // Reads "<scene>.scene", checks it as a whole, then carries it out line by line and routes
+    // the walk areas.
+    void loadScene();
+    int getWalkAreaDepth(int nX, int nY) const { return m_WalkMap.getDepth(nX, nY); }
+    ORV::SmartPtr<WalkArea> findWalkArea(int nX, int nY) const { return m_WalkMap.findArea(nX, nY); }
+    const WalkMap& getWalkMap() const { return m_WalkMap; }
+    void applyPreferredLines(int& nX, int& nY, int nNoHeading, int nHeading) const {
+        m_WalkMap.applyPreferredLines(nX, nY, nNoHeading, nHeading);
+    }
+    void clampStep(float fX, float fY, float& fDx, float& fDy) const {
+        m_WalkMap.clampStep(fX, fY, fDx, fDy);
+    }
+    // A path walk of the waitress to the point (nothing on her own pixel or off the walk areas).
+    void startWalk(int nX, int nY);
+    void stopPathWalk();
+    bool isPathWalking() const { return m_bPathWalking; }
+    // One frame of a path walk.
+    void followPath(float fDt);
+
+    // ---- Clicks, keys and commands ----
+
+    void clearCommands();
+    void runCommands();
+    bool isWaitressFree();
+    // Chooses the hand for the target and starts the action; with no usable target the given
+    // hand makes the empty gesture.
+    void useTarget(int nHand, ORV::SmartPtr<IActionTarget> pTarget);
+    bool isArrowKeyHeld() const { return m_bKeyUp || m_bKeyRight || m_bKeyDown || m_bKeyLeft; }
+    void clearArrowKeys() { m_bKeyUp = m_bKeyRight = m_bKeyDown = m_bKeyLeft = false; }
+    // The target with the smallest distance below nMaxDistance that can act with either hand and
+    // is not marked; the first on ties.
+    ORV::SmartPtr<IActionTarget> findNearestTarget(int nMaxDistance);
+    void useNearestTarget(int nHand);
+    void updateWaitress(float fDt);
+    void updateHighlights();
+    void queueClick(int nX, int nY);
+    int getQueuedClickCount() const { return m_lQueuedClicks.getLength(); }
+    int getLastHand() const { return m_nLastHand; }
+    int getLastActionKind() const { return m_nLastActionKind; }
+
+    // ---- Read by tests and the HUD ----
+
+    const ORV::List<ORV::SmartPtr<IActionTarget>>& getTargets() const { return m_lTargets; }
+    const ORV::List<ORV::SmartPtr<AnimSprite>>& getAnimSprites() const { return m_lAnimSprites; }
+    const ORV::List<ORV::SmartPtr<PathSprite>>& getPathSprites() const { return m_lPathSprites; }
+    // The customer spots' rectangles of the "charspots" line, in spot order.
+    const std::vector<Rect>& getSpotRects() const { return m_vSpotRects; }
+    int getCharPosY() const { return m_nCharPosY; }
+    int getCharDepth() const { return m_nCharDepth; }
+    ORV::SmartPtr<Sprite> getMessageSprite() const { return m_pMessage; }
+    ORV::SmartPtr<AnimSprite> getWalkMarker() const { return m_pWalkMarker; }
+    ORV::SmartPtr<AnimSprite> getClockHand() const { return m_pClockHand; }
+    ORV::SmartPtr<Sprite> getHandIcon(int nHand) const { return m_pHandIcons[nHand]; }
+
+private:
+    // One stage of the set-up.
+    void runSetupStage();
+    // Carries out one checked scene line.
+    void runSceneLine(const SceneLine& line, const char* pFileName,
+                      ORV::Hash<ORV::String, ORV::SmartPtr<Image>>& hImages,
+                      ORV::Hash<ORV::String, ORV::SmartPtr<Animation>>& hAnimations,
+                      ORV::Hash<ORV::String, std::vector<PathWaypoint>>& hPaths, ORV::String& sCurrentPath);
+    void runBackground(const SceneLine& line);
+    // A hand for the target when both could act; true when an action started.
+    bool chooseHandAndUse(ORV::SmartPtr<IActionTarget> pTarget);
+    // Scene animations, then the path sprites' hops.
+    void updateSceneAnimations(float fDt);
+    // The day's clock; true at the end of the day.
+    bool updateClock(float fSdt);
+    // Each frame after the clock reported the end of the day.
+    void runClosing(float fSdt);
+    // The day is over: the statistics come next.
+    void finishDay();
+    void collectPickables();
+    void updateQueueMarkers();
+    void replayQueuedClick();
+    // The listener with the highest hit depth at the point (the first on ties); null for none.
+    IClickListener* findClickListener(int nX, int nY);
+    // A HUD picture with its insertion point aligned, added at (x, y, z).
+    ORV::SmartPtr<Sprite> addHudSprite(const char* pImage, int nAlign, int nX, int nY, int nZ);
+
+    bool m_bReady = false;                                         // the set-up is complete
+    int m_nSetupStage = 0;                                         // the next set-up stage, 0..4
+    int m_nSoundIndex = 0;                                         // the next sound of stage 2
+    ORV::String m_sS;                                              // the scene name
+    PlayState m_State;                                             // the day record
+    ORV::List<ORV::SmartPtr<AnimSprite>> m_lAnimSprites;           // advanced every frame
+    ORV::List<ORV::SmartPtr<PathSprite>> m_lPathSprites;           // scenery on paths
+    WalkMap m_WalkMap;                                             // walk areas, routes and preferred lines
+    std::vector<Rect> m_vSpotRects;                                // the customer spots' rectangles
+    ORV::List<ORV::SmartPtr<IActionTarget>> m_lTargets;            // every action target, scene order
+    ORV::List<IClickListener*> m_lClickListeners;                  // registration order; not owned
+    ORV::List<ORV::SmartPtr<IWaitressCommand>> m_lCommands;        // pending, oldest first
+    ORV::SmartPtr<IWaitressCommand> m_pCurCommand;                 // running; null none
+    ORV::List<ActionQueueItem*> m_lQueuedClicks;                   // clicks waiting; owned
+    ORV::Hash<ORV::String, ORV::SmartPtr<Sprite>> m_hSceneSprites; // sprites named by the scene
+    ORV::Hash<int, ORV::SmartPtr<Sample>> m_hSounds;               // the sound table by event
+    ORV::SmartPtr<Sprite> m_pHandIcons[2];                         // hand indicators of the HUD
+    ORV::SmartPtr<AnimSprite> m_pClockHand;                        // the HUD clock
+    ORV::SmartPtr<Sprite> m_pMessage;                              // the message line
+    float m_fMessageTime = -1.0f;                                  // seconds the message stays
+    ORV::SmartPtr<AnimSprite> m_pWalkMarker;                       // where a path walk ends
+    ORV::SmartPtr<Sprite> m_pQueueMarker;                          // at the last click acted on
+    int m_nNextOnFocus = 0;                                        // 0 nothing, 1 leave, 2 week goal
+    int m_nCharPosY = 0;                                           // customers' row y
+    int m_nCharDepth = 0;                                          // customers' z
+    ORV::Random m_Random;                                          // the play screen's own generator
+    QOXPlayer* m_pPlayer;                                          // not owned
+    int m_nLastPowerup = -1;                                       // the last power-up shown
+    // Walking
+    bool m_bPathWalking = false;                           // a path walk goes on
+    bool m_bFirstStep = false;                             // it has made no step yet
+    int m_nTargetX = 0, m_nTargetY = 0, m_nTargetArea = 0; // where it ends, and the cell
+    float m_fWaypointX = 0, m_fWaypointY = 0;              // the point walked to now
+    int m_nCurArea = 0;                                    // the cell of that point
+    int m_nStepDirX = 0, m_nStepDirY = 0;                  // offset to the waypoint when chosen
+    // Keys, hands, highlights
+    bool m_bKeyUp = false, m_bKeyRight = false, m_bKeyDown = false, m_bKeyLeft = false;
+    int m_nLastClickX = 0, m_nLastClickY = 0; // the last click acted on
+    int m_nLastHand = 0;                      // hand of the last action started
+    int m_nLastActionKind = -1;               // its kind; -1 none
+    int m_nHighlightTime = 0;                 // ticks of the last highlight refresh
+};

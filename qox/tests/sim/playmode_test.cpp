@@ -1,0 +1,332 @@
+// The play screen on the four workplace scenes with stand-in art: the staged set-up, the scene
+// carried out (targets, coasters, mugs, spots, path sprites), a frame of each floor written as a
+// picture, and a day on the virtual-clock platform where a person's clicks carry a beer mug from
+// a coaster to the tap, to the washer and back to a free coaster, with the mugs' invariants held
+// every frame. Also the action targets' rules on a loaded floor.
+#include "qox/sim/playmode.h"
+
+#include "qox/app/helpers.h"
+#include "qox/sim/actionspot.h"
+#include "qox/sim/mug.h"
+#include "qox/sim/waitress.h"
+
+#include "support/app_harness.h"
+#include "support/play_fixture.h"
+#include "support/virtual_platform.h"
+
+#include "fenlow/app/gameapp.h"
+#include "orv2/error.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+using qoxtest::ScriptedEvent;
+
+namespace {
+
+const char* const kScenes[] = {"bar", "disco", "restaurant", "playa"};
+
+// A play screen of the scene, ready, on the harness's fake platform.
+class ReadyPlay {
+public:
+    explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1) {
+        setGameSeed(7);
+        m_harness.mount(qoxtest::playCommonFiles());
+        m_harness.mount(qoxtest::sceneFiles(sScene));
+        m_pMode = new PlayMode(sScene.c_str(), nPlayMode, 1, nullptr, 5);
+        m_harness.app().startMode(m_pMode);
+        for (int i = 0; i < 100 && !m_pMode->isReady(); ++i) {
+            m_harness.app().update(1.0f / 60.0f);
+        }
+    }
+    PlayMode& mode() { return *m_pMode; }
+    PlayState& state() { return *m_pMode->getPlayState(); }
+    Waitress& waitress() { return *state().m_pWaitress; }
+    qoxtest::AppHarness& harness() { return m_harness; }
+
+    template <class T>
+    std::vector<T*> targets() {
+        std::vector<T*> v;
+        for (auto* p = m_pMode->getTargets().getHeadNode(); p; p = p->next) {
+            if (T* t = dynamic_cast<T*>(p->value.get())) {
+                v.push_back(t);
+            }
+        }
+        return v;
+    }
+    GlassFiller* filler(int nType) {
+        for (GlassFiller* p : targets<GlassFiller>()) {
+            if (p->getType() == nType) {
+                return p;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    qoxtest::AppHarness m_harness;
+    PlayMode* m_pMode; // owned by the application
+};
+
+TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
+    for (const char* pScene : kScenes) {
+        ReadyPlay play(pScene);
+        PlayMode& mode = play.mode();
+        ASSERT_TRUE(mode.isReady()) << pScene;
+        EXPECT_EQ(mode.getSetupStage(), 4);
+        EXPECT_TRUE(mode.isVisible());
+        // The scene: targets with their sprites, coasters, mugs, the customers' row.
+        EXPECT_EQ(play.targets<GlassWasher>().size(), 1u) << pScene;
+        ASSERT_NE(play.filler(0), nullptr);
+        ASSERT_NE(play.filler(1), nullptr);
+        for (ActionSpot* p : play.targets<ActionSpot>()) {
+            EXPECT_TRUE(p->getAttachedSprite()) << pScene;
+        }
+        EXPECT_EQ(play.state().m_lGlassSpots.getLength(), 7) << pScene;
+        EXPECT_EQ(play.state().m_lMugs.getLength(), 5) << pScene;
+        EXPECT_EQ(mode.getSpotRects().size(), 7u);
+        EXPECT_EQ(mode.getSpotRects()[6].left, 546);
+        EXPECT_EQ(mode.getCharPosY(), 150);
+        // The waitress stands at the start on a walk area, facing south, hands empty.
+        EXPECT_EQ(play.waitress().getX(), 193);
+        EXPECT_EQ(play.waitress().getY(), 416);
+        EXPECT_NE(mode.getWalkAreaDepth(193, 416), -1);
+        EXPECT_TRUE(play.waitress().isHandEmpty(H_LEFT) && play.waitress().isHandEmpty(H_RIGHT));
+        // Every sound of the table was asked for.
+        EXPECT_EQ(play.harness().audio()->m_sampleLoader.m_nLoads, 11);
+        EXPECT_FALSE(mode.getWalkMarker()->isVisible());
+        EXPECT_TRUE(qoxtest::writeFrame(mode, std::string(QOX_TEST_OUT_DIR) + "/play_" + pScene + ".bmp"));
+    }
+}
+
+TEST(PlayModeTest, PathSpritesHopAtTheirRate) {
+    ReadyPlay play("playa");
+    ASSERT_EQ(play.mode().getPathSprites().getLength(), 1);
+    PathSprite& gull = *play.mode().getPathSprites()[0];
+    EXPECT_FLOAT_EQ(gull.m_fInterval, 0.25f);
+    int nStart = gull.m_nIndex;
+    // A hop in the first update (the timer starts at 0), then one every 0.25 s.
+    for (int i = 0; i < 60; ++i) {
+        play.harness().app().update(1.0f / 60.0f);
+    }
+    int nCount = static_cast<int>(gull.m_vWaypoints.size());
+    EXPECT_EQ(gull.m_nIndex, (nStart + 4) % nCount);
+    EXPECT_EQ(gull.m_pSprite->getX(), gull.m_vWaypoints[gull.m_nIndex].nX);
+}
+
+// Runs the body, failing the test with the message of an exception of the game's layers.
+void run(const std::function<void()>& fnBody) {
+    try {
+        fnBody();
+    } catch (const ORV::Exception& e) {
+        FAIL() << e.getClassName() << ": " << e.getMessage();
+    }
+}
+
+TEST(PlayModeTest, FillerWasherAndCoasterRules) {
+    run([] {
+        ReadyPlay play("disco");
+        Waitress& w = play.waitress();
+        GlassFiller* pTap = play.filler(Mug::kBeer);
+        GlassFiller* pCoffee = play.filler(Mug::kCoffee);
+        GlassWasher* pWasher = play.targets<GlassWasher>()[0];
+        ORV::SmartPtr<Mug> pBeer(new Mug(&play.mode(), Mug::kBeer));
+        ORV::SmartPtr<Mug> pCup(new Mug(&play.mode(), Mug::kCoffee));
+
+        // Empty hands: nothing to fill or wash.
+        EXPECT_FALSE(pTap->canDoAction(H_LEFT));
+        EXPECT_FALSE(pWasher->canDoAction(H_LEFT));
+        EXPECT_THROW(pWasher->getActionKind(H_LEFT), ORV::AssertFailException);
+
+        w.putMug(H_RIGHT, pBeer);
+        struct Case {
+            int nContents;
+            bool bClean;
+            bool bTap, bCoffee, bWasher;
+        } cases[] = {
+            {0, true, true, false, false}, // clean empty: the washer has nothing to do
+            {1, false, true, false, true}, // half-drunk dirty
+            {3, true, false, false, true}, // full: not at its own tap; the washer empties it
+            {0, false, true, false, true}, // dirty empty
+        };
+        for (const Case& c : cases) {
+            pBeer->wash();
+            if (c.bClean) {
+                pBeer->setContents(c.nContents);
+            } else {
+                pBeer->setContents(c.nContents + 1);
+                pBeer->startDrinking();
+                pBeer->drinkSip();
+                pBeer->stopDrinking();
+            }
+            EXPECT_EQ(pTap->canDoAction(H_RIGHT), c.bTap) << c.nContents;
+            EXPECT_EQ(pTap->getActionKind(H_RIGHT), c.bTap ? kActionFill : kActionNone);
+            EXPECT_EQ(pCoffee->canDoAction(H_RIGHT), c.bCoffee);
+            EXPECT_EQ(pWasher->canDoAction(H_RIGHT), c.bWasher);
+        }
+        // A dirty mug is filled and stays dirty; a beer drawn during the coffee pill sobers; the
+        // washer cleans, empties and takes the effect away.
+        play.state().m_nActivePowerup = 3;
+        pTap->doAction(H_RIGHT);
+        EXPECT_TRUE(pBeer->isFull());
+        EXPECT_FALSE(pBeer->isClean());
+        EXPECT_TRUE(pBeer->isSobering());
+        EXPECT_EQ(play.state().m_nBeerFills, 1);
+        EXPECT_EQ(pWasher->getActionKind(H_RIGHT), kActionWash);
+        pWasher->doAction(H_RIGHT);
+        EXPECT_TRUE(pBeer->isClean() && pBeer->isEmpty());
+        EXPECT_FALSE(pBeer->isSobering());
+        EXPECT_EQ(play.harness().audio()->m_played, (std::vector<std::string>{"snd_beer", "snd_wash"}));
+
+        // Coasters: a full hand only on a free coaster, an empty hand only where a mug stands.
+        GlassSpot* pFree = nullptr;
+        GlassSpot* pHolding = nullptr;
+        for (GlassSpot* p : play.targets<GlassSpot>()) {
+            (p->hasMug() ? pHolding : pFree) = p;
+        }
+        ASSERT_TRUE(pFree && pHolding);
+        EXPECT_TRUE(pFree->canDoAction(H_RIGHT));
+        EXPECT_FALSE(pHolding->canDoAction(H_RIGHT));
+        EXPECT_FALSE(pFree->canDoAction(H_LEFT));
+        EXPECT_TRUE(pHolding->canDoAction(H_LEFT));
+        EXPECT_EQ(pFree->getActionKind(H_RIGHT), kActionServe);
+        EXPECT_EQ(pHolding->getActionKind(H_LEFT), kActionTake);
+        // Highlighting a free coaster, then putting a mug on it, first takes the highlight off.
+        pFree->setHighlight(true);
+        EXPECT_EQ(pFree->getCoaster()->getSequence(), "highlight");
+        pFree->setMarked(true);
+        EXPECT_TRUE(pFree->isMarked());
+        pFree->doAction(H_RIGHT);
+        EXPECT_FALSE(pFree->isHighlighted());
+        EXPECT_FALSE(pFree->isMarked());
+        EXPECT_EQ(pFree->getMug().get(), pBeer.get());
+        EXPECT_TRUE(w.isHandEmpty(H_RIGHT));
+        // The mug stands with its picture's bottom centre on the coaster point.
+        ORV::SmartPtr<AnimSprite> pSprite = pBeer->getSprite();
+        EXPECT_EQ(pSprite->getX(), pFree->getX());
+        EXPECT_EQ(pSprite->getY(), pFree->getY());
+        EXPECT_EQ(pSprite->getZ(), pFree->getZ());
+        // Taps and washers are never marked.
+        pTap->setMarked(true);
+        EXPECT_FALSE(pTap->isMarked());
+        (void)pCup;
+    });
+}
+
+TEST(PlayModeTest, ClickDepthsAndTheSideTheWaitressFaces) {
+    ReadyPlay play("disco");
+    GlassFiller* pTap = play.filler(Mug::kBeer);
+    ORV::SmartPtr<Sprite> pSprite = pTap->getAttachedSprite();
+    // The stand-in tap is 44 x 84, placed by its bottom centre, with transparent top corners.
+    int nLeft = pSprite->getX() - 22, nTop = pSprite->getY() - 84;
+    EXPECT_EQ(pTap->getHitDepth(nLeft + 22, nTop + 60), pSprite->getZ());
+    EXPECT_EQ(pTap->getHitDepth(nLeft + 1, nTop + 1), -1); // transparent corner
+    EXPECT_EQ(pTap->getHitDepth(nLeft - 1, nTop + 60), -1);
+    // A coaster is hit by rectangle, by the mug standing on it when there is one.
+    for (GlassSpot* p : play.targets<GlassSpot>()) {
+        int nZ = p->hasMug() ? p->getZ() : p->getZ() - 2;
+        EXPECT_EQ(p->getHitDepth(p->getX(), p->getY() - 1), nZ);
+        EXPECT_EQ(p->getHitDepth(p->getX(), p->getY()), -1);
+    }
+    // A click on the tap queues walk, heading (side "s": she faces north) and use.
+    pTap->onClick(0, 0, 1);
+    play.harness().app().update(1.0f / 60.0f);
+    EXPECT_TRUE(play.mode().isPathWalking());
+}
+
+// An application on the virtual-clock platform playing the disco with stand-in art.
+class DayApp : public GameApp {
+public:
+    void init() override {
+        setPlatform(m_pPlatform);
+        useAudioDriver(m_pPlatform->m_pAudio, false, true);
+        connectResourceCaches();
+        qoxtest::mountFiles(*this, qoxtest::playCommonFiles());
+        qoxtest::mountFiles(*this, qoxtest::sceneFiles("disco"));
+        setGameSeed(11);
+        m_pPlay = new PlayMode("disco", 1, 1, nullptr, 5);
+        startMode(m_pPlay);
+    }
+    qoxtest::VirtualPlatform* m_pPlatform = new qoxtest::VirtualPlatform();
+    PlayMode* m_pPlay = nullptr;
+};
+
+// A person's click: the pointer moves there first, then presses and lets go.
+void click(qoxtest::VirtualPlatform& platform, int nPump, int nX, int nY) {
+    platform.at(nPump, ScriptedEvent::move(nX, nY));
+    platform.at(nPump + 1, ScriptedEvent::down(1, nX, nY));
+    platform.at(nPump + 2, ScriptedEvent::up(1, nX, nY));
+}
+
+TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce) {
+    qoxtest::TempUser user;
+    DayApp app;
+    qoxtest::VirtualPlatform& platform = *app.m_pPlatform;
+    // The beer mug on the coaster at (80, 302), the tap, the washer, the free coaster at
+    // (55, 302): each click is made long after the last, and would wait in the queue otherwise.
+    click(platform, 40, 80, 296);
+    click(platform, 300, 287, 180);
+    click(platform, 600, 80, 260);
+    click(platform, 900, 55, 298);
+    int nMugs = -1;
+    std::string sFault;
+    ORV::SmartPtr<Mug> pCarried;
+    platform.m_onPump = [&](int nPump) {
+        PlayMode* pPlay = app.m_pPlay;
+        if (pPlay->isReady()) {
+            PlayState& state = *pPlay->getPlayState();
+            if (nMugs < 0) {
+                nMugs = state.m_lMugs.getLength();
+            }
+            if (state.m_lMugs.getLength() != nMugs && sFault.empty()) {
+                sFault = "mug count changed at pump " + std::to_string(nPump);
+            }
+            for (auto* p = state.m_lMugs.getHeadNode(); p; p = p->next) {
+                int nHolders = 0;
+                for (auto* s = state.m_lGlassSpots.getHeadNode(); s; s = s->next) {
+                    nHolders += s->value->getMug().get() == p->value.get();
+                }
+                for (int h = 0; h < 2; ++h) {
+                    nHolders += state.m_pWaitress->getMug(h).get() == p->value.get();
+                }
+                if (nHolders != 1 && sFault.empty()) {
+                    sFault =
+                        "a mug in " + std::to_string(nHolders) + " holders at pump " + std::to_string(nPump);
+                }
+            }
+            if (nPump == 250) {
+                pCarried = state.m_pWaitress->getMug(H_RIGHT);
+            }
+        }
+        if (nPump == 1200) {
+            app.quit(0);
+        }
+    };
+    run([&] { EXPECT_EQ(app.run(), 0); });
+    EXPECT_EQ(sFault, "");
+    EXPECT_EQ(nMugs, 5);
+    PlayState& state = *app.m_pPlay->getPlayState();
+    // The mug went from the coaster to the right hand, was filled, washed and set down.
+    ASSERT_TRUE(pCarried);
+    EXPECT_EQ(pCarried->getType(), Mug::kBeer);
+    EXPECT_TRUE(pCarried->isClean() && pCarried->isEmpty());
+    EXPECT_EQ(state.m_nBeerFills, 1);
+    GlassSpot* pFree = nullptr;
+    for (auto* s = state.m_lGlassSpots.getHeadNode(); s; s = s->next) {
+        if (s->value->getX() == 55) {
+            pFree = s->value.get();
+        }
+    }
+    ASSERT_NE(pFree, nullptr);
+    EXPECT_EQ(pFree->getMug().get(), pCarried.get());
+    EXPECT_TRUE(state.m_pWaitress->isHandEmpty(H_LEFT) && state.m_pWaitress->isHandEmpty(H_RIGHT));
+    auto* pAudio = static_cast<qoxtest::FakeAudioDriver*>(platform.m_pAudio);
+    EXPECT_EQ(pAudio->m_played,
+              (std::vector<std::string>{"snd_pickup", "snd_beer", "snd_wash", "snd_sitglas"}));
+    EXPECT_TRUE(qoxtest::writeFrame(*app.m_pPlay, std::string(QOX_TEST_OUT_DIR) + "/play_disco_day.bmp"));
+}
+
+} // namespace
