@@ -86,6 +86,12 @@ void ActionSpot::getCentre(int& nX, int& nY) const {
     nY = (m_rRect.top + m_rRect.bottom) / 2;
 }
 
+int ActionSpot::getWaitressDistance() const {
+    int nCx, nCy;
+    getCentre(nCx, nCy);
+    return manhattanDistance(getWaitress()->getX(), getWaitress()->getY(), nCx, nCy);
+}
+
 void ActionSpot::onClick(int nX, int nY, int nButton) {
     static const int kFacing[4] = {2, 3, 0, 1};
     int nCx, nCy;
@@ -117,9 +123,7 @@ int GlassFiller::getActionKind(int nHand) {
 }
 
 int GlassFiller::getDistance(int nHand) {
-    int nCx, nCy;
-    getCentre(nCx, nCy);
-    return manhattanDistance(getWaitress()->getX(), getWaitress()->getY(), nCx, nCy);
+    return getWaitressDistance();
 }
 
 void GlassFiller::doAction(int nHand) {
@@ -155,9 +159,7 @@ int GlassWasher::getActionKind(int nHand) {
 }
 
 int GlassWasher::getDistance(int nHand) {
-    int nCx, nCy;
-    getCentre(nCx, nCy);
-    return manhattanDistance(getWaitress()->getX(), getWaitress()->getY(), nCx, nCy);
+    return getWaitressDistance();
 }
 
 void GlassWasher::doAction(int nHand) {

@@ -91,6 +91,8 @@ public:
     bool isHighlighted() const { return m_bHighlighted; }
     // The rectangle's centre (integer halves toward zero).
     void getCentre(int& nX, int& nY) const;
+    // Manhattan distance from the waitress's position to the centre.
+    int getWaitressDistance() const;
 
 protected:
     bool m_abSides[4];                       // sides (n, e, s, w) she uses it from

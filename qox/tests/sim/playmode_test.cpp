@@ -11,6 +11,7 @@
 #include "qox/sim/waitress.h"
 
 #include "support/app_harness.h"
+#include "support/mem_image.h"
 #include "support/play_fixture.h"
 #include "support/virtual_platform.h"
 
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 using qoxtest::ScriptedEvent;
@@ -29,13 +32,26 @@ namespace {
 
 const char* const kScenes[] = {"bar", "disco", "restaurant", "playa"};
 
+// Runs the body, failing the test with the message of an exception of the game's layers.
+void run(const std::function<void()>& fnBody) {
+    try {
+        fnBody();
+    } catch (const ORV::Exception& e) {
+        FAIL() << e.getClassName() << ": " << e.getMessage();
+    }
+}
+
 // A play screen of the scene, ready, on the harness's fake platform.
 class ReadyPlay {
 public:
-    explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1) {
+    explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1,
+                       const std::map<std::string, std::string>& extra = {}) {
         setGameSeed(7);
         m_harness.mount(qoxtest::playCommonFiles());
         m_harness.mount(qoxtest::sceneFiles(sScene));
+        if (!extra.empty()) {
+            m_harness.mount(extra, true);
+        }
         m_pMode = new PlayMode(sScene.c_str(), nPlayMode, 1, nullptr, 5);
         m_harness.app().startMode(m_pMode);
         for (int i = 0; i < 100 && !m_pMode->isReady(); ++i) {
@@ -102,6 +118,131 @@ TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
     }
 }
 
+// Sprites of the play screen at the z, in drawing-list order.
+std::vector<Sprite*> spritesAt(PlayMode& mode, int nZ) {
+    std::vector<Sprite*> v;
+    ORV::List<ORV::SmartPtr<Sprite>> l = mode.getAllSprites();
+    for (auto* p = l.getHeadNode(); p; p = p->next) {
+        if (p->value->getZ() == nZ) {
+            v.push_back(p->value.get());
+        }
+    }
+    return v;
+}
+
+TEST(PlayModeTest, EverySceneCommandOnAHandWrittenFloor) {
+    run([] {
+        // A picture red on the left half and blue on the right, 20 x 10.
+        std::vector<Color> halves;
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                halves.push_back(x < 10 ? Color(255, 0, 0, 255) : Color(0, 0, 255, 255));
+            }
+        }
+        std::map<std::string, std::string> files = qoxtest::sceneFiles("bar");
+        std::string sHalves = qoxtest::encodeMemPicture(20, 10, true, halves);
+        files["wall"] = sHalves;
+        files["tile1"] = sHalves;
+        files["tile2"] = sHalves;
+        files["bar.scene"] = "# every command once, some twice\n"
+                             "\n"
+                             "   \n"
+                             "soundtrack st_test\n"
+                             "background tile 5\n"
+                             "Background tile 6 desaturate full # rows from the top\n"
+                             "image wall\n"
+                             "sprite wall 10 20 30 before\n"
+                             "clone wall\n"
+                             "hflip wall\n"
+                             "sprite wall 10 20 31 after\n"
+                             "clone wall copy\n"
+                             "inspos center bottom wall\n"
+                             "inspos Right 3 copy\n"
+                             "animation bar_tap.anim\n"
+                             "ANIMSPRITE bar_tap.anim 300 200 10 tap\n"
+                             "charposy 140\n"
+                             "chardepth 4\n"
+                             "charspots 260 190\n"
+                             "walkarea 0 200 640 430 100\n"
+                             "preferred x 100 ns 0 300 640 430\n"
+                             "actionspot filler s 280 250 320 290 300 0 0 beer tap\n"
+                             "actionspot glassspot 60 300 45 60 400 n coffee\n"
+                             "actionspot glassspot 90 300 45 90 400 w mug\n"
+                             "path loop\n"
+                             "waypoint 5 5\n"
+                             "waypoint 50 5\n"
+                             "pathsprite bar_tap.anim loop 7 0 1\n";
+        ReadyPlay play("bar", 1, files);
+        PlayMode& mode = play.mode();
+        ASSERT_TRUE(mode.isReady());
+        EXPECT_EQ(play.harness().audio()->m_started, (std::vector<std::string>{"st_test"}));
+        // Background: the canvas is 5 x 7 tile widths (100 x 140); without "full" rows start at
+        // y 200 (200, 340), with it at 0 (0, 140, 280, 420); seven canvases per row.
+        std::vector<Sprite*> vPlain = spritesAt(mode, 5), vFull = spritesAt(mode, 6);
+        ASSERT_EQ(vPlain.size(), 14u);
+        ASSERT_EQ(vFull.size(), 28u);
+        std::set<int> plainRows, fullRows;
+        std::set<Image*> plainCanvases, fullCanvases;
+        for (Sprite* p : vPlain) {
+            plainRows.insert(p->getY());
+            plainCanvases.insert(p->getImage().get());
+            EXPECT_EQ(p->getImage()->getWidth(), 100);
+            EXPECT_EQ(p->getImage()->getHeight(), 140);
+        }
+        for (Sprite* p : vFull) {
+            fullRows.insert(p->getY());
+            fullCanvases.insert(p->getImage().get());
+        }
+        EXPECT_EQ(plainRows, (std::set<int>{200, 340}));
+        EXPECT_EQ(fullRows, (std::set<int>{0, 140, 280, 420}));
+        // Desaturated rows each get their own, darker, canvas.
+        EXPECT_EQ(plainCanvases.size(), 1u);
+        EXPECT_EQ(fullCanvases.size(), 4u);
+        // clone with one name gave the loaded picture a private copy, so the flip does not reach
+        // the sprite placed before; the sprite after shows it flipped.
+        Sprite* pBefore = mode.getSceneSprite("before").get();
+        Sprite* pAfter = mode.getSceneSprite("after").get();
+        EXPECT_EQ(pBefore->getImage()->getPixel(0, 0).r, 255);
+        EXPECT_EQ(pAfter->getImage()->getPixel(0, 0).b, 255);
+        // inspos: the words are exact; "Right" reads as the number 0. The inspos of "wall"
+        // reached the flipped picture that the sprite after shows.
+        EXPECT_EQ(pAfter->getImage()->getInsPointX(), 10);
+        EXPECT_EQ(pAfter->getImage()->getInsPointY(), 10);
+        EXPECT_EQ(pBefore->getImage()->getInsPointX(), 0);
+        EXPECT_EQ(qoxtest::thrownMessage<ORV::FatalErrorException>([&] { mode.getSceneSprite("nope"); }),
+                  "Hash key not found : \"nope\"");
+        // The named animated sprite is advanced every frame and is the filler's sprite.
+        ORV::SmartPtr<Sprite> pTap = mode.getSceneSprite("tap");
+        EXPECT_EQ(play.filler(Mug::kBeer)->getAttachedSprite().get(), pTap.get());
+        bool bAnimated = false;
+        for (auto* p = mode.getAnimSprites().getHeadNode(); p; p = p->next) {
+            bAnimated = bAnimated || p->value.get() == pTap.get();
+        }
+        EXPECT_TRUE(bAnimated);
+        // The customers' row and the spots, edges put in order.
+        EXPECT_EQ(mode.getCharPosY(), 140);
+        EXPECT_EQ(mode.getCharDepth(), 4);
+        EXPECT_EQ(mode.getSpotRects()[1].left, 91);
+        EXPECT_EQ(mode.getSpotRects()[1].top, 190);
+        EXPECT_EQ(mode.getSpotRects()[1].bottom, 260);
+        // The preferred line snaps x for north and south.
+        int x = 130, y = 350;
+        mode.applyPreferredLines(x, y, -1, 0);
+        EXPECT_EQ(x, 100);
+        // Coasters: a coffee cup on the first, none for an unknown mug word, the heading read.
+        ASSERT_EQ(play.state().m_lGlassSpots.getLength(), 2);
+        EXPECT_EQ(play.state().m_lGlassSpots[0]->getMug()->getType(), Mug::kCoffee);
+        EXPECT_FALSE(play.state().m_lGlassSpots[1]->hasMug());
+        EXPECT_EQ(play.state().m_lGlassSpots[1]->getHeading(), 3);
+        EXPECT_EQ(play.state().m_lMugs.getLength(), 1);
+        // The path sprite at rate 0 hops on every frame change, starting from index 1.
+        ASSERT_EQ(mode.getPathSprites().getLength(), 1);
+        EXPECT_EQ(mode.getPathSprites()[0]->m_fInterval, 0.0f);
+        EXPECT_EQ(mode.getPathSprites()[0]->m_nIndex, 1);
+        EXPECT_EQ(mode.getPathSprites()[0]->m_pSprite->getX(), 5);
+    });
+}
+
 TEST(PlayModeTest, PathSpritesHopAtTheirRate) {
     ReadyPlay play("playa");
     ASSERT_EQ(play.mode().getPathSprites().getLength(), 1);
@@ -115,15 +256,6 @@ TEST(PlayModeTest, PathSpritesHopAtTheirRate) {
     int nCount = static_cast<int>(gull.m_vWaypoints.size());
     EXPECT_EQ(gull.m_nIndex, (nStart + 4) % nCount);
     EXPECT_EQ(gull.m_pSprite->getX(), gull.m_vWaypoints[gull.m_nIndex].nX);
-}
-
-// Runs the body, failing the test with the message of an exception of the game's layers.
-void run(const std::function<void()>& fnBody) {
-    try {
-        fnBody();
-    } catch (const ORV::Exception& e) {
-        FAIL() << e.getClassName() << ": " << e.getMessage();
-    }
 }
 
 TEST(PlayModeTest, FillerWasherAndCoasterRules) {
