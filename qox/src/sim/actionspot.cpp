@@ -33,6 +33,13 @@ static Rect canvasRect(Sprite* pSprite) {
     return Rect(nLeft, nTop, nLeft + pImage->getWidth(), nTop + pImage->getHeight());
 }
 
+// The sequence an object shows when it is not highlighted: its sequence named "default" (the
+// one AnimSprite::setAnimation starts), else the animation's default. (An animation without a
+// declared default takes its first listed sequence as the default, which may be "highlight".)
+static ORV::String restSequence(Animation* pAnim) {
+    return pAnim->hasSequence("default") ? ORV::String("default") : pAnim->getDefaultSequence();
+}
+
 // ---- ActionSpot ----
 
 ActionSpot::ActionSpot(PlayMode* pMode, const Rect& rect, const char* pSides)
@@ -44,6 +51,11 @@ void ActionSpot::attachSprite(ORV::SmartPtr<Sprite> pSprite) {
     ORV_ASSERT(!m_pAttachedSprite);
     ORV_ASSERT(pSprite);
     m_pAttachedSprite = pSprite;
+    // It starts in its resting look, whichever sequence the animation lists first.
+    AnimSprite* pAnim = dynamic_cast<AnimSprite*>(pSprite.get());
+    if (pAnim != nullptr && pAnim->getAnimation()) {
+        pAnim->play(restSequence(pAnim->getAnimation().get()).c_str(), 0.0f, -1);
+    }
 }
 
 void ActionSpot::setHighlight(bool bOn) {
@@ -62,7 +74,7 @@ void ActionSpot::setHighlight(bool bOn) {
             pAnim->play("highlight", 0.0f, -1);
         }
     } else {
-        pAnim->play(pAnim->getAnimation()->getDefaultSequence().c_str(), 0.0f, -1);
+        pAnim->play(restSequence(pAnim->getAnimation().get()).c_str(), 0.0f, -1);
     }
 }
 
@@ -178,6 +190,7 @@ GlassSpot::GlassSpot(PlayMode* pMode, int nX, int nY, int nZ)
     : IActionTarget(pMode), m_nZ(nZ), m_nX(nX), m_nY(nY) {
     ORV::String sCoaster = ORV::String::format("posavasos%d.anim", gameRand() % 2);
     m_pCoaster = new AnimSprite(pMode->getApp()->getAnimation(sCoaster.c_str()), nX, nY, nZ - 2);
+    m_pCoaster->play(restSequence(m_pCoaster->getAnimation().get()).c_str(), 0.0f, -1);
     pMode->addSprite(m_pCoaster.get());
     m_bMarkable = true;
 }
@@ -260,7 +273,7 @@ void GlassSpot::setHighlight(bool bOn) {
         m_pCoaster->play("highlight", 0.0f, -1);
         m_pPlayMode->addAnimatedSprite(m_pCoaster);
     } else {
-        m_pCoaster->play(m_pCoaster->getAnimation()->getDefaultSequence().c_str(), 0.0f, -1);
+        m_pCoaster->play(restSequence(m_pCoaster->getAnimation().get()).c_str(), 0.0f, -1);
         m_pPlayMode->removeAnimatedSprite(m_pCoaster);
     }
 }

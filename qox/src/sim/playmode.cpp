@@ -5,6 +5,7 @@
 #include "fenlow/app/helpers.h"
 #include "fenlow/graphics/font.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/ui/theme.h"
 #include "orv2/error.h"
 #include "orv2/resource.h"
 #include "qox/app/helpers.h"
@@ -483,7 +484,8 @@ void PlayMode::showMessage(const char* pName) {
         pImage = getImage(pName);
     } else {
         pImage = createImage(400, 30, 0);
-        ORV::SmartPtr<Font> pFont = getFont("Theme::Default");
+        // Without a theme (tools and tests) the picture stays blank.
+        ORV::SmartPtr<Font> pFont = pApp->getTheme() ? getFont("Theme::Default") : ORV::SmartPtr<Font>();
         if (pFont) {
             pFont = pFont->clone();
             pFont->setColor(Color(255, 192, 128, 255));

@@ -30,6 +30,8 @@ using qoxtest::ScriptedEvent;
 
 namespace {
 
+using qoxtest::ReadyPlay;
+
 const char* const kScenes[] = {"bar", "disco", "restaurant", "playa"};
 
 // Runs the body, failing the test with the message of an exception of the game's layers.
@@ -40,52 +42,6 @@ void run(const std::function<void()>& fnBody) {
         FAIL() << e.getClassName() << ": " << e.getMessage();
     }
 }
-
-// A play screen of the scene, ready, on the harness's fake platform.
-class ReadyPlay {
-public:
-    explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1,
-                       const std::map<std::string, std::string>& extra = {}) {
-        setGameSeed(7);
-        m_harness.mount(qoxtest::playCommonFiles());
-        m_harness.mount(qoxtest::sceneFiles(sScene));
-        if (!extra.empty()) {
-            m_harness.mount(extra, true);
-        }
-        m_pMode = new PlayMode(sScene.c_str(), nPlayMode, 1, nullptr, 5);
-        m_harness.app().startMode(m_pMode);
-        for (int i = 0; i < 100 && !m_pMode->isReady(); ++i) {
-            m_harness.app().update(1.0f / 60.0f);
-        }
-    }
-    PlayMode& mode() { return *m_pMode; }
-    PlayState& state() { return *m_pMode->getPlayState(); }
-    Waitress& waitress() { return *state().m_pWaitress; }
-    qoxtest::AppHarness& harness() { return m_harness; }
-
-    template <class T>
-    std::vector<T*> targets() {
-        std::vector<T*> v;
-        for (auto* p = m_pMode->getTargets().getHeadNode(); p; p = p->next) {
-            if (T* t = dynamic_cast<T*>(p->value.get())) {
-                v.push_back(t);
-            }
-        }
-        return v;
-    }
-    GlassFiller* filler(int nType) {
-        for (GlassFiller* p : targets<GlassFiller>()) {
-            if (p->getType() == nType) {
-                return p;
-            }
-        }
-        return nullptr;
-    }
-
-private:
-    qoxtest::AppHarness m_harness;
-    PlayMode* m_pMode; // owned by the application
-};
 
 TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
     for (const char* pScene : kScenes) {
@@ -363,6 +319,16 @@ TEST(PlayModeTest, ClickDepthsAndTheSideTheWaitressFaces) {
         EXPECT_EQ(p->getHitDepth(p->getX(), p->getY() - 1), nZ);
         EXPECT_EQ(p->getHitDepth(p->getX(), p->getY()), -1);
     }
+    // The tap rests in its sequence named "default" whatever the animation lists first, and
+    // returns to it after a highlight.
+    AnimSprite* pTapAnim = dynamic_cast<AnimSprite*>(pSprite.get());
+    ASSERT_NE(pTapAnim, nullptr);
+    EXPECT_STREQ(pTapAnim->getSequence().c_str(), "default");
+    pTap->setHighlight(true);
+    pTap->setHighlight(true);
+    EXPECT_STREQ(pTapAnim->getSequence().c_str(), "highlight");
+    pTap->setHighlight(false);
+    EXPECT_STREQ(pTapAnim->getSequence().c_str(), "default");
     // A click on the tap queues walk, heading (side "s": she faces north) and use.
     pTap->onClick(0, 0, 1);
     play.harness().app().update(1.0f / 60.0f);

@@ -3,6 +3,7 @@
 #include "fenlow/app/gamemode.h"
 #include "fenlow/graphics/image.h"
 #include "fenlow/graphics/sprite.h"
+#include "qox/app/helpers.h"
 #include "support/mem_image.h"
 
 #include <algorithm>
@@ -63,7 +64,8 @@ struct Script {
     std::string str() const { return s.str(); }
 };
 
-// An object with a default sequence and a highlight sequence (a lighter picture).
+// An object with a sequence named "default" and a highlight sequence (a lighter picture), and
+// no declared default, as the drawn scenery has them.
 void addMachine(std::map<std::string, std::string>& files, const std::string& sAnim, int nW, int nH,
                 Color color) {
     std::string sBase = sAnim.substr(0, sAnim.size() - 5);
@@ -78,7 +80,6 @@ void addMachine(std::map<std::string, std::string>& files, const std::string& sA
                        .seq("highlight", true)
                        .add(sBase + "_on")
                        .add(sBase + "_off")
-                       .line("default default")
                        .str();
 }
 
@@ -250,6 +251,30 @@ std::map<std::string, std::string> sceneFiles(const std::string& sScene) {
         }
     }
     return files;
+}
+
+ReadyPlay::ReadyPlay(const std::string& sScene, int nPlayMode,
+                     const std::map<std::string, std::string>& extra) {
+    setGameSeed(7);
+    m_harness.mount(playCommonFiles());
+    m_harness.mount(sceneFiles(sScene));
+    if (!extra.empty()) {
+        m_harness.mount(extra, true);
+    }
+    m_pMode = new PlayMode(sScene.c_str(), nPlayMode, 1, nullptr, 5);
+    m_harness.app().startMode(m_pMode);
+    for (int i = 0; i < 100 && !m_pMode->isReady(); ++i) {
+        m_harness.app().update(1.0f / 60.0f);
+    }
+}
+
+GlassFiller* ReadyPlay::filler(int nType) {
+    for (GlassFiller* p : targets<GlassFiller>()) {
+        if (p->getType() == nType) {
+            return p;
+        }
+    }
+    return nullptr;
 }
 
 bool writeFrame(GameMode& mode, const std::string& sPath, int nWidth, int nHeight) {

@@ -7,8 +7,14 @@
 // into a 24-bit BMP, so that a test can leave a frame to look at.
 #pragma once
 
+#include "qox/sim/actionspot.h"
+#include "qox/sim/playmode.h"
+#include "qox/sim/waitress.h"
+#include "support/app_harness.h"
+
 #include <map>
 #include <string>
+#include <vector>
 
 class GameMode;
 
@@ -26,5 +32,35 @@ std::string contentFile(const std::string& sArchive, const std::string& sName);
 // Writes the mode's visible sprites, composited in drawing order over black, as a BMP of the
 // given size; true when the file was written.
 bool writeFrame(GameMode& mode, const std::string& sPath, int nWidth = 640, int nHeight = 480);
+
+// A play screen of the workplace (stand-in art, the extra files mounted in front), started on
+// the harness's fake platform and updated until its set-up is complete; the game seed is 7.
+class ReadyPlay {
+public:
+    explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1,
+                       const std::map<std::string, std::string>& extra = {});
+    PlayMode& mode() { return *m_pMode; }
+    PlayState& state() { return *m_pMode->getPlayState(); }
+    Waitress& waitress() { return *state().m_pWaitress; }
+    AppHarness& harness() { return m_harness; }
+
+    // The action targets of a class, in scene order.
+    template <class T>
+    std::vector<T*> targets() {
+        std::vector<T*> v;
+        for (auto* p = m_pMode->getTargets().getHeadNode(); p; p = p->next) {
+            if (T* t = dynamic_cast<T*>(p->value.get())) {
+                v.push_back(t);
+            }
+        }
+        return v;
+    }
+    // The first tap (Mug::kBeer) or coffee machine (Mug::kCoffee); null when there is none.
+    GlassFiller* filler(int nType);
+
+private:
+    AppHarness m_harness;
+    PlayMode* m_pMode; // owned by the application
+};
 
 } // namespace qoxtest
