@@ -428,3 +428,45 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The tutorial points at fixed places of the disco: each object it points at lies within reach
+// of its marker point, on the side the marker points to, and the waitress can stand at x 220
+// in front of the customers.
+TEST(PlayModeTest, DiscoObjectsSitWhereTheTutorialPoints) {
+    qoxtest::ReadyPlay play("disco");
+    auto coasterNear = [&](int nX, int nY, int nType, bool bRight) {
+        for (auto* p = play.state().m_lGlassSpots.getHeadNode(); p; p = p->next) {
+            GlassSpot& spot = *p->value;
+            bool bSide = bRight ? spot.getX() > nX : spot.getX() < nX;
+            bool bType = nType < 0 ? !spot.hasMug() : spot.hasMug() && spot.getMug()->getType() == nType;
+            if (bSide && bType && std::abs(spot.getX() - nX) <= 40 && std::abs(spot.getY() - nY) <= 20) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A beer glass right of (70, 295), a coffee cup left of (590, 260).
+    EXPECT_TRUE(coasterNear(70, 295, Mug::kBeer, true));
+    EXPECT_TRUE(coasterNear(590, 260, Mug::kCoffee, false));
+    // The tap left of (320, 175), the washer right of (50, 240), the coffee machine near
+    // (600, 180): the marker point is within 40 pixels of the object's picture.
+    auto spriteNear = [](ActionSpot* pSpot, int nX, int nY) {
+        ORV::SmartPtr<Sprite> pSprite = pSpot->getAttachedSprite();
+        ORV::SmartPtr<Image> pImage = pSprite->getImage();
+        int nLeft = pSprite->getX() - pImage->getInsPointX(), nTop = pSprite->getY() - pImage->getInsPointY();
+        int nDx = std::max({nLeft - nX, 0, nX - (nLeft + pImage->getWidth())});
+        int nDy = std::max({nTop - nY, 0, nY - (nTop + pImage->getHeight())});
+        return nDx <= 40 && nDy <= 40;
+    };
+    EXPECT_TRUE(spriteNear(play.filler(Mug::kBeer), 320, 175));
+    EXPECT_LT(play.filler(Mug::kBeer)->getAttachedSprite()->getX(), 320);
+    EXPECT_TRUE(spriteNear(play.targets<GlassWasher>()[0], 50, 240));
+    EXPECT_GT(play.targets<GlassWasher>()[0]->getAttachedSprite()->getX(), 50);
+    EXPECT_TRUE(spriteNear(play.filler(Mug::kCoffee), 600, 180));
+    // She can stand at x 220 on the line in front of spot 3.
+    EXPECT_NE(play.mode().getWalkAreaDepth(220, 250), -1);
+}
+
+} // namespace
