@@ -165,3 +165,38 @@ TEST(PlayDayTest, BothHandsCouldActOnACoaster) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayDayTest, PathWalksStartOnlyForWalkablePointsAndEndOnThem) {
+    qoxtest::ReadyPlay play("disco");
+    PlayMode& mode = play.mode();
+    Waitress& w = play.waitress();
+    // Her own pixel, or a point off the walk areas: no walk.
+    mode.startWalk(w.getX(), w.getY());
+    EXPECT_FALSE(mode.isPathWalking());
+    mode.startWalk(300, 100);
+    EXPECT_FALSE(mode.isPathWalking());
+    // A point in her own cell: straight there; the marker shows the target while she walks.
+    mode.startWalk(w.getX() + 20, w.getY() - 3);
+    ASSERT_TRUE(mode.isPathWalking());
+    EXPECT_TRUE(mode.getWalkMarker()->isVisible());
+    frames(play, 60);
+    EXPECT_FALSE(mode.isPathWalking());
+    EXPECT_FALSE(mode.getWalkMarker()->isVisible());
+    EXPECT_NEAR(w.getX(), 213, 2);
+    EXPECT_NEAR(w.getY(), 413, 2);
+    // Across the floor to the front of the counter: every frame on a walk area.
+    mode.startWalk(591, 250);
+    for (int i = 0; i < 300 && mode.isPathWalking(); ++i) {
+        frames(play, 1);
+        ASSERT_NE(mode.getWalkAreaDepth(w.getX(), w.getY()), -1);
+    }
+    EXPECT_FALSE(mode.isPathWalking());
+    EXPECT_NEAR(w.getX(), 591, 2);
+    EXPECT_NEAR(w.getY(), 250, 2);
+    // Her depth is that of the walk area she stands in.
+    EXPECT_EQ(w.getBody()->getZ(), mode.getWalkAreaDepth(w.getX(), w.getY()));
+}
+
+} // namespace
