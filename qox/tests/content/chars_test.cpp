@@ -7,6 +7,7 @@
 // animation. A contact sheet of the waitress from four headings and of every customer type is
 // written into the test output.
 #include "fenlow/animation/animation.h"
+#include "fenlow/animation/animationrw.h"
 #include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/image.h"
 #include "orv2/resource.h"
@@ -312,6 +313,36 @@ TEST_F(CharsTest, EveryCustomerTypeHasItsStatesADrinkWithOneSipAndAMugPlace) {
         SmartPtr<Image> pArm = pAnim->getFrameImage("arm_stand", 0);
         EXPECT_EQ(25, std::atoi(pAnim->getProp("mugy").c_str()) + 15 - pArm->getInsPointY());
         EXPECT_EQ(0, std::atoi(pAnim->getProp("mugx").c_str()) - pArm->getInsPointX());
+    }
+}
+
+TEST_F(CharsTest, ACustomerPreloadedStepByStepIsTheSameAsOneLoadedAtOnce) {
+    // The spawner preloads the next customer one loader step per frame and seats it once the
+    // animation is cached.
+    GameApp& app = m_app.app();
+    app.preloadAnimation("ch_preso.anim");
+    int nSteps = 0;
+    while (!app.hasAnimation("ch_preso.anim") && nSteps < 100000) {
+        app.updatePreloading();
+        ++nSteps;
+    }
+    ASSERT_TRUE(app.hasAnimation("ch_preso.anim"));
+    EXPECT_GT(nSteps, 1);
+    SmartPtr<Animation> pSteps = anim("ch_preso.anim");
+    SmartPtr<AnimationLoader> pLoader(new AnimationLoader());
+    SmartPtr<Animation> pWhole = pLoader->load("ch_preso.anim");
+    ORV::List<String> names = pWhole->getSequenceNames();
+    EXPECT_EQ(names.getLength(), pSteps->getSequenceNames().getLength());
+    for (int i = 0; i < names.getLength(); ++i) {
+        String sSeq = names.get(i);
+        const char* pSeq = sSeq.c_str();
+        ASSERT_EQ(pWhole->getFrameCount(pSeq), pSteps->getFrameCount(pSeq)) << pSeq;
+        for (int f = 0; f < pWhole->getFrameCount(pSeq); ++f) {
+            EXPECT_EQ(pWhole->getFrameProp(pSeq, f, "mugy"), pSteps->getFrameProp(pSeq, f, "mugy")) << pSeq;
+            EXPECT_EQ(pWhole->getFrameImage(pSeq, f)->getInsPointX(),
+                      pSteps->getFrameImage(pSeq, f)->getInsPointX())
+                << pSeq;
+        }
     }
 }
 
