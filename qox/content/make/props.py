@@ -1,0 +1,322 @@
+#!/usr/bin/python3
+"""Small animated things of the play screen, in the common archive: the beer mug and coffee cup
+(jarro.anim, cafe.anim) with their sparkle and glow, the two coasters, the bonus stars, the clock
+(hand frames, face, the HUD clock animation and the menu's day-length pictures), the walk marker
+and the tutorial's pointing arrow."""
+import math
+
+import qoxart
+from qoxart import INK, svg_doc, svg_to_image
+
+A = "common"
+
+# Beer mug: glass, beer, foam. Sizes of CHARACTERS.md: the mug 16 x 20, the cup 14 x 12.
+GLASS = "#DDEFF5"
+GLASS_LINE = "#4F7C8C"
+BEER = "#F2B33D"
+BEER_SHADE = "#D9901F"
+FOAM = "#FFF8E8"
+COFFEE = "#6B3E22"
+
+
+def mug_svg(level, foam, dirty, clean, handle_right, tilt, scale=4):
+    """A beer mug drawn at `scale` times its 16 x 20 size, tilted clockwise by `tilt` degrees
+    about its bottom centre; level 0..1 of beer."""
+    w, h = 16 * scale, 20 * scale
+    s = scale
+    body_x, body_w, top, bottom = 1.5 * s, 11 * s, 3 * s, 19 * s
+    hx = body_x + body_w if handle_right else body_x
+    hd = 1 if handle_right else -1
+    handle = ('<path d="M%g,%g h%g a%g,%g 0 0 %d 0,%g h%g" fill="none" stroke="%s" stroke-width="%g"/>'
+              % (hx, top + 3 * s, hd * 1.5 * s, 2.2 * s, 3.5 * s, 1 if handle_right else 0, 7 * s, -hd * 1.5 * s,
+                 GLASS_LINE, 1.6 * s))
+    parts = [handle]
+    parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s" fill-opacity="0.75"/>'
+                 % (body_x, top, body_w, bottom - top, 1.5 * s, GLASS))
+    if level > 0:
+        beer_top = bottom - (bottom - top - 1.0 * s) * level
+        parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"/>'
+                     % (body_x + 0.8 * s, beer_top, body_w - 1.6 * s, bottom - beer_top - 0.8 * s, 1 * s, BEER))
+        parts.append('<rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>'
+                     % (body_x + body_w - 3.2 * s, beer_top, 2.4 * s, bottom - beer_top - 0.8 * s, BEER_SHADE))
+        for bx, by in ((0.45, 0.7), (0.3, 0.45), (0.6, 0.3)):
+            if bottom - (bottom - beer_top) * by > beer_top + 1.5 * s:
+                parts.append('<circle cx="%g" cy="%g" r="%g" fill="#FFFFFF" fill-opacity="0.6"/>'
+                             % (body_x + body_w * bx, bottom - (bottom - beer_top) * by, 0.5 * s))
+    if dirty:
+        parts.append('<path d="M%g,%g q%g,%g %g,0" stroke="#E8D9B0" stroke-width="%g" fill="none"/>'
+                     % (body_x + 1.5 * s, top + 5 * s, body_w / 2 - 1.5 * s, 2 * s, body_w - 3 * s, 1.2 * s))
+        parts.append('<path d="M%g,%g v%g" stroke="#E8D9B0" stroke-width="%g"/>'
+                     % (body_x + 3 * s, top + 5 * s, 5 * s, 0.8 * s))
+    parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="none" stroke="%s" stroke-width="%g"/>'
+                 % (body_x, top, body_w, bottom - top, 1.5 * s, GLASS_LINE, 1.2 * s))
+    parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="#FFFFFF" fill-opacity="%g"/>'
+                 % (body_x + 1.5 * s, top + 2 * s, 1.6 * s, bottom - top - 5 * s, 0.8 * s, 0.9 if clean else 0.55))
+    if foam:
+        parts.append('<path d="M%g,%g c0,-2.6 2.2,-3.4 3.6,-2 c0.8,-2.2 4,-2.2 4.8,0 c1.6,-1 3.6,0 3.2,2.4 z" '
+                     'transform="scale(%g) translate(%g,0)" fill="%s" stroke="%s" stroke-width="0.7"/>'
+                     % (0.2, top / s + 1.4, s, -0.2 + body_x / s, FOAM, "#B8A27A"))
+    return place("".join(parts), w, h, s, tilt)
+
+
+def place(body, w, h, s, tilt):
+    """The upright picture (w x h at scale s, bottom centre at (w/2, h - s/2)) as an SVG: upright
+    in its own size, or tilted clockwise about its bottom centre in the tilted canvas."""
+    if not tilt:
+        return svg_doc(w, h, body)
+    cw, ch, px, py = tilted_canvas(w // s, h // s)
+    return svg_doc(cw * s, ch * s, '<g transform="translate(%g %g) rotate(%g) translate(%g %g)">%s</g>'
+                   % (px * s, py * s, tilt, -w / 2, -(h - 0.5 * s), body))
+
+
+def tilted_canvas(w, h):
+    """Canvas size and pivot (the mug's bottom centre) of a tilted frame of a w x h picture."""
+    return w + h, h + 4, w // 2 + 2, h + 2
+
+
+def cup_svg(full, dirty, clean, handle_right, tilt, scale=4):
+    w, h = 14 * scale, 12 * scale
+    s = scale
+    hd = 1 if handle_right else -1
+    hx = 11.5 * s if handle_right else 2.5 * s
+    parts = ['<path d="M%g,%g q%g,0 %g,%g q0,%g %g,%g" fill="none" stroke="%s" stroke-width="%g"/>'
+             % (hx, 4 * s, hd * 2.2 * s, hd * 2.2 * s, 2 * s, 2 * s, -hd * 2.6 * s, 2.2 * s, INK, 1.3 * s)]
+    parts.append('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="#FFFFFF" stroke="%s" stroke-width="%g"/>'
+                 % (7 * s, 10.6 * s, 6.4 * s, 1.1 * s, INK, 1.0 * s))
+    parts.append('<path d="M%g,%g h%g l%g,%g q%g,%g %g,0 z" fill="#FFFFFF" stroke="%s" stroke-width="%g"/>'
+                 % (2.2 * s, 3 * s, 9.6 * s, -1 * s, 5.8 * s, -3.8 * s, 1.6 * s, -7.6 * s, INK, 1.2 * s))
+    parts.append('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s" stroke="%s" stroke-width="%g"/>'
+                 % (7 * s, 3 * s, 4.8 * s, 1.2 * s, COFFEE if full else ("#C9A27A" if dirty else "#F4F0E8"),
+                    INK, 0.9 * s))
+    parts.append('<path d="M%g,%g h%g" stroke="%s" stroke-width="%g"/>'
+                 % (3.5 * s, 6 * s, 7 * s, "#C8643B", 1.2 * s))
+    if clean:
+        parts.append('<path d="M%g,%g v%g" stroke="#DDEFF5" stroke-width="%g"/>' % (4 * s, 4.5 * s, 3 * s, 0.9 * s))
+    return place("".join(parts), w, h, s, tilt)
+
+
+def render(svg, w, h):
+    return svg_to_image(svg, w, h)
+
+
+def mug_script(stem, looks, canonical, w, h, handles):
+    """Writes the frames as one sheet and the animation script that uses them."""
+    frames = []
+    lines = ["# Generated by make/props.py: the %s in every look, held four ways and drunk from." % stem]
+    images = {}
+
+    cw, ch, px, py = tilted_canvas(w, h)
+
+    def frame(name, img, tilted=False):
+        if name not in images:
+            frames.append((name, img))
+            images[name] = True
+            lines.append("load %s" % name)
+            lines.append("inspos %s %s" % ("%d %d" % (px, py) if tilted else "center bottom", name))
+        return name
+
+    seqs = []
+    for word, draw in looks.items():
+        right = render(draw(True, 0), w, h)
+        # The handle on the left is the mirror image (the mug is drawn with room on its right).
+        looks_by_handle = {1: right, 0: right.transpose(qoxart.Image.FLIP_LEFT_RIGHT)}
+        stand = [frame("%s_%s_h%d" % (stem, word, handles[i]), looks_by_handle[handles[i]]) for i in range(4)]
+        seqs.append(("stand_" + word, stand))
+        if word != "limpio":
+            drink = [stand[2], stand[2]] + [
+                frame("%s_%s_t%d" % (stem, word, t), render(draw(True, t), cw, ch), True)
+                for t in (35, 70)]
+            seqs.append(("drink_" + word, drink))
+    seqs.append(("canonical", [frame("%s_%s_h1" % (stem, word), None) for word in canonical]))
+    # Keep every frame on the sheet even when only the canonical sequence uses it.
+    frames = [(n, img) for n, img in frames if img is not None]
+    for name, names in seqs:
+        lines.append("seq %s fps 1" % name)
+        lines += ["add %s" % n for n in names]
+    qoxart.write_sheet(A, stem + "_sheet", frames, colors=96)
+    qoxart.write_text(A, stem + ".anim", "\n".join(lines) + "\n")
+
+
+def mugs():
+    S = 4
+    beer_looks = {
+        "vacio": lambda right, tilt: mug_svg(0, False, True, False, right, tilt, S),
+        "medio": lambda right, tilt: mug_svg(0.45, False, True, False, right, tilt, S),
+        "lleno": lambda right, tilt: mug_svg(0.82, False, False, False, right, tilt, S),
+        "espuma": lambda right, tilt: mug_svg(0.8, True, False, False, right, tilt, S),
+        "limpio": lambda right, tilt: mug_svg(0, False, False, True, right, tilt, S),
+    }
+    # Held facing north (her back to us) and east the handle is on the right; south and west on
+    # the left.
+    mug_script("jarro", beer_looks, ["limpio", "vacio", "medio", "lleno", "espuma"], 16, 20, [1, 1, 0, 0])
+    cup_looks = {
+        "vacio": lambda right, tilt: cup_svg(False, True, False, right, tilt, S),
+        "medio": lambda right, tilt: cup_svg(True, False, False, right, tilt, S),
+        "lleno": lambda right, tilt: cup_svg(True, False, False, right, tilt, S),
+        "espuma": lambda right, tilt: cup_svg(True, False, False, right, tilt, S),
+        "limpio": lambda right, tilt: cup_svg(False, False, True, right, tilt, S),
+    }
+    mug_script("cafe", cup_looks, ["limpio", "vacio", "medio"], 14, 12, [1, 1, 0, 0])
+
+
+def star_path(cx, cy, outer, inner, points=5, rot=-90):
+    pts = []
+    for i in range(points * 2):
+        r = outer if i % 2 == 0 else inner
+        a = math.radians(rot + i * 180.0 / points)
+        pts.append("%.2f,%.2f" % (cx + r * math.cos(a), cy + r * math.sin(a)))
+    return "M" + " L".join(pts) + " Z"
+
+
+def simple_anim(name, frames, seqs, inspos, comment, colors=64):
+    """frames: list of (frame name, image); seqs: list of (sequence, [frame names], fps, loop)."""
+    qoxart.write_sheet(A, name[:-5] + "_sheet", frames, colors=colors)
+    lines = ["# Generated by make/props.py: %s" % comment]
+    for fname, _ in frames:
+        lines += ["load %s" % fname, "inspos %s %s" % (inspos, fname)]
+    for seq, names, fps, loop in seqs:
+        lines.append("seq %s fps %d%s" % (seq, fps, " loop" if loop else ""))
+        lines += ["add %s" % n for n in names]
+    qoxart.write_text(A, name, "\n".join(lines) + "\n")
+
+
+def sparkle_and_glow():
+    frames = []
+    for i, (r, a) in enumerate(((2, 0.6), (4, 1.0), (6, 1.0), (5, 0.8), (3, 0.5), (1.5, 0.3))):
+        svg = svg_doc(16, 16, '<path d="%s" fill="#FFFFFF" fill-opacity="%g" stroke="#BFF3FF" stroke-width="0.8"/>'
+                      % (star_path(8, 8, r + 1.5, r * 0.28 + 0.4, 4, -90), a))
+        frames.append(("blink_%d" % i, render(svg, 16, 16)))
+    simple_anim("blink.anim", frames, [("default", [n for n, _ in frames], 14, False)], "center center",
+                "a sparkle on a clean mug; it ends so the mug can sparkle again later")
+    frames = []
+    for i, a in enumerate((0.55, 0.8)):
+        svg = svg_doc(26, 30, '<defs><radialGradient id="g"><stop offset="0.35" stop-color="#FFF3A0" '
+                      'stop-opacity="%g"/><stop offset="1" stop-color="#FFD45C" stop-opacity="0"/></radialGradient>'
+                      '</defs><ellipse cx="13" cy="15" rx="13" ry="15" fill="url(#g)"/>' % a)
+        frames.append(("jarro_brillo_%d" % i, render(svg, 26, 30)))
+    # The glow is placed by its top-left corner, centred on the mug by the game.
+    simple_anim("jarro_brillo.anim", frames, [("default", [n for n, _ in frames], 4, True)], "left top",
+                "the glow around a mug under the pointer")
+
+
+def coasters():
+    for k, (fill, ring) in enumerate((("#C8643B", "#F6E7C8"), ("#2F6B3A", "#F2B33D"))):
+        base = ('<ellipse cx="16" cy="7" rx="13" ry="4.6" fill="%s" stroke="%s" stroke-width="1.5"/>'
+                '<ellipse cx="16" cy="7" rx="8.5" ry="2.7" fill="none" stroke="%s" stroke-width="1.2"/>'
+                % (fill, INK, ring))
+        frames = [("posavasos%d_0" % k, render(svg_doc(32, 14, base), 32, 14))]
+        for i, a in enumerate((0.6, 1.0)):
+            glow = ('<ellipse cx="16" cy="7" rx="15" ry="6.2" fill="none" stroke="#FFD45C" stroke-width="2.4" '
+                    'stroke-opacity="%g"/>' % a)
+            frames.append(("posavasos%d_hl%d" % (k, i), render(svg_doc(32, 14, base + glow), 32, 14)))
+        simple_anim("posavasos%d.anim" % k, frames,
+                    [("default", [frames[0][0]], 1, True), ("highlight", [frames[1][0], frames[2][0]], 4, True)],
+                    "center center", "a coaster; it glows while the pointer is on a free one")
+
+
+def bonus_stars():
+    kinds = {
+        "money": lambda g: ('<circle cx="18" cy="18" r="12" fill="#F2C94C" stroke="#8A6A1A" stroke-width="2"/>'
+                            '<circle cx="18" cy="18" r="8.5" fill="none" stroke="#D9A62E" stroke-width="1.5"/>'
+                            '<text x="18" y="23.5" text-anchor="middle" font-family="DejaVu Sans" '
+                            'font-weight="bold" font-size="14" fill="#8A6A1A">$</text>'
+                            '<ellipse cx="%g" cy="13" rx="2.5" ry="1.6" fill="#FFFFFF" fill-opacity="0.8"/>' % (13 + g)),
+        "gold": lambda g: ('<path d="%s" fill="#FFD45C" stroke="#9A6A10" stroke-width="2" stroke-linejoin="round"/>'
+                           % star_path(18, 19, 15, 6.5) +
+                           '<circle cx="%g" cy="13" r="2" fill="#FFFFFF" fill-opacity="0.8"/>' % (14 + g)),
+        "silver": lambda g: ('<path d="%s" fill="#DDE6EC" stroke="#6E7F8A" stroke-width="2" stroke-linejoin="round"/>'
+                             % star_path(18, 19, 15, 6.5) +
+                             '<circle cx="%g" cy="13" r="2" fill="#FFFFFF" fill-opacity="0.9"/>' % (14 + g)),
+        "bubble": lambda g: ('<circle cx="18" cy="18" r="13" fill="#BFEAF7" fill-opacity="0.55" stroke="#4E9FC9" '
+                             'stroke-width="2"/><path d="M10,14 a9,9 0 0 1 8,-6" stroke="#FFFFFF" stroke-width="2.5" '
+                             'fill="none" stroke-linecap="round"/><circle cx="%g" cy="24" r="2" fill="#FFFFFF"/>'
+                             % (23 + g)),
+    }
+    for kind, draw in kinds.items():
+        frames = []
+        for i, g in enumerate((0, 2)):
+            frames.append(("bonus_%s_%d" % (kind, i), render(svg_doc(36, 36, draw(g)), 36, 36)))
+        simple_anim("bonus_%s.anim" % kind, frames, [("default", [n for n, _ in frames], 6, True)],
+                    "center center", "a rising %s bonus star" % kind)
+
+
+def clock_base(fraction, hand=True):
+    """The dial with the part of the day gone filled in, and the hand; 64 x 64."""
+    parts = ['<circle cx="32" cy="32" r="28" fill="#FFF4DC"/>']
+    if fraction > 0:
+        a = math.radians(-90 + 360 * min(fraction, 0.9999))
+        large = 1 if fraction > 0.5 else 0
+        parts.append('<path d="M32,32 L32,6 A26,26 0 %d 1 %.2f,%.2f Z" fill="#F2B33D" fill-opacity="0.75"/>'
+                     % (large, 32 + 26 * math.cos(a), 32 + 26 * math.sin(a)))
+    if hand:
+        a = math.radians(-90 + 360 * fraction)
+        parts.append('<path d="M32,32 L%.2f,%.2f" stroke="%s" stroke-width="3.5" stroke-linecap="round"/>'
+                     % (32 + 21 * math.cos(a), 32 + 21 * math.sin(a), INK))
+    return svg_doc(64, 64, "".join(parts))
+
+
+def clocks():
+    for i in range(21):
+        qoxart.save_png(render(clock_base(i / 20.0), 64, 64), A, "clock_%d" % i, colors=64)
+    # The day-length pictures of the menu (clock_1 is also hand frame 1): a longer day, a bigger slice.
+    for name, frac in (("clock_b", 0.33), ("clock_c", 0.66), ("clock_d", 0.95)):
+        qoxart.save_png(render(clock_base(frac), 64, 64), A, name, colors=64)
+    ticks = "".join('<path d="M%.2f,%.2f L%.2f,%.2f" stroke="%s" stroke-width="%g" stroke-linecap="round"/>'
+                    % (32 + 24 * math.cos(math.radians(a)), 32 + 24 * math.sin(math.radians(a)),
+                       32 + (20 if a % 90 == 0 else 22) * math.cos(math.radians(a)),
+                       32 + (20 if a % 90 == 0 else 22) * math.sin(math.radians(a)), INK, 2.5 if a % 90 == 0 else 1.5)
+                    for a in range(0, 360, 30))
+    face = svg_doc(64, 64, (
+        '<circle cx="32" cy="32" r="28.5" fill="none" stroke="#C8643B" stroke-width="5"/>'
+        '<circle cx="32" cy="32" r="30.5" fill="none" stroke="%s" stroke-width="2"/>'
+        '<circle cx="32" cy="32" r="26" fill="none" stroke="%s" stroke-width="1.2"/>%s'
+        '<circle cx="32" cy="32" r="3.5" fill="%s"/><circle cx="31" cy="31" r="1" fill="#FFFFFF"/>'
+        '<path d="M14,16 a24,24 0 0 1 14,-8" stroke="#FFFFFF" stroke-width="3" stroke-opacity="0.7" fill="none" '
+        'stroke-linecap="round"/>' % (INK, INK, ticks, INK)))
+    qoxart.save_png(render(face, 64, 64), A, "clock", colors=64)
+    # The HUD clock: the hand frames again, centred on the clock's point.
+    lines = ["# Generated by make/props.py: the play screen's clock, one frame per twentieth of the day."]
+    for i in range(21):
+        lines += ["load clock_%d" % i, "clone clock_%d hud_clock_%d" % (i, i), "inspos center center hud_clock_%d" % i]
+    lines.append("seq default fps 1")
+    lines += ["add hud_clock_%d" % i for i in range(21)]
+    qoxart.write_text(A, "clock.anim", "\n".join(lines) + "\n")
+
+
+def markers():
+    frames = []
+    for i, (r, a) in enumerate(((4, 1.0), (7, 0.9), (10, 0.7), (13, 0.45), (15, 0.2))):
+        svg = svg_doc(34, 16, '<ellipse cx="17" cy="8" rx="%g" ry="%g" fill="none" stroke="#FFD45C" '
+                      'stroke-width="2.5" stroke-opacity="%g"/><ellipse cx="17" cy="8" rx="2.5" ry="1.4" '
+                      'fill="#FFD45C" fill-opacity="%g"/>' % (r, r * 0.45, a, a))
+        frames.append(("walk_marker_%d" % i, render(svg, 34, 16)))
+    simple_anim("walk_marker.anim", frames, [("default", [n for n, _ in frames], 12, False)], "center center",
+                "rings on the floor where the waitress is going")
+    arrow = ('<path d="M4,11 h20 v-7 l14,13 l-14,13 v-7 h-20 z" fill="#FFD45C" stroke="#6B2A10" stroke-width="2.5" '
+             'stroke-linejoin="round"/><path d="M7,14 h17" stroke="#FFFFFF" stroke-width="2" stroke-opacity="0.7" '
+             'stroke-linecap="round"/>')
+    right = render(svg_doc(40, 34, arrow), 40, 34)
+    frames = [("tutorial_marker_r0", right), ("tutorial_marker_l0", right.transpose(qoxart.Image.FLIP_LEFT_RIGHT))]
+    qoxart.write_sheet(A, "tutorial_marker_sheet", frames, colors=64)
+    # The tip of the arrow is the point it shows; it nudges towards it and back.
+    lines = ["# Generated by make/props.py: the tutorial's arrow, pointing right or left at its point.",
+             "load tutorial_marker_r0", "clone tutorial_marker_r0 r_near", "clone tutorial_marker_r0 r_far",
+             "inspos right center r_near", "inspos right+6 center r_far",
+             "load tutorial_marker_l0", "clone tutorial_marker_l0 l_near", "clone tutorial_marker_l0 l_far",
+             "inspos left center l_near", "inspos left-6 center l_far",
+             "seq point_r fps 4 loop", "add r_far", "add r_near",
+             "seq point_l fps 4 loop", "add l_far", "add l_near"]
+    qoxart.write_text(A, "tutorial_marker.anim", "\n".join(lines) + "\n")
+
+
+def main():
+    mugs()
+    sparkle_and_glow()
+    coasters()
+    bonus_stars()
+    clocks()
+    markers()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,751 @@
+// The game's data as built: the ten archives and the link file beside the game (this build's
+// qox/ folder), opened the way the game opens them. Every archive holds exactly the files of
+// its data folder; no name is in two archives; and every name the game loads is there and
+// loads: pictures through the SDL image factory, animations through the script loader with the
+// sequences, frame counts, loop flags and frame properties the game relies on, samples and
+// music through SDL_mixer, the theme with its fonts and styles, the scene files' pictures and
+// animations, and the string tables with every key, the right printf placeholders in the
+// format strings and texts that fit the labels that show them.
+#include "fenlow/animation/animation.h"
+#include "fenlow/app/gameapp.h"
+#include "fenlow/graphics/font.h"
+#include "fenlow/graphics/image.h"
+#include "fenlow/sdl/sdl_audio.h"
+#include "fenlow/sdl/sdl_d3d7video.h"
+#include "fenlow/sdl/sdl_platform.h"
+#include "fenlow/ui/theme.h"
+#include "orv2/error.h"
+#include "orv2/resource.h"
+#include "orv2/resourcefile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ORV::SmartPtr;
+using ORV::String;
+
+namespace {
+
+// Mount order of the game.
+const std::vector<std::string> kArchives = {"lang_en",   "common", "chars0", "scene0", "scene1",
+                                            "cutscene0", "chars1", "scene2", "scene3", "cutscene1"};
+// Taken from the system into the common archive by the build.
+const std::set<std::string> kFonts = {"dejavusans.ttf", "dejavusans-bold.ttf"};
+
+std::string gameDir() {
+    return std::string(QOX_TEST_OUT_DIR) + "/..";
+}
+
+std::string dataDir() {
+    return std::string(QOX_SOURCE_DIR) + "/qox/content/data";
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+// The visible files of a folder, lower-cased.
+std::set<std::string> folderFiles(const std::string& sFolder) {
+    std::set<std::string> files;
+    DIR* pDir = opendir(sFolder.c_str());
+    if (pDir == nullptr) {
+        return files;
+    }
+    while (dirent* pEntry = readdir(pDir)) {
+        std::string sName = pEntry->d_name;
+        if (sName[0] != '.') {
+            files.insert(lower(sName));
+        }
+    }
+    closedir(pDir);
+    return files;
+}
+
+std::string readFile(const std::string& sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(ContentArchivesTest, EachArchiveHoldsItsFolderAndNoNameIsInTwoArchives) {
+    std::map<std::string, std::string> owner; // name -> archive
+    for (const std::string& sArchive : kArchives) {
+        SCOPED_TRACE(sArchive);
+        std::unique_ptr<ORV::ResourceFile> pFile;
+        ASSERT_NO_THROW(pFile.reset(new ORV::ResourceFile((gameDir() + "/" + sArchive + ".dat").c_str())));
+        std::set<std::string> packed;
+        ORV::List<String> lNames = pFile->list();
+        for (int i = 0; i < lNames.getLength(); ++i) {
+            packed.insert(lNames[i].c_str());
+        }
+        std::set<std::string> expected = folderFiles(dataDir() + "/" + sArchive);
+        if (sArchive == "common") {
+            expected.insert(kFonts.begin(), kFonts.end());
+        }
+        std::vector<std::string> missing, extra;
+        std::set_difference(expected.begin(), expected.end(), packed.begin(), packed.end(),
+                            std::back_inserter(missing));
+        std::set_difference(packed.begin(), packed.end(), expected.begin(), expected.end(),
+                            std::back_inserter(extra));
+        EXPECT_EQ(std::vector<std::string>(), missing) << "files of the folder that the archive lacks";
+        EXPECT_EQ(std::vector<std::string>(), extra) << "entries that are not files of the folder";
+        for (const std::string& sName : packed) {
+            auto it = owner.find(sName);
+            EXPECT_TRUE(it == owner.end()) << sName << " is in " << sArchive << " and " << it->second;
+            owner[sName] = sArchive;
+        }
+    }
+}
+
+TEST(ContentArchivesTest, TheLinkFileIsAnInternetShortcutToAReservedHost) {
+    std::string sLink = readFile(gameDir() + "/play.url");
+    EXPECT_EQ(0u, sLink.find("[InternetShortcut]")) << sLink;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(sLink, m, std::regex("\nURL=https?://([^/\r\n]+)/"))) << sLink;
+    std::string sHost = m[1];
+    EXPECT_EQ(".example", sHost.substr(sHost.size() - 8)) << sHost;
+}
+
+// ---- The game's own start-up, with the archives mounted ----
+
+// The engine on the SDL platform with the game's video and audio drivers on SDL's dummy
+// drivers, its per-user folders in a scratch folder, the archives mounted in the game's order.
+class ContentApp : public GameApp {
+public:
+    ContentApp() {
+        SDLPlatform* pPlatform = new SDLPlatform();
+        setPlatform(pPlatform);
+        pPlatform->setVideoDriver(new D3D7VideoDriver());
+        pPlatform->setAudioDriver(new SDLAudioDriver());
+        initSystems(640, 480, 0, nullptr);
+        for (const std::string& sArchive : kArchives) {
+            addResourceFile((gameDir() + "/" + sArchive + ".dat").c_str(), false);
+        }
+    }
+};
+
+class ContentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char sTemplate[] = "/tmp/qox_content_XXXXXX";
+        s_sHome = mkdtemp(sTemplate);
+        for (const char* pVar : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            setenv(pVar, s_sHome.c_str(), 1);
+        }
+        s_pApp = new ContentApp();
+        s_pTheme = new Theme();
+        s_pTheme->load("bubble.theme");
+        for (const char* pTable :
+             {"nontranslated.txt", "tutorial.txt", "messages.txt", "cutscene.txt", "private.txt"}) {
+            readStringTable(pTable);
+        }
+    }
+    static void TearDownTestSuite() {
+        s_pTheme = nullptr;
+        delete s_pApp;
+        s_pApp = nullptr;
+        std::system(("rm -rf '" + s_sHome + "'").c_str());
+    }
+
+    // The text form of a string table: "#" starts a comment unless escaped, the first word is the
+    // key (upper-cased), the rest less its leading blanks is the value with the escapes \n \r \t
+    // \\ applied, and a "." key continues the previous value. Later tables override earlier ones.
+    static void readStringTable(const char* pName) {
+        SmartPtr<ORV::Resource> pRes = s_pApp->getResource(pName);
+        std::string sText(static_cast<const char*>(pRes->getData()), pRes->getSize());
+        if (sText.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            sText.erase(0, 3);
+        }
+        std::string sLast;
+        std::stringstream lines(sText);
+        std::string sLine;
+        while (std::getline(lines, sLine)) {
+            if (!sLine.empty() && sLine.back() == '\r') {
+                sLine.pop_back();
+            }
+            std::string sCut;
+            for (size_t i = 0; i < sLine.size(); ++i) {
+                if (sLine[i] == '\\' && i + 1 < sLine.size() && sLine[i + 1] == '#') {
+                    sCut += '#';
+                    ++i;
+                } else if (sLine[i] == '#') {
+                    break;
+                } else {
+                    sCut += sLine[i];
+                }
+            }
+            size_t nStart = sCut.find_first_not_of(" \t");
+            if (nStart == std::string::npos) {
+                continue;
+            }
+            size_t nEnd = sCut.find_first_of(" \t", nStart);
+            std::string sKey = upper(sCut.substr(nStart, nEnd - nStart));
+            std::string sValue;
+            if (nEnd != std::string::npos) {
+                size_t nValue = sCut.find_first_not_of(" \t", nEnd);
+                sValue = nValue == std::string::npos ? "" : sCut.substr(nValue);
+            }
+            std::string sOut;
+            for (size_t i = 0; i < sValue.size(); ++i) {
+                if (sValue[i] == '\\' && i + 1 < sValue.size()) {
+                    char c = sValue[i + 1];
+                    if (c == 'n' || c == 'r' || c == 't' || c == '\\') {
+                        sOut += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : '\\';
+                        ++i;
+                        continue;
+                    }
+                }
+                sOut += sValue[i];
+            }
+            if (sKey == ".") {
+                s_strings[sLast] += sOut;
+            } else {
+                s_strings[sKey] = sOut;
+                sLast = sKey;
+            }
+        }
+    }
+
+    static std::string text(const std::string& sKey) { return s_strings.at(upper(sKey)); }
+
+    static std::string s_sHome;
+    static ContentApp* s_pApp;
+    static SmartPtr<Theme> s_pTheme;
+    static std::map<std::string, std::string> s_strings;
+};
+
+std::string ContentTest::s_sHome;
+ContentApp* ContentTest::s_pApp = nullptr;
+SmartPtr<Theme> ContentTest::s_pTheme;
+std::map<std::string, std::string> ContentTest::s_strings;
+
+// Pictures the game loads by fixed name (the tiles and pictures of the scene files, the
+// theme's pictures and the characters' frames are checked through their own files).
+std::vector<std::string> fixedImages() {
+    std::vector<std::string> names = {"icon",
+                                      "zorb",
+                                      "pantalla",
+                                      "bubble_frame_back",
+                                      "qox_main",
+                                      "qox_leftimage",
+                                      "cork_pin",
+                                      "cork_pin1",
+                                      "cork_notme",
+                                      "cork_pap_grande",
+                                      "cork_cork",
+                                      "text_scenario",
+                                      "text_bar",
+                                      "text_disco",
+                                      "text_restaurant",
+                                      "text_beach",
+                                      "screenframe",
+                                      "text_playtime",
+                                      "text_3min",
+                                      "text_5min",
+                                      "text_10min",
+                                      "text_15min",
+                                      "clock_1",
+                                      "clock_b",
+                                      "clock_c",
+                                      "clock_d",
+                                      "clock",
+                                      "bigbutton_active",
+                                      "bigbutton_highlight",
+                                      "bigbutton_pushed",
+                                      "qox_small",
+                                      "welcome",
+                                      "text_difficulty",
+                                      "text_easy",
+                                      "text_medium",
+                                      "text_hard",
+                                      "text_impossible",
+                                      "text_design_g",
+                                      "text_programming_g",
+                                      "text_art_g",
+                                      "text_musicsfx_g",
+                                      "text_business_g",
+                                      "text_acknow_g",
+                                      "historieta_fondo",
+                                      "album_prev",
+                                      "album_stop",
+                                      "album_next",
+                                      "littlebutton_active",
+                                      "littlebutton_highlight",
+                                      "littlebutton_pushed",
+                                      "text_loading",
+                                      "burbuja_4",
+                                      "text_sales",
+                                      "burbuja_2",
+                                      "text_freeplay1",
+                                      "burbuja_3",
+                                      "text_left",
+                                      "text_right",
+                                      "cash_digits",
+                                      "text_closing",
+                                      "text_cleanup",
+                                      "text_powerup_ts",
+                                      "text_powerup_hh",
+                                      "text_powerup_sh",
+                                      "text_powerup_cp",
+                                      "text_bonus_bt",
+                                      "text_bonus_fs",
+                                      "text_bonus_cc",
+                                      "empty",
+                                      "queued_1",
+                                      "queued_2",
+                                      "queued_3",
+                                      "queued_4",
+                                      "queued_5",
+                                      "queued_extra",
+                                      "powerup_ts",
+                                      "powerup_hh",
+                                      "powerup_sh",
+                                      "powerup_cp",
+                                      "text_beercharged",
+                                      "text_salesgoal",
+                                      "bubble_separator",
+                                      "text_cleanglass",
+                                      "text_cleanbonus",
+                                      "text_timeplayed",
+                                      "text_totalearning",
+                                      "text_thisdays",
+                                      "cork",
+                                      "papel",
+                                      "pin",
+                                      "graph",
+                                      "dollarstack_1",
+                                      "dollarstack_2",
+                                      "text_week",
+                                      "text_workplace",
+                                      "text_time"};
+    for (int i = 0; i <= 20; ++i) {
+        names.push_back("clock_" + std::to_string(i));
+    }
+    return names;
+}
+
+// Story panels with the point where the slideshow puts their top-left corner.
+struct Panel {
+    const char* pName;
+    int nX, nY;
+};
+const Panel kPanels[] = {{"historieta_a", 30, 10},   {"historieta_b", 20, 230},  {"historieta_c", 340, 40},
+                         {"historieta_d", 155, 100}, {"historieta_e", 10, 10},   {"historieta_h", 320, 10},
+                         {"historieta_g", 10, 240},  {"historieta_f", 320, 240}, {"historieta_j", 15, 10},
+                         {"historieta_l", 240, 80},  {"historieta_m", 20, 30},   {"historieta_n", 310, 200},
+                         {"historieta_o", 160, 10},  {"historieta_p", 20, 10},   {"historieta_i", 160, 115},
+                         {"historieta_r", 310, 230}, {"historieta_q", 20, 10},   {"historieta_go", 60, 30}};
+
+TEST_F(ContentTest, EveryFixedPictureIsStoredAsTheGameLooksForItAndDecodes) {
+    for (const std::string& sName : fixedImages()) {
+        SCOPED_TRACE(sName);
+        // The game tests several of these with imageExists, which knows .png, .jpg and .subimage.
+        EXPECT_TRUE(s_pApp->imageExists(sName.c_str()));
+        SmartPtr<Image> pImage;
+        ASSERT_NO_THROW(pImage = s_pApp->getImage(sName.c_str()));
+        EXPECT_GT(pImage->getWidth(), 0);
+        EXPECT_GT(pImage->getHeight(), 0);
+    }
+}
+
+TEST_F(ContentTest, PicturesHaveTheSizesTheirScreensAreLaidOutFor) {
+    auto size = [](const char* pName) {
+        SmartPtr<Image> p = s_pApp->getImage(pName);
+        return std::make_pair(p->getWidth(), p->getHeight());
+    };
+    EXPECT_EQ(std::make_pair(640, 480), size("bubble_frame_back"));
+    // The credits cut strips of 640 x 480 out of the title picture.
+    EXPECT_GE(size("pantalla").first, 640);
+    EXPECT_GE(size("pantalla").second, 480);
+    // The clock face is drawn over the hand frames and the menu pictures at the same point.
+    for (const char* pName :
+         {"clock_0", "clock_10", "clock_20", "clock_1", "clock_b", "clock_c", "clock_d"}) {
+        EXPECT_EQ(size("clock"), size(pName)) << pName;
+    }
+    // The four workplace buttons sit 200 x 177 apart.
+    for (const char* pName : {"bigbutton_active", "bigbutton_highlight", "bigbutton_pushed"}) {
+        EXPECT_LE(size(pName).first, 200) << pName;
+        EXPECT_LE(size(pName).second, 177) << pName;
+    }
+    EXPECT_GE(size("cash_digits").first, 10);
+    // Each panel stays on the screen and above the caption line.
+    for (const Panel& panel : kPanels) {
+        EXPECT_LE(panel.nX + size(panel.pName).first, 640) << panel.pName;
+        EXPECT_LE(panel.nY + size(panel.pName).second, 455) << panel.pName;
+    }
+}
+
+// An animation's sequence the game plays: its name, the least number of frames, and whether
+// it must end (the game waits for it to stop).
+struct SequenceNeed {
+    std::string sSeq; // "" for the default sequence
+    int nMinFrames;
+    bool bMustEnd;
+};
+
+struct AnimationNeed {
+    const char* pName;
+    std::vector<SequenceNeed> seqs;
+};
+
+std::vector<SequenceNeed> mugSequences(int nCanonical) {
+    std::vector<SequenceNeed> seqs;
+    for (const char* pWord : {"vacio", "medio", "lleno", "espuma", "limpio"}) {
+        seqs.push_back({std::string("stand_") + pWord, 4, false});
+    }
+    for (const char* pWord : {"vacio", "medio", "lleno", "espuma"}) {
+        seqs.push_back({std::string("drink_") + pWord, 1, false});
+    }
+    seqs.push_back({"canonical", nCanonical, false});
+    return seqs;
+}
+
+TEST_F(ContentTest, AnimationsHaveTheSequencesTheGamePlays) {
+    const std::vector<AnimationNeed> needs = {
+        {"jarro.anim", mugSequences(5)},
+        {"cafe.anim", mugSequences(3)},
+        {"blink.anim", {{"", 1, true}}},
+        {"jarro_brillo.anim", {{"", 1, false}}},
+        {"posavasos0.anim", {{"", 1, false}, {"highlight", 1, false}}},
+        {"posavasos1.anim", {{"", 1, false}, {"highlight", 1, false}}},
+        {"bonus_money.anim", {{"", 1, false}}},
+        {"bonus_gold.anim", {{"", 1, false}}},
+        {"bonus_silver.anim", {{"", 1, false}}},
+        {"bonus_bubble.anim", {{"", 1, false}}},
+        {"clock.anim", {{"", 21, false}}},
+        {"walk_marker.anim", {{"", 1, false}}},
+        {"tutorial_marker.anim", {{"point_r", 1, false}, {"point_l", 1, false}}},
+        {"snaps_bar.anim", {{"", 1, false}}},
+        {"snaps_disco.anim", {{"", 1, false}}},
+        {"snaps_rest.anim", {{"", 1, false}}},
+        {"snaps_playa.anim", {{"", 1, false}}},
+    };
+    for (const AnimationNeed& need : needs) {
+        SCOPED_TRACE(need.pName);
+        SmartPtr<Animation> pAnim;
+        ASSERT_NO_THROW(pAnim = s_pApp->getAnimation(need.pName));
+        for (const SequenceNeed& seq : need.seqs) {
+            String sSeq = !seq.sSeq.empty() ? String(seq.sSeq.c_str()) : pAnim->getDefaultSequence();
+            SCOPED_TRACE(sSeq.c_str());
+            ASSERT_TRUE(pAnim->hasSequence(sSeq.c_str()));
+            EXPECT_GE(pAnim->getFrameCount(sSeq.c_str()), seq.nMinFrames);
+            if (seq.bMustEnd) {
+                EXPECT_FALSE(pAnim->getSequenceLoop(sSeq.c_str()));
+            }
+        }
+    }
+    // The hand indicators show exactly the canonical frames.
+    EXPECT_EQ(5, s_pApp->getAnimation("jarro.anim")->getFrameCount("canonical"));
+    EXPECT_EQ(3, s_pApp->getAnimation("cafe.anim")->getFrameCount("canonical"));
+}
+
+TEST_F(ContentTest, SamplesAndMusicDecode) {
+    ASSERT_TRUE(s_pApp->isAudioAvailable()) << "SDL's dummy audio driver should open";
+    for (const char* pName : {"snd_sitglas", "snd_stars", "snd_wash", "snd_pickup", "snd_beer", "snd_coffee",
+                              "snd_register", "snd_powerup", "snd_gong", "snd_clocktick", "snd_mistake"}) {
+        EXPECT_NO_THROW(s_pApp->getSample(pName)) << pName;
+    }
+    for (const char* pName : {"logo", "st_intro", "st_story"}) {
+        EXPECT_NO_THROW(s_pApp->getMusic(pName)) << pName;
+    }
+}
+
+// The scene files' own names: every picture, tile set and animation they load, the music
+// they play, and a "highlight" sequence on every animation a tap, machine or washer shows.
+TEST_F(ContentTest, EverySceneFileFindsWhatItLoads) {
+    int nScenes = 0;
+    for (const char* pScene : {"bar.scene", "disco.scene", "restaurant.scene", "playa.scene"}) {
+        SCOPED_TRACE(pScene);
+        if (!s_pApp->hasResource(pScene)) {
+            continue;
+        }
+        ++nScenes;
+        SmartPtr<ORV::Resource> pRes = s_pApp->getResource(pScene);
+        std::stringstream lines(std::string(static_cast<const char*>(pRes->getData()), pRes->getSize()));
+        std::map<std::string, std::string> spriteAnims; // sprite name -> animation
+        std::string sLine;
+        while (std::getline(lines, sLine)) {
+            std::stringstream words(sLine.substr(0, sLine.find('#')));
+            std::vector<std::string> tokens;
+            for (std::string w; words >> w;) {
+                tokens.push_back(w);
+            }
+            if (tokens.size() < 2) {
+                continue;
+            }
+            std::string sCmd = lower(tokens[0]);
+            SCOPED_TRACE(sLine);
+            if (sCmd == "image") {
+                EXPECT_NO_THROW(s_pApp->getImage(tokens[1].c_str()));
+            } else if (sCmd == "background") {
+                EXPECT_TRUE(s_pApp->imageExists((tokens[1] + "1").c_str()));
+            } else if (sCmd == "animation") {
+                EXPECT_NO_THROW(s_pApp->getAnimation(tokens[1].c_str()));
+            } else if (sCmd == "soundtrack") {
+                EXPECT_NO_THROW(s_pApp->getMusic(tokens[1].c_str()));
+            } else if (sCmd == "animsprite" && tokens.size() >= 6) {
+                spriteAnims[tokens[5]] = tokens[1];
+            } else if (sCmd == "actionspot" &&
+                       (lower(tokens[1]) == "filler" || lower(tokens[1]) == "washer")) {
+                size_t nSprite = lower(tokens[1]) == "filler" ? 11 : 7;
+                ASSERT_GT(tokens.size(), nSprite);
+                ASSERT_TRUE(spriteAnims.count(tokens[nSprite]));
+                EXPECT_TRUE(
+                    s_pApp->getAnimation(spriteAnims[tokens[nSprite]].c_str())->hasSequence("highlight"));
+            }
+        }
+    }
+    EXPECT_EQ(4, nScenes);
+}
+
+TEST_F(ContentTest, TheThemeHasEveryStyleAndFontTheGameAsksFor) {
+    for (const char* pStyle : {"", "PaperButtonLong", "PaperButton", "LongButton"}) {
+        EXPECT_TRUE(s_pTheme->hasButtonStyle(pStyle)) << pStyle;
+    }
+    EXPECT_TRUE(s_pTheme->hasFrameStyle(""));
+    for (const char* pFont : {"Theme::Default", "Theme::Button", "Theme::DialogTitle", "Rovia::Tutorial",
+                              "Rovia::Copyright", "Rovia::ModeDescLabel", "Rovia::Story"}) {
+        SCOPED_TRACE(pFont);
+        ASSERT_TRUE(s_pTheme->hasFont(pFont));
+        SmartPtr<Font> pFontObj = s_pTheme->getFont(pFont);
+        // TrueType from the archive (the copyright line is shrunk to fit, which only a sized
+        // font can do).
+        ORV::List<String> lArgs = pFontObj->getFactoryArgs();
+        ASSERT_GE(lArgs.getLength(), 2);
+        EXPECT_TRUE(kFonts.count(lower(lArgs[0].c_str()))) << lArgs[0].c_str();
+        EXPECT_GT(pFontObj->getTextWidth("Rovia $0123456789_"), 0);
+    }
+    EXPECT_NE(nullptr, s_pTheme->getDefaultCursor().get());
+}
+
+// ---- String tables ----
+
+// The printf conversions of a text, one letter each: "d" for an integer, "s" for a string,
+// "?" for anything else.
+std::string conversions(const std::string& sText) {
+    std::string sOut;
+    std::regex conv("%([-+ #0]*[0-9]*(\\.[0-9]+)?)(hh|h|ll|l|z)?([a-zA-Z%])");
+    for (auto it = std::sregex_iterator(sText.begin(), sText.end(), conv); it != std::sregex_iterator();
+         ++it) {
+        char c = (*it)[4].str()[0];
+        if (c == '%') {
+            continue;
+        }
+        sOut += std::string("diuxXoc").find(c) != std::string::npos ? 'd' : c == 's' ? 's' : '?';
+    }
+    return sOut;
+}
+
+std::vector<std::string> numbered(const std::string& sPrefix, int nFirst, int nLast) {
+    std::vector<std::string> keys;
+    for (int i = nFirst; i <= nLast; ++i) {
+        keys.push_back(sPrefix + std::to_string(i));
+    }
+    return keys;
+}
+
+TEST_F(ContentTest, EveryKeyIsThereAndFormatStringsTakeWhatTheCodePasses) {
+    std::vector<std::string> keys = {"Caption",
+                                     "CaptionLoading",
+                                     "TipToExit",
+                                     "SPD_SelectProfile",
+                                     "SPD_CreateNew",
+                                     "SPD_Up",
+                                     "SPD_Down",
+                                     "SPD_Select",
+                                     "SPD_Delete",
+                                     "SPD_Cancel",
+                                     "SPD_DeleteProfile",
+                                     "SPD_ConfirmDelete",
+                                     "SPD_BtnConfirmDelete",
+                                     "SPD_BtnCancelDelete",
+                                     "CPD_CreateProfile",
+                                     "CPD_EnterYourName",
+                                     "CPD_OK",
+                                     "CPD_Cancel",
+                                     "yes",
+                                     "no",
+                                     "ok",
+                                     "SAD_Title",
+                                     "SAD_MainText",
+                                     "SAD_Continue",
+                                     "SAD_StartNew",
+                                     "SAD_Cancel",
+                                     "GOD_SoundVolume",
+                                     "GOD_MusicVolume",
+                                     "GOD_FullScreen",
+                                     "GOD_Windowed",
+                                     "GOD_BtnContinue",
+                                     "GOD_BtnExit",
+                                     "GOD_BtnOK",
+                                     "GOD_CantToggle",
+                                     "credits",
+                                     "AboutVerFmt",
+                                     "Copyright",
+                                     "CredLibraries",
+                                     "ModeNone",
+                                     "ModeStory",
+                                     "ModeTimed",
+                                     "ModeFreePlay",
+                                     "WelcomeFmt",
+                                     "career",
+                                     "timed",
+                                     "freeplay",
+                                     "viewphoto",
+                                     "options",
+                                     "tutorial",
+                                     "exit",
+                                     "back",
+                                     "Welcome",
+                                     "WaitForURL",
+                                     "ToUnpause",
+                                     "PowerupTimestop",
+                                     "PowerupHappyHour",
+                                     "PowerupSoapHands",
+                                     "PowerupCoffeePill",
+                                     "StatTimePlayed",
+                                     "CleanGlassCount",
+                                     "continue",
+                                     "Needed",
+                                     "Savings",
+                                     "WeekSingle",
+                                     "WeekPlural",
+                                     "go",
+                                     "CutFired"};
+    for (const char* pFamily : {"ECD_QueryExit"}) {
+        for (const std::string& k : numbered(pFamily, 0, 4)) {
+            keys.push_back(k);
+        }
+    }
+    for (const char* pFamily : {"ILLeft", "ILMiss", "ILColl", "ILNeed", "CutIntro", "CutBarToDisco",
+                                "CutDiscoToRest", "CutRestToBeach"}) {
+        for (const std::string& k : numbered(pFamily, 1, 4)) {
+            keys.push_back(k);
+        }
+    }
+    for (int w = 1; w <= 4; ++w) {
+        for (const std::string& k : numbered("ILGoal" + std::to_string(w) + "_", 1, 4)) {
+            keys.push_back(k);
+        }
+    }
+    for (const std::string& k : numbered("Scene", 0, 3)) {
+        keys.push_back(k);
+    }
+    for (const std::string& k : numbered("CutEnding", 1, 13)) {
+        keys.push_back(k);
+    }
+    for (const char* pStep : {"TakeGlass", "PutGlass", "FillGlass", "WaitCust", "ServeBeer", "WaitBeer",
+                              "CleanMug", "TakeCup", "WaitCoffee", "Collect"}) {
+        keys.push_back(std::string("Tut") + pStep);
+        keys.push_back(std::string("Tsh") + pStep);
+    }
+    for (const char* pKey : {"TutCashDesc", "TutBonusDesc", "TutEndText", "TshFillCup"}) {
+        keys.push_back(pKey);
+    }
+    for (const std::string& sKey : keys) {
+        EXPECT_TRUE(s_strings.count(upper(sKey))) << sKey;
+        EXPECT_FALSE(s_strings.count(upper(sKey)) && text(sKey).empty()) << sKey;
+    }
+
+    // What the code hands to each format string.
+    std::map<std::string, std::string> formats = {
+        {"WelcomeFmt", "s"}, {"StatTimePlayed", "dd"}, {"CleanGlassCount", "dd"}, {"AboutVerFmt", "ddd"}};
+    for (int i = 1; i <= 4; ++i) {
+        formats["ILLeft" + std::to_string(i)] = "ds";
+        formats["ILColl" + std::to_string(i)] = "d";
+        formats["ILNeed" + std::to_string(i)] = "d";
+    }
+    for (const auto& f : formats) {
+        EXPECT_EQ(f.second, conversions(text(f.first))) << f.first << ": " << text(f.first);
+    }
+    // Texts shown as they are must not look like format strings to a reader of the tables either.
+    for (const std::string& sKey : keys) {
+        if (!formats.count(sKey) && s_strings.count(upper(sKey))) {
+            EXPECT_EQ("", conversions(text(sKey))) << sKey;
+        }
+    }
+    // The tutorial dialog shows the power-up icons for a text that ends in the marker.
+    EXPECT_EQ("<POWERUPS>", text("TutBonusDesc").substr(text("TutBonusDesc").size() - 10));
+}
+
+TEST_F(ContentTest, TextsFitTheLabelsThatShowThem) {
+    auto lines = [](const char* pFont, const std::string& sText, int nWidth) {
+        return s_pTheme->getFont(pFont)->wrapText(sText.c_str(), nWidth).getLength();
+    };
+    // One-line labels: the tutorial hints and the story captions, 630 px wide.
+    for (const auto& entry : s_strings) {
+        const std::string& sKey = entry.first;
+        if (sKey.compare(0, 3, "TSH") == 0) {
+            EXPECT_EQ(1, lines("Rovia::Tutorial", entry.second, 630)) << sKey;
+        } else if (sKey.compare(0, 3, "CUT") == 0) {
+            EXPECT_EQ(1, lines("Rovia::Story", entry.second, 630)) << sKey;
+        }
+    }
+    for (const char* pKey :
+         {"PowerupTimestop", "PowerupHappyHour", "PowerupSoapHands", "PowerupCoffeePill"}) {
+        EXPECT_LE(lines("Theme::Default", text(pKey), 500), 2) << pKey;
+    }
+    EXPECT_LE(lines("Theme::Default", text("TipToExit"), 300), 3);
+    int nPaper = s_pApp->getImage("cork_pap_grande")->getWidth() - 20;
+    for (const char* pKey : {"ModeNone", "ModeStory", "ModeTimed", "ModeFreePlay"}) {
+        EXPECT_LE(lines("Rovia::ModeDescLabel", text(pKey), nPaper), 4) << pKey;
+    }
+    // The back-from-the-web text keeps the label made for the waiting text.
+    EXPECT_LE(lines("Theme::Default", text("ToUnpause"), 500),
+              lines("Theme::Default", text("WaitForURL"), 500));
+    // The copyright fits its 210 x 60 box in two lines (before any shrinking).
+    EXPECT_LE(lines("Rovia::Copyright", text("Copyright"), 210), 2);
+
+    // The board's note: every combination of the four variants of each sentence, with a long day
+    // count and large sums, in 13 lines of 180 px.
+    auto fill = [](const std::string& sFormat, int nValue, const char* pWord) {
+        char buf[512];
+        if (pWord != nullptr) {
+            std::snprintf(buf, sizeof buf, sFormat.c_str(), nValue, pWord);
+        } else {
+            std::snprintf(buf, sizeof buf, sFormat.c_str(), nValue);
+        }
+        return std::string(buf);
+    };
+    int nWorst = 0;
+    for (int w = 1; w <= 4; ++w) {
+        for (int a = 1; a <= 4; ++a) {
+            for (int b = 1; b <= 4; ++b) {
+                for (int c = 1; c <= 4; ++c) {
+                    for (int d = 1; d <= 4; ++d) {
+                        for (int g = 1; g <= 4; ++g) {
+                            std::string sNote =
+                                fill(text("ILLeft" + std::to_string(a)), 888, text("WeekPlural").c_str()) +
+                                " " + text("ILMiss" + std::to_string(b)) + "\n\n" +
+                                fill(text("ILColl" + std::to_string(c)), 149999, nullptr) + " " +
+                                fill(text("ILNeed" + std::to_string(d)), 149999, nullptr) + " " +
+                                text("ILGoal" + std::to_string(w) + "_" + std::to_string(g));
+                            nWorst = std::max(nWorst, lines("Theme::Default", sNote, 180));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_LE(nWorst, 13);
+}
+
+} // namespace
