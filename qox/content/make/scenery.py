@@ -1,0 +1,356 @@
+#!/usr/bin/python3
+"""The four workplaces' scenery, drawn to the floor plans of SCENES.md: the back wall and floor
+(<scene>_back, 640 x 480; the disco's wall is 640 x 200 over dance-floor tiles disco_floor1..4),
+the serving counter (<scene>_counter, 640 x 80 over y 120-200), the beer and coffee tables, and
+the animations of the beer taps, coffee machines and washers (a still default look and a glowing
+"highlight", insertion point at the bottom centre, transparent around the object). The beach also
+gets its gull. Each workplace keeps to its palette of STYLE.md."""
+import math
+
+import qoxart
+from qoxart import INK, svg_doc, svg_to_image
+
+ARCHIVE = {"bar": "scene0", "disco": "scene1", "restaurant": "scene2", "playa": "scene3"}
+
+PALETTES = {
+    "bar": {"wall": "#8B5A2B", "wall2": "#A86E3A", "wall_line": "#5E3A1A", "floor": "#B07A44",
+            "floor2": "#9A6636", "floor_line": "#6E4320", "counter": "#A86E3A", "counter_top": "#C8874A",
+            "counter_line": "#5E3A1A", "accent": "#F2A93B", "metal": "#D9A441", "metal_line": "#7A5418",
+            "machine": "#7A4B24", "table": "#A86E3A", "table_top": "#C8874A", "table_line": "#5E3A1A"},
+    "disco": {"wall": "#2E1A4F", "wall2": "#4B2A7B", "wall_line": "#1A0E30", "floor": "#3A2366",
+              "counter": "#4B2A7B", "counter_top": "#6C3FA8", "counter_line": "#1A0E30", "accent": "#39E6F0",
+              "accent2": "#E04AB8", "metal": "#C8D4E0", "metal_line": "#4A5868", "machine": "#5A3A8C",
+              "table": "#4B2A7B", "table_top": "#E04AB8", "table_line": "#1A0E30"},
+    "restaurant": {"wall": "#F6E7C8", "wall2": "#EAD6AE", "wall_line": "#B89A6A", "floor": "#C8643B",
+                   "floor2": "#B4552F", "floor_line": "#8A3F22", "counter": "#9E4A2A", "counter_top": "#F6E7C8",
+                   "counter_line": "#5E2A14", "accent": "#6E9B45", "metal": "#D8DDE2", "metal_line": "#6A7480",
+                   "machine": "#9E4A2A", "table": "#FFFFFF", "table_top": "#FFFFFF", "table_line": "#9E4A2A"},
+    "playa": {"wall": "#9EDCF2", "wall2": "#3CC7C9", "wall_line": "#1E9AA8", "floor": "#F1D9A0",
+              "floor2": "#E0BF7A", "floor_line": "#B8934A", "counter": "#D9B25F", "counter_top": "#B8834A",
+              "counter_line": "#6E4A1E", "accent": "#4E9B3A", "metal": "#D9E6EA", "metal_line": "#5A7480",
+              "machine": "#3CC7C9", "table": "#D9B25F", "table_top": "#B8834A", "table_line": "#6E4A1E"},
+}
+
+
+def render(body, w, h, defs=""):
+    return svg_to_image(svg_doc(w, h, ("<defs>%s</defs>" % defs if defs else "") + body), w, h)
+
+
+def save(img, scene, name, colors=128):
+    qoxart.save_png(img, ARCHIVE[scene], name, colors=colors)
+
+
+def shadow(cx, cy, rx, ry):
+    return '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="#000000" fill-opacity="0.22"/>' % (cx, cy, rx, ry)
+
+
+# ---- Back walls and floors ----
+
+def plank_floor(p, top):
+    parts = ['<rect x="0" y="%d" width="640" height="%d" fill="%s"/>' % (top, 480 - top, p["floor"])]
+    y = top
+    k = 0
+    while y < 480:
+        h = 22 + k * 2
+        parts.append('<rect x="0" y="%d" width="640" height="%d" fill="%s" fill-opacity="%g"/>'
+                     % (y, h, p["floor2"], 0.5 if k % 2 else 0.0))
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="2"/>' % (y, p["floor_line"]))
+        offset = (k * 97) % 160
+        for x in range(offset, 640, 160):
+            parts.append('<path d="M%d,%d v%d" stroke="%s" stroke-width="1.5"/>' % (x, y, h, p["floor_line"]))
+        y += h
+        k += 1
+    return "".join(parts)
+
+
+def tile_floor(p, top, size=40):
+    parts = ['<rect x="0" y="%d" width="640" height="%d" fill="%s"/>' % (top, 480 - top, p["floor"])]
+    for row, y in enumerate(range(top, 480, size)):
+        for col, x in enumerate(range(0, 640, size)):
+            if (row + col) % 2:
+                parts.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>' % (x, y, size, size, p["floor2"]))
+    for y in range(top, 480, size):
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="1.5"/>' % (y, p["floor_line"]))
+    for x in range(0, 641, size):
+        parts.append('<path d="M%d,%d V480" stroke="%s" stroke-width="1.5"/>' % (x, top, p["floor_line"]))
+    return "".join(parts)
+
+
+def bottle(x, y, color, h=34):
+    return ('<path d="M%g,%g v%g q0,-6 4,-9 v-9 h4 v9 q4,3 4,9 v%g z" fill="%s" stroke="#2A1A0E" stroke-width="1.5"/>'
+            '<rect x="%g" y="%g" width="4" height="3" fill="#E8D6AE"/>'
+            '<rect x="%g" y="%g" width="2" height="%g" fill="#FFFFFF" fill-opacity="0.5"/>'
+            % (x, y, -(h - 18), h - 18, color, x + 4, y - h + 1, x + 2, y - h + 22, h - 26))
+
+
+def bar_back(p):
+    parts = ['<rect width="640" height="480" fill="%s"/>' % p["wall"]]
+    for x in range(0, 640, 40):
+        parts.append('<rect x="%d" y="0" width="40" height="200" fill="%s" fill-opacity="%g"/>'
+                     % (x, p["wall2"], 0.35 if (x // 40) % 2 else 0))
+        parts.append('<path d="M%d,0 V200" stroke="%s" stroke-width="2"/>' % (x, p["wall_line"]))
+    # Shelves of bottles behind the counter, glowing lamps.
+    for y in (58, 112):
+        parts.append('<rect x="20" y="%d" width="600" height="8" fill="#C8874A" stroke="%s" stroke-width="2"/>'
+                     % (y, p["wall_line"]))
+        for i, x in enumerate(range(34, 610, 26)):
+            if (i * 7 + y) % 5 != 0:
+                parts.append(bottle(x, y, ("#2F6B3A", "#8E2A1C", "#F2A93B", "#5C3A1A")[(i + y) % 4], 30 + (i % 3) * 4))
+    for x in (110, 320, 530):
+        parts.append('<path d="M%d,0 v18" stroke="#2A1A0E" stroke-width="2"/>'
+                     '<circle cx="%d" cy="26" r="26" fill="#FFE2A0" fill-opacity="0.25"/>'
+                     '<path d="M%d,18 h24 l-6,12 h-12 z" fill="#F2A93B" stroke="%s" stroke-width="2"/>'
+                     % (x, x, x - 12, p["wall_line"]))
+    parts.append(plank_floor(p, 200))
+    return render("".join(parts), 640, 480)
+
+
+def disco_back(p):
+    defs = ('<radialGradient id="ball"><stop offset="0" stop-color="#FFFFFF"/><stop offset="1" '
+            'stop-color="#8A9AB0"/></radialGradient>')
+    parts = ['<rect width="640" height="200" fill="%s"/>' % p["wall"]]
+    for i, x in enumerate(range(-40, 680, 80)):
+        parts.append('<path d="M%d,0 L%d,200" stroke="%s" stroke-width="10" stroke-opacity="0.35"/>'
+                     % (x, x + 60, p["wall2"]))
+    for y, color in ((70, p["accent"]), (96, p["accent2"])):
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="10" stroke-opacity="0.25"/>'
+                     '<path d="M0,%d H640" stroke="%s" stroke-width="3"/>' % (y, color, y, color))
+    # Speakers at the sides, a mirror ball in the middle, light spots.
+    for x in (14, 566):
+        parts.append('<rect x="%d" y="10" width="60" height="100" rx="6" fill="#1A0E30" stroke="#000000" '
+                     'stroke-width="2"/><circle cx="%d" cy="42" r="18" fill="#2E1A4F" stroke="%s" stroke-width="3"/>'
+                     '<circle cx="%d" cy="88" r="12" fill="#2E1A4F" stroke="%s" stroke-width="3"/>'
+                     % (x, x + 30, p["accent"], x + 30, p["accent2"]))
+    parts.append('<path d="M320,0 v16" stroke="#C8D4E0" stroke-width="2"/>'
+                 '<circle cx="320" cy="34" r="18" fill="url(#ball)" stroke="#4A5868" stroke-width="2"/>')
+    for k in range(-2, 3):
+        parts.append('<path d="M%g,18 L%g,52" stroke="#4A5868" stroke-width="1"/>' % (320 + k * 7, 320 + k * 7))
+    for x, y, c in ((120, 30, p["accent"]), (200, 150, p["accent2"]), (450, 40, p["accent2"]),
+                    (520, 160, p["accent"]), (260, 110, "#FFD45C"), (400, 130, p["accent"])):
+        parts.append('<circle cx="%d" cy="%d" r="9" fill="%s" fill-opacity="0.45"/><circle cx="%d" cy="%d" r="4" '
+                     'fill="%s"/>' % (x, y, c, x, y, c))
+    return render("".join(parts), 640, 200, defs)
+
+
+def disco_tiles(p):
+    # Mostly dark tiles with a neon rim, one lit tile in four: busy enough to dance on, calm
+    # enough to see the mugs.
+    colors = [("#4A2A80", "#E04AB8"), ("#3C2470", "#39E6F0"), ("#55308C", "#7B4BC4"), ("#B03A98", "#FFD45C")]
+    for i, (fill, line) in enumerate(colors, start=1):
+        body = ('<rect x="0" y="0" width="32" height="32" fill="#1A0E30"/>'
+                '<rect x="2" y="2" width="28" height="28" rx="3" fill="%s" stroke="%s" stroke-width="1.5" '
+                'stroke-opacity="0.7"/><rect x="6" y="6" width="10" height="3" rx="1.5" fill="#FFFFFF" '
+                'fill-opacity="0.25"/>' % (fill, line))
+        qoxart.save_png(render(body, 32, 32).convert("RGB"), "scene1", "disco_floor%d" % i, colors=32)
+
+
+def restaurant_back(p):
+    parts = ['<rect width="640" height="200" fill="%s"/>' % p["wall"],
+             '<rect x="0" y="128" width="640" height="72" fill="%s"/>' % p["counter"],
+             '<path d="M0,128 H640" stroke="%s" stroke-width="4"/>' % p["counter_line"]]
+    for x in range(0, 640, 32):
+        parts.append('<path d="M%d,0 V128" stroke="%s" stroke-width="1" stroke-opacity="0.5"/>' % (x, p["wall2"]))
+    # Arched windows with green hills, framed pictures, hanging plants.
+    for x in (70, 470):
+        parts.append('<path d="M%d,120 V40 a50,40 0 0 1 100,0 V120 z" fill="#BFE4F2" stroke="%s" stroke-width="4"/>'
+                     '<path d="M%d,120 q30,-36 60,-14 q20,-18 40,-6 V120 z" fill="%s"/>'
+                     '<path d="M%d,0 V120 M%d,70 H%d" stroke="%s" stroke-width="3"/>'
+                     % (x, p["counter_line"], x + 2, p["accent"], x + 50, x, x + 100, p["counter_line"]))
+    for x, w in ((250, 60), (330, 60)):
+        parts.append('<rect x="%d" y="36" width="%d" height="46" fill="#F2B33D" stroke="%s" stroke-width="4"/>'
+                     '<circle cx="%d" cy="52" r="9" fill="#E2553F"/><path d="M%d,80 q20,-24 40,0" fill="%s"/>'
+                     % (x, w, p["counter_line"], x + 20, x + 10, p["accent"]))
+    for x in (20, 215, 420, 615):
+        parts.append('<path d="M%d,0 v20" stroke="%s" stroke-width="2"/><path d="M%d,20 h20 l-4,16 h-12 z" '
+                     'fill="%s" stroke="%s" stroke-width="2"/>' % (x, p["counter_line"], x - 10, p["floor"],
+                                                                 p["counter_line"]))
+        for k in range(5):
+            parts.append('<ellipse cx="%d" cy="%d" rx="6" ry="3" fill="%s" transform="rotate(%d %d %d)"/>'
+                         % (x - 12 + k * 6, 36 + (k % 2) * 6, p["accent"], k * 30 - 60, x, 36))
+    parts.append(tile_floor(p, 200))
+    return render("".join(parts), 640, 480)
+
+
+def playa_back(p):
+    defs = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#6CC8EE"/>'
+            '<stop offset="1" stop-color="#CFF0FA"/></linearGradient>')
+    parts = ['<rect width="640" height="200" fill="url(#sky)"/>',
+             '<circle cx="560" cy="40" r="24" fill="#FFE9A0"/><circle cx="560" cy="40" r="34" fill="#FFE9A0" '
+             'fill-opacity="0.3"/>',
+             '<path d="M60,50 q20,-16 40,0 q16,-10 28,4 z M380,28 q18,-14 36,0 q14,-8 26,4 z" fill="#FFFFFF"/>',
+             '<rect x="0" y="96" width="640" height="60" fill="#3CC7C9"/>',
+             '<rect x="0" y="96" width="640" height="4" fill="#1E9AA8"/>']
+    for y in (112, 128, 144):
+        parts.append('<path d="M0,%d q20,-5 40,0 t40,0 t40,0 t40,0 t40,0 t40,0 t40,0 t40,0 t40,0 t40,0 t40,0 t40,0 '
+                     't40,0 t40,0 t40,0 t40,0" stroke="#9EE8EA" stroke-width="2" fill="none"/>' % y)
+    parts.append('<path d="M0,150 Q160,138 320,152 T640,146 V200 H0 Z" fill="#F1D9A0"/>')
+    # Palms at both sides.
+    for x, d in ((40, 1), (600, -1)):
+        parts.append('<path d="M%d,200 C%d,150 %d,100 %d,60" stroke="#7A4B24" stroke-width="12" fill="none"/>'
+                     % (x, x + 6 * d, x - 4 * d, x + 14 * d))
+        for dx, dy in ((-60, 20), (-44, -20), (10, -40), (54, -6), (60, 30)):
+            parts.append('<path d="M%d,60 q%g,%g %g,%g q%g,-6 %g,%g z" fill="#4E9B3A" stroke="#2F6E26" '
+                         'stroke-width="2.5" stroke-linejoin="round"/>'
+                         % (x + 14 * d, dx * 0.5 * d, dy - 24, dx * d, dy, -dx * 0.4 * d, -dx * d, -dy))
+    # A deck of boards under the bar, sand beyond.
+    deck = dict(p)
+    deck.update({"floor": "#D9B27A", "floor2": "#C89F66", "floor_line": "#8A6A3A"})
+    parts.append(plank_floor(deck, 200))
+    return render("".join(parts), 640, 480, defs)
+
+
+# ---- Counters and tables ----
+
+def counter(scene, p):
+    """640 x 80 over y 120-200: the back edge, the top where mugs stand (y 140-180), the front."""
+    parts = ['<rect x="0" y="0" width="640" height="62" fill="%s"/>' % p["counter_top"],
+             '<path d="M0,1.5 H640" stroke="%s" stroke-width="3"/>' % p["counter_line"],
+             '<rect x="0" y="8" width="640" height="5" fill="#FFFFFF" fill-opacity="0.25"/>',
+             '<rect x="0" y="58" width="640" height="22" fill="%s"/>' % p["counter"],
+             '<path d="M0,58 H640" stroke="%s" stroke-width="3"/>' % p["counter_line"],
+             '<path d="M0,78.5 H640" stroke="%s" stroke-width="3"/>' % p["counter_line"]]
+    if scene == "bar":
+        for x in range(0, 640, 64):
+            parts.append('<path d="M%d,58 V80" stroke="%s" stroke-width="2"/>' % (x, p["counter_line"]))
+        parts.append('<path d="M0,66 H640" stroke="%s" stroke-width="3" stroke-opacity="0.7"/>' % p["accent"])
+    elif scene == "disco":
+        parts.append('<path d="M0,68 H640" stroke="%s" stroke-width="4"/>' % p["accent"])
+        parts.append('<path d="M0,74 H640" stroke="%s" stroke-width="2"/>' % p["accent2"])
+        parts.append('<path d="M0,10 H640" stroke="%s" stroke-width="2" stroke-opacity="0.6"/>' % p["accent"])
+    elif scene == "restaurant":
+        for x in range(0, 640, 40):
+            parts.append('<rect x="%d" y="62" width="32" height="12" rx="2" fill="none" stroke="%s" '
+                         'stroke-width="1.5"/>' % (x + 4, p["counter_top"]))
+    else:
+        for x in range(0, 640, 12):
+            parts.append('<path d="M%d,58 V80" stroke="%s" stroke-width="2"/>' % (x, p["counter_line"]))
+        parts.append('<path d="M0,60 H640" stroke="%s" stroke-width="6"/>' % "#4E9B3A")
+    save(render("".join(parts), 640, 80), scene, scene + "_counter")
+
+
+def table(scene, p, name, w, h, top, top_h):
+    """A side table: the top (where the mugs stand) from y `top` for `top_h` px, legs below."""
+    cx = w / 2
+    if scene == "restaurant":
+        cloth = ('<path d="M3,%g h%g v%g q-%g,8 -%g,0 z" fill="#FFFFFF" stroke="%s" stroke-width="2"/>'
+                 '<path d="M3,%g h%g" stroke="#C8643B" stroke-width="3"/>'
+                 % (top, w - 6, top_h + 26, (w - 6) / 2, w - 6, p["table_line"], top + top_h + 20, w - 6))
+    else:
+        cloth = ('<rect x="3" y="%g" width="%g" height="%g" rx="4" fill="%s" stroke="%s" stroke-width="2.5"/>'
+                 '<rect x="3" y="%g" width="%g" height="7" fill="%s" stroke="%s" stroke-width="2.5"/>'
+                 % (top, w - 6, top_h, p["table_top"], p["table_line"], top + top_h, w - 6, p["table"],
+                    p["table_line"]))
+    legs = ''.join('<rect x="%g" y="%g" width="7" height="%g" fill="%s" stroke="%s" stroke-width="2"/>'
+                   % (x, top + top_h + 6, h - top - top_h - 10, p["table"], p["table_line"])
+                   for x in (10, w - 17))
+    body = shadow(cx, h - 4, w / 2 - 4, 4) + legs + cloth
+    save(render(body, w, h), scene, name)
+
+
+# ---- Taps, coffee machines and washers (animations) ----
+
+GLOW = "#FFE066"
+
+
+def anim(scene, name, default_body, w, h, comment):
+    """Writes <name>.anim with a still default look and a pulsing highlight (the object outlined
+    by a glow), frames at their bottom centre."""
+    images = [(name + "_0", render(default_body, w, h))]
+    for i, width in enumerate((5, 8)):
+        glow = ('<filter id="f" x="-20%%" y="-20%%" width="140%%" height="140%%"><feMorphology operator="dilate" '
+                'radius="%d" in="SourceAlpha" result="d"/><feFlood flood-color="%s"/><feComposite in2="d" '
+                'operator="in"/><feGaussianBlur stdDeviation="1.2"/></filter>' % (width // 2, GLOW))
+        body = '<g filter="url(#f)">%s</g>%s' % (default_body, default_body)
+        images.append((name + "_hl%d" % i, render(body, w, h, glow)))
+    archive = ARCHIVE[scene]
+    qoxart.write_sheet(archive, name + "_sheet", images, colors=128)
+    lines = ["# Generated by make/scenery.py: %s" % comment]
+    for fname, _ in images:
+        lines += ["load %s" % fname, "inspos center bottom %s" % fname]
+    lines += ["seq default fps 1 loop", "add %s_0" % name, "seq highlight fps 4 loop",
+              "add %s_hl0" % name, "add %s_hl1" % name]
+    qoxart.write_text(archive, name + ".anim", "\n".join(lines) + "\n")
+
+
+def tap(scene, p):
+    # 45 x 85, nozzle at (20, 57), standing on the counter top at the bottom.
+    body = ('<rect x="10" y="74" width="25" height="9" rx="2" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<rect x="17" y="26" width="11" height="50" rx="3" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<rect x="19" y="30" width="3" height="40" fill="#FFFFFF" fill-opacity="0.6"/>'
+            '<path d="M28,38 h7 q5,0 5,6 v10 h-8 v-6 h-4 z" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<path d="M14,40 h8 v14 q0,5 -4,5 h-1 v-11 h-3 z" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<rect x="15" y="2" width="15" height="27" rx="5" fill="%(a)s" stroke="%(cl)s" stroke-width="2.5"/>'
+            '<rect x="18" y="6" width="4" height="16" rx="2" fill="#FFFFFF" fill-opacity="0.5"/>'
+            % {"m": p["metal"], "ml": p["metal_line"], "a": p["accent"], "cl": p["counter_line"]})
+    anim(scene, scene + "_tap", body, 45, 85, "the beer tap; it glows under the pointer")
+
+
+def coffee_machine(scene, p):
+    # 70 x 90, spout at (45, 73).
+    body = ('<rect x="4" y="78" width="62" height="10" rx="3" fill="#4A4A4A" stroke="#1E1E1E" stroke-width="2"/>'
+            '<rect x="6" y="10" width="58" height="64" rx="8" fill="%(mc)s" stroke="%(cl)s" stroke-width="3"/>'
+            '<rect x="10" y="14" width="8" height="52" rx="4" fill="#FFFFFF" fill-opacity="0.25"/>'
+            '<rect x="24" y="18" width="34" height="18" rx="4" fill="#1E1E1E" stroke="%(cl)s" stroke-width="2"/>'
+            '<circle cx="32" cy="27" r="4" fill="#5BB85B"/><circle cx="46" cy="27" r="4" fill="#E2553F"/>'
+            '<rect x="36" y="44" width="18" height="12" rx="2" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<rect x="42" y="56" width="6" height="12" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<path d="M12,4 h40 v8 h-40 z" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<path d="M20,40 q-4,-6 0,-10" stroke="#FFFFFF" stroke-width="2" fill="none" stroke-opacity="0.6"/>'
+            % {"mc": p["machine"], "cl": p["counter_line"], "m": p["metal"], "ml": p["metal_line"]})
+    anim(scene, scene + "_coffee", body, 70, 90, "the coffee machine; it glows under the pointer")
+
+
+def washer(scene, p, mirrored):
+    # 90 x 75: a sink cabinet with a basin of soapy water and a tap.
+    body = ('%(sh)s<rect x="6" y="30" width="78" height="42" rx="4" fill="%(t)s" stroke="%(cl)s" stroke-width="3"/>'
+            '<path d="M45,34 V70" stroke="%(cl)s" stroke-width="2"/>'
+            '<circle cx="38" cy="52" r="3" fill="%(cl)s"/><circle cx="52" cy="52" r="3" fill="%(cl)s"/>'
+            '<rect x="2" y="22" width="86" height="12" rx="4" fill="%(m)s" stroke="%(ml)s" stroke-width="2.5"/>'
+            '<ellipse cx="45" cy="24" rx="32" ry="5" fill="#BFEAF7" stroke="%(ml)s" stroke-width="2"/>'
+            '<circle cx="34" cy="18" r="6" fill="#FFFFFF" fill-opacity="0.85" stroke="#9ED6EA" stroke-width="1.5"/>'
+            '<circle cx="44" cy="15" r="4.5" fill="#FFFFFF" fill-opacity="0.85" stroke="#9ED6EA" stroke-width="1.5"/>'
+            '<circle cx="54" cy="19" r="5" fill="#FFFFFF" fill-opacity="0.85" stroke="#9ED6EA" stroke-width="1.5"/>'
+            '<path d="M72,22 V6 h-12 v5" fill="none" stroke="%(m)s" stroke-width="5"/>'
+            '<path d="M72,22 V6 h-12 v5" fill="none" stroke="%(ml)s" stroke-width="1.5"/>'
+            % {"sh": shadow(45, 72, 42, 3), "t": p["table"], "cl": p["table_line"], "m": p["metal"],
+               "ml": p["metal_line"]})
+    if mirrored:
+        body = '<g transform="translate(90 0) scale(-1 1)">%s</g>' % body
+    anim(scene, scene + "_washer", body, 90, 75, "the sink where mugs are washed; it glows under the pointer")
+
+
+def gull():
+    frames = []
+    for i, wing in enumerate((-9, -2, 6, -2)):
+        body = ('<path d="M4,14 Q10,%d 17,13 Q24,%d 30,14" stroke="#3A4A58" stroke-width="2.5" fill="none" '
+                'stroke-linecap="round"/><ellipse cx="17" cy="14" rx="4" ry="2.5" fill="#FFFFFF" stroke="#3A4A58" '
+                'stroke-width="1.2"/>' % (14 + wing, 14 + wing))
+        frames.append(("playa_gull_%d" % i, render(body, 34, 24)))
+    qoxart.write_sheet("scene3", "playa_gull_sheet", frames, colors=32)
+    lines = ["# Generated by make/scenery.py: a gull flapping across the beach sky."]
+    for fname, _ in frames:
+        lines += ["load %s" % fname, "inspos center center %s" % fname]
+    lines += ["seq default fps 8 loop"] + ["add %s" % n for n, _ in frames]
+    qoxart.write_text("scene3", "playa_gull.anim", "\n".join(lines) + "\n")
+
+
+def main():
+    for scene, p in PALETTES.items():
+        mirrored = scene in ("bar", "playa")
+        if scene == "disco":
+            save(disco_back(p), scene, "disco_back", colors=128)
+            disco_tiles(p)
+        else:
+            back = {"bar": bar_back, "restaurant": restaurant_back, "playa": playa_back}[scene](p)
+            qoxart.save_jpg(back, ARCHIVE[scene], scene + "_back")
+        counter(scene, p)
+        table(scene, p, scene + "_table_beer", 120, 90, 5, 22)
+        table(scene, p, scene + "_table_coffee", 110, 92, 4, 20)
+        tap(scene, p)
+        coffee_machine(scene, p)
+        washer(scene, p, mirrored)
+    gull()
+
+
+if __name__ == "__main__":
+    main()
