@@ -25,9 +25,16 @@ fi
 # Debian's interpreter: it has python3-pil and python3-numpy.
 py=/usr/bin/python3
 cd "$here"
+# These first, in this order (the menu snapshots and the story panels reuse the scenery), then
+# every other generator in name order, then the placeholders.
+ordered=(ui.py texts.py sounds.py props.py scenery.py screens.py cutscenes.py)
+for script in "${ordered[@]}"; do
+    echo "== $script"
+    "$py" "$script"
+done
 for script in *.py; do
-    case "$script" in
-    qoxart.py | placeholders.py) continue ;;
+    case " qoxart.py placeholders.py ${ordered[*]} " in
+    *" $script "*) continue ;;
     esac
     echo "== $script"
     "$py" "$script"

@@ -12,7 +12,8 @@ import tempfile
 from PIL import Image, ImageDraw, ImageFont
 
 CONTENT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DATA = os.path.join(CONTENT, "data")
+# QOX_CONTENT_DATA writes elsewhere (a scratch copy, to look at new art while a build reads data/).
+DATA = os.environ.get("QOX_CONTENT_DATA", os.path.join(CONTENT, "data"))
 SRC = os.path.join(CONTENT, "src")
 ARCHIVES = ["lang_en", "common", "chars0", "chars1", "scene0", "scene1", "scene2", "scene3",
             "cutscene0", "cutscene1"]

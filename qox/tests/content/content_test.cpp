@@ -44,7 +44,7 @@ const std::vector<std::string> kArchives = {"lang_en",   "common", "chars0", "sc
 const std::set<std::string> kFonts = {"dejavusans.ttf", "dejavusans-bold.ttf"};
 
 std::string gameDir() {
-    return std::string(QOX_TEST_OUT_DIR) + "/..";
+    return QOX_GAME_DIR;
 }
 
 std::string dataDir() {
@@ -108,11 +108,40 @@ TEST(ContentArchivesTest, EachArchiveHoldsItsFolderAndNoNameIsInTwoArchives) {
         EXPECT_EQ(std::vector<std::string>(), missing) << "files of the folder that the archive lacks";
         EXPECT_EQ(std::vector<std::string>(), extra) << "entries that are not files of the folder";
         for (const std::string& sName : packed) {
+            if (!kFonts.count(sName) && expected.count(sName)) {
+                SmartPtr<ORV::Resource> pRes = pFile->load(sName.c_str());
+                EXPECT_EQ(readFile(dataDir() + "/" + sArchive + "/" + pFile->getPath(sName.c_str()).c_str()),
+                          std::string(static_cast<const char*>(pRes->getData()), pRes->getSize()))
+                    << sName;
+            }
             auto it = owner.find(sName);
             EXPECT_TRUE(it == owner.end()) << sName << " is in " << sArchive << " and " << it->second;
             owner[sName] = sArchive;
         }
     }
+}
+
+// The packer refuses a folder whose names would hide one another in an archive (names are
+// compared lower-cased there) and leaves no archive behind; a clean folder packs.
+TEST(ContentArchivesTest, ThePackerRefusesNamesThatDifferOnlyInCase) {
+    char sTemplate[] = "/tmp/qoxpack_XXXXXX";
+    std::string sDir = mkdtemp(sTemplate);
+    std::string sPack = gameDir() + "/content/qoxpack";
+    std::ofstream(sDir + "/Clock.png") << "one";
+    std::ofstream(sDir + "/clock.png") << "two";
+    std::ofstream(sDir + "/.hidden") << "left out";
+    std::string sOut = sDir + "/out.dat";
+    EXPECT_NE(0, std::system((sPack + " " + sOut + " " + sDir + " 2>/dev/null").c_str()));
+    EXPECT_FALSE(std::ifstream(sOut).good());
+    std::remove((sDir + "/Clock.png").c_str());
+    ASSERT_EQ(0, std::system((sPack + " " + sOut + " " + sDir).c_str()));
+    {
+        ORV::ResourceFile archive(sOut.c_str());
+        ORV::List<String> lNames = archive.list();
+        ASSERT_EQ(1, lNames.getLength());
+        EXPECT_STREQ("clock.png", lNames[0].c_str());
+    }
+    std::system(("rm -rf '" + sDir + "'").c_str());
 }
 
 TEST(ContentArchivesTest, TheLinkFileIsAnInternetShortcutToAReservedHost) {
