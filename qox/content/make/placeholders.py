@@ -131,6 +131,7 @@ class Writer:
         for seq, count, loop in seqs:
             lines.append("seq %s fps 6%s" % (seq, " loop" if loop else ""))
             lines += ["add %s_%d" % (stem, i) for i in range(count)]
+        lines.append("default %s" % seqs[0][0])
         self.record(qoxart.write_text(archive, name, "\n".join(lines) + "\n"))
 
     def record(self, path):

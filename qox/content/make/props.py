@@ -133,6 +133,7 @@ def mug_script(stem, looks, canonical, w, h, handles):
     for name, names in seqs:
         lines.append("seq %s fps 1" % name)
         lines += ["add %s" % n for n in names]
+    lines.append("default stand_limpio")
     qoxart.write_sheet(A, stem + "_sheet", frames, colors=96)
     qoxart.write_text(A, stem + ".anim", "\n".join(lines) + "\n")
 
@@ -177,6 +178,8 @@ def simple_anim(name, frames, seqs, inspos, comment, colors=64):
     for seq, names, fps, loop in seqs:
         lines.append("seq %s fps %d%s" % (seq, fps, " loop" if loop else ""))
         lines += ["add %s" % n for n in names]
+    # Named, since without it the engine takes whichever sequence its table lists first.
+    lines.append("default %s" % seqs[0][0])
     qoxart.write_text(A, name, "\n".join(lines) + "\n")
 
 
@@ -280,6 +283,7 @@ def clocks():
         lines += ["load clock_%d" % i, "clone clock_%d hud_clock_%d" % (i, i), "inspos center center hud_clock_%d" % i]
     lines.append("seq default fps 1")
     lines += ["add hud_clock_%d" % i for i in range(21)]
+    lines.append("default default")
     qoxart.write_text(A, "clock.anim", "\n".join(lines) + "\n")
 
 
@@ -305,7 +309,7 @@ def markers():
              "load tutorial_marker_l0", "clone tutorial_marker_l0 l_near", "clone tutorial_marker_l0 l_far",
              "inspos left center l_near", "inspos left-6 center l_far",
              "seq point_r fps 4 loop", "add r_far", "add r_near",
-             "seq point_l fps 4 loop", "add l_far", "add l_near"]
+             "seq point_l fps 4 loop", "add l_far", "add l_near", "default point_r"]
     qoxart.write_text(A, "tutorial_marker.anim", "\n".join(lines) + "\n")
 
 
