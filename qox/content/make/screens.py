@@ -179,8 +179,9 @@ def heroine(w, h):
         '<rect x="106" y="200" width="14" height="48" rx="5" fill="#FFD9B8" stroke="#B07A50" stroke-width="2"/>'
         '<ellipse cx="86" cy="249" rx="12" ry="6" fill="#7A3B2A" stroke="#3A1A10" stroke-width="2"/>'
         '<ellipse cx="114" cy="249" rx="12" ry="6" fill="#7A3B2A" stroke="#3A1A10" stroke-width="2"/>'
-        # dress and apron
-        '<path d="M70,112 Q100,100 130,112 L146,210 Q100,222 54,210 Z" fill="#F2A93B" stroke="#9A6A10" stroke-width="3"/>'
+        # teal skirt, amber top, white apron (her bar outfit on the characters page)
+        '<path d="M62,160 H138 L148,210 Q100,222 52,210 Z" fill="#2FA39A" stroke="#16625B" stroke-width="3"/>'
+        '<path d="M70,112 Q100,100 130,112 L138,162 H62 Z" fill="#F2A93B" stroke="#9A6A10" stroke-width="3"/>'
         '<path d="M80,128 H120 L130,206 Q100,214 70,206 Z" fill="#FFFFFF" stroke="#A8A8A8" stroke-width="2.5"/>'
         '<path d="M84,150 h32 v20 h-32 z" fill="none" stroke="#C8C8C8" stroke-width="2"/>'
         # arms: one on the hip, one waving
@@ -189,9 +190,9 @@ def heroine(w, h):
         '<path d="M128,118 Q160,100 166,62" stroke="#FFD9B8" stroke-width="13" fill="none" stroke-linecap="round"/>'
         '<circle cx="167" cy="56" r="10" fill="#FFD9B8" stroke="#B07A50" stroke-width="2"/>'
         # head, ponytail, hair
-        '<path d="M124,46 Q162,44 150,96 Q140,76 126,70 Z" fill="#D8542A" stroke="#7A2A10" stroke-width="3"/>'
+        '<path d="M124,46 Q162,44 150,96 Q140,76 126,70 Z" fill="#9A4A2A" stroke="#5C2C12" stroke-width="3"/>'
         '<circle cx="100" cy="66" r="36" fill="#FFD9B8" stroke="#B07A50" stroke-width="3"/>'
-        '<path d="M64,64 Q64,24 100,26 Q138,24 136,62 Q120,44 96,46 Q76,48 64,64 Z" fill="#D8542A" stroke="#7A2A10" '
+        '<path d="M64,64 Q64,24 100,26 Q138,24 136,62 Q120,44 96,46 Q76,48 64,64 Z" fill="#9A4A2A" stroke="#5C2C12" '
         'stroke-width="3" stroke-linejoin="round"/>'
         '<circle cx="128" cy="44" r="6" fill="#F2A93B" stroke="#9A6A10" stroke-width="2"/>'
         # face

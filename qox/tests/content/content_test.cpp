@@ -481,6 +481,10 @@ TEST_F(ContentTest, AnimationsHaveTheSequencesTheGamePlays) {
             }
         }
     }
+    // A free coaster glows only while highlighted.
+    for (const char* pName : {"posavasos0.anim", "posavasos1.anim"}) {
+        EXPECT_STRNE("highlight", s_pApp->getAnimation(pName)->getDefaultSequence().c_str()) << pName;
+    }
     // The hand indicators show exactly the canonical frames.
     EXPECT_EQ(5, s_pApp->getAnimation("jarro.anim")->getFrameCount("canonical"));
     EXPECT_EQ(3, s_pApp->getAnimation("cafe.anim")->getFrameCount("canonical"));
@@ -537,8 +541,10 @@ TEST_F(ContentTest, EverySceneFileFindsWhatItLoads) {
                 size_t nSprite = lower(tokens[1]) == "filler" ? 11 : 7;
                 ASSERT_GT(tokens.size(), nSprite);
                 ASSERT_TRUE(spriteAnims.count(tokens[nSprite]));
-                EXPECT_TRUE(
-                    s_pApp->getAnimation(spriteAnims[tokens[nSprite]].c_str())->hasSequence("highlight"));
+                SmartPtr<Animation> pAnim = s_pApp->getAnimation(spriteAnims[tokens[nSprite]].c_str());
+                EXPECT_TRUE(pAnim->hasSequence("highlight"));
+                // Shown still until highlighted: the default look is never the glow.
+                EXPECT_STRNE("highlight", pAnim->getDefaultSequence().c_str());
             }
         }
     }
