@@ -5,11 +5,16 @@
 set(QOX_TEST_ENV_SOURCE ${CMAKE_CURRENT_LIST_DIR}/testenv/test_environment.cpp)
 # The folder of fuzz_support.h, shared by the fuzz targets of all layers.
 set(QOX_FUZZ_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../orv2/fuzz)
+# The driver that replays a fuzz target's seeds as tests (see the file).
+set(QOX_FUZZ_REPLAY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/testenv/fuzz_replay.cpp)
 
 # qox_add_tests(<layer library> <test folder> [LIBS extra libraries...])
 # Every <name>_test.cpp in the folder or any sub-folder becomes the executable
 # <layer>_<name>_test, linked with the layer, GoogleTest and the folder's support/*.cpp (when
-# there are any). Test data stays in <folder>/data whatever sub-folder a test sits in.
+# there are any). Test data stays in <folder>/data whatever sub-folder a test sits in. A layer
+# above shares the support of the layers below by naming their support libraries in LIBS
+# (orv2_testsupport holds the helpers every layer uses: exception texts, scratch folders and
+# file bytes, the Python oracle).
 function(qox_add_tests layer dir)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     if(NOT QOX_TESTS)
@@ -48,11 +53,27 @@ endfunction()
 # qox_add_fuzzers(<layer library> <fuzz folder>)
 # Every <name>_fuzz.cpp becomes the libFuzzer executable <name>_fuzz; its seeds are in
 # <fuzz folder>/corpus/<name>/. Every target can include the shared "fuzz_support.h".
+# In a test build (no clang needed) each target instead becomes the test executable
+# <name>_replay, which runs the target once on every seed of its corpus.
 function(qox_add_fuzzers layer dir)
+    file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+    if(QOX_TESTS AND NOT QOX_FUZZ)
+        foreach(source ${fuzz_sources})
+            get_filename_component(name ${source} NAME_WE)
+            add_executable(${name}_replay ${source} ${QOX_FUZZ_REPLAY_SOURCE} ${QOX_TEST_ENV_SOURCE})
+            target_link_libraries(${name}_replay PRIVATE ${layer} GTest::gtest)
+            target_include_directories(${name}_replay PRIVATE ${QOX_FUZZ_SUPPORT_DIR})
+            target_compile_definitions(${name}_replay PRIVATE
+                QOX_FUZZ_NAME="${name}" QOX_FUZZ_CORPUS_DIR="${dir}/corpus/${name}")
+            gtest_discover_tests(${name}_replay
+                DISCOVERY_MODE PRE_TEST
+                DISCOVERY_TIMEOUT 120
+                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        endforeach()
+    endif()
     if(NOT QOX_FUZZ)
         return()
     endif()
-    file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
     foreach(source ${fuzz_sources})
         get_filename_component(name ${source} NAME_WE)
         add_executable(${name} ${source})

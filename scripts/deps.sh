@@ -26,6 +26,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "deps.sh: missing packages and neither root nor sudo to install them; as root run:" >&2
+            echo "    apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
         sudo_cmd=(sudo)
     fi
     export DEBIAN_FRONTEND=noninteractive

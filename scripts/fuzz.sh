@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each one for a short, bounded time
-# (FUZZ_SECONDS, 20 by default) on a scratch copy of its seed corpus.
+# Builds the libFuzzer targets with clang (optimised, AddressSanitizer and fatal
+# UndefinedBehaviorSanitizer) and runs each one for a short, bounded time (FUZZ_SECONDS, 20 by
+# default) on a scratch copy of its seed corpus. A target that fails, or whose log shows any
+# sanitizer report, has its log printed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/deps.sh clang libclang-rt-14-dev
 seconds=${FUZZ_SECONDS:-20}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DQOX_FUZZ=ON
+config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_FUZZ=ON)
+if command -v ccache >/dev/null; then
+    config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B build/fuzz "${config[@]}"
 cmake --build build/fuzz -j "$(nproc)"
 status=0
+count=0
 for fuzzer in $(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do
     name=$(basename "$fuzzer")
     seeds=$(find . -path ./build -prune -o -type d -path "*/fuzz/corpus/$name" -print | head -n 1)
@@ -17,11 +24,26 @@ for fuzzer in $(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do
     if [ -n "$seeds" ]; then
         cp -r "$seeds"/. "$work"/
     fi
+    log="build/fuzz/$name.log"
     echo "== $name for ${seconds}s"
+    count=$((count + 1))
     if ! "$fuzzer" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=0 -artifact_prefix="build/fuzz/$name-" 2>"build/fuzz/$name.log"; then
-        echo "!! $name failed:"; tail -n 60 "build/fuzz/$name.log"; status=1
+        -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" 2>"$log"; then
+        echo "!! $name failed:"
+        tail -n 80 "$log"
+        status=1
+    elif grep -qE 'runtime error|Sanitizer|==[0-9]+==(ERROR|WARNING)' "$log"; then
+        echo "!! $name reported:"
+        grep -nE -A 12 'runtime error|Sanitizer|==[0-9]+==(ERROR|WARNING)' "$log" | head -n 80
+        status=1
+    else
+        grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" | tr '\n' ' '
+        echo
     fi
     rm -rf "$work"
 done
+if [ "$count" -eq 0 ]; then
+    echo "!! no fuzz target was built"
+    status=1
+fi
 exit $status

@@ -317,6 +317,12 @@ void SDLAudioDriver::setPaused(bool bPaused) {
     if (!isAudioUp()) {
         return;
     }
+    // SDL_mixer 1.2 records a channel's pause as the value of SDL_GetTicks() and reads 0 as "not
+    // paused", and the tick count starts at 0 when the audio device opens: a pause made in that
+    // first millisecond would be lost, so it waits for the clock to leave 0.
+    while (bPaused && SDL_GetTicks() == 0) {
+        SDL_Delay(1);
+    }
     int nChannels = Mix_AllocateChannels(-1);
     for (int i = 0; i < nChannels; ++i) {
         if (bPaused) {
