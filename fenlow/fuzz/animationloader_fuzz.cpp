@@ -11,11 +11,10 @@
 // (commands, control lines, ranges, includes and parameters, error cases).
 #include "fenlow/animation/animationrw.h"
 #include "fenlow/animation/animsprite.h"
-#include "fenlow/app/gameapp.h"
-#include "fenlow/platform/videodriver.h"
-#include "fenlow/sdl/sdl_platform.h"
 #include "orv2/error.h"
 #include "orv2/resource.h"
+
+#include "fuzz_app.h"
 
 #include <cctype>
 #include <cstdint>
@@ -25,68 +24,12 @@
 
 namespace {
 
-// A video driver that only reports the pixel layouts images are made in.
-class LayoutVideoDriver : public IVideoDriver {
-public:
-    void init(ORV::SmartPtr<Image>) override {}
-    void shutdown() override {}
-    const char* getName() override { return "Layout only"; }
-    bool isAvailable() override { return true; }
-    bool setVideoMode(int, int, int) override { return true; }
-    bool isFullscreen() override { return false; }
-    void setFullscreen(bool) override {}
-    int getBitsPerPixel() override { return 32; }
-    void setBitsPerPixel(int) override {}
-    PixelFormat getOpaquePixelFormat() override {
-        return PixelFormat(24, 0, 0x000000FFu, 0x0000FF00u, 0x00FF0000u);
-    }
-    PixelFormat getAlphaPixelFormat() override {
-        return PixelFormat(32, 0xFF000000u, 0x000000FFu, 0x0000FF00u, 0x00FF0000u);
-    }
-    void setCaption(const char*) override {}
-    void toggleFullscreen() override {}
-    void minimize() override {}
-    void renderFrame() override {}
-    void flipScreen() override {}
-    void clear(Color) override {}
-    void clearAll(Color) override {}
-    int getWidth() override { return 640; }
-    int getHeight() override { return 480; }
-    void getSize(int* pW, int* pH) override {
-        *pW = 640;
-        *pH = 480;
-    }
-    int setOption(int) override { return 0; }
-    void invalidateScreen() override {}
-    void setCursorImage(ORV::SmartPtr<Image>) override {}
-    ORV::SmartPtr<Sprite> getCursorSprite() override { return ORV::SmartPtr<Sprite>(); }
-    void setCursorVisible(bool) override {}
-    bool isCursorVisible() override { return false; }
-    void updateSystemCursor(bool) override {}
-    void setViewOrigin(int, int) override {}
-    void prepareImage(Image*) override {}
-};
-
-// The application, made once: per-user folders in a temporary folder, no log.
+// The application's scripts: "inc.anim" to include, and the input as "fuzz.anim".
 GameApp* s_pApp = nullptr;
 ORV::MemoryResourceProvider* s_pScripts = nullptr;
 
 void setUp() {
-    char pTemplate[] = "/tmp/animationloader_fuzz-XXXXXX";
-    const char* pDir = mkdtemp(pTemplate);
-    if (pDir == nullptr) {
-        std::abort();
-    }
-    setenv("HOME", pDir, 1);
-    setenv("XDG_DATA_HOME", pDir, 1);
-    setenv("XDG_CONFIG_HOME", pDir, 1);
-    GameApp::disableLogging();
-    s_pApp = new GameApp();
-    SDLPlatform* pPlatform = new SDLPlatform();
-    pPlatform->setVideoDriver(new LayoutVideoDriver());
-    s_pApp->setPlatform(pPlatform);
-    s_pApp->connectResourceCaches();
-    s_pApp->setFrameRate(60);
+    s_pApp = &qoxfuzz::fuzzApp("animationloader_fuzz");
     s_pScripts = new ORV::MemoryResourceProvider();
     s_pApp->addResourceProvider(s_pScripts, true);
     const char* pInclude = "seq inc loop\nadd a\nprop from inc\nif == (0) x\nadd b repeat 2\nendif\n";

@@ -1,31 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of readstring_fuzz and objectstream_fuzz (run from anywhere)."""
 import os
-import struct
+import sys
+
+sys.dont_write_bytecode = True
+from stream_bytes import i32, old_string, tagged, varint  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def i32(n, little=True):
-    return struct.pack('<i' if little else '>i', n)
-
-
-def varint(n):
-    n &= 0xFFFFFFFF
-    out = bytearray()
-    while True:
-        out.append((n & 0x7F) | (0x80 if n > 127 else 0))
-        if n < 128:
-            return bytes(out)
-        n >>= 7
-
-
-def tagged(s):
-    return b'\x12' + varint(len(s)) + s
-
-
-def old_string(s, little=True):
-    return b'\x01rtS' + i32(len(s), little) + s
 
 
 def write(name, seeds):

@@ -1,53 +1,61 @@
 // Opens arbitrary bytes as a resource archive and loads every entry it lists. The library's
 // exceptions are the expected answer to damaged input; anything else (a crash, a sanitizer
-// report, a huge allocation, a hang) is a fault.
+// report, a huge allocation, a hang) is a fault. Invariants: an entry loads to the size the
+// index gives it, and the entries that load, compiled into a new archive, read back the same.
 #include "orv2/error.h"
+#include "orv2/memstream.h"
 #include "orv2/resourcefile.h"
+
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// One scratch file per process, rewritten for every input and removed at exit.
-const std::string& scratchPath() {
-    static const std::string s_sPath = [] {
-        const char* pTmp = std::getenv("TMPDIR");
-        std::string sTemplate =
-            std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/resourcefile_fuzz-XXXXXX";
-        int nFd = mkstemp(&sTemplate[0]);
-        if (nFd < 0) {
-            std::abort();
+using Entries = std::vector<std::pair<std::string, std::string>>; // name, bytes
+
+// Compiles the entries into an archive in the scratch folder and checks that it lists them
+// and that each loads to its bytes.
+void checkRoundTrip(const Entries& entries) {
+    ORV::SmartPtr<ORV::MemStream> pOut(new ORV::MemStream());
+    {
+        ORV::ResourceFileCompiler compiler(pOut);
+        compiler.writeHeader();
+        for (const auto& entry : entries) {
+            ORV::MemStream data(entry.second.data(), static_cast<int>(entry.second.size()));
+            compiler.addResource(&data, entry.first.c_str());
         }
-        close(nFd);
-        return sTemplate;
-    }();
-    static const bool s_bCleanup = [] { return std::atexit([] { unlink(scratchPath().c_str()); }) == 0; }();
-    (void)s_bCleanup;
-    return s_sPath;
+        compiler.finish();
+    }
+    const std::string sPath = qoxfuzz::writeScratchFile("resourcefile_fuzz", "again.dat",
+                                                        reinterpret_cast<const uint8_t*>(pOut->getData()),
+                                                        static_cast<size_t>(pOut->size()));
+    ORV::ResourceFile again(sPath.c_str());
+    qoxfuzz::check(again.list().getLength() == static_cast<int>(entries.size()));
+    for (const auto& entry : entries) {
+        ORV::SmartPtr<ORV::Resource> pRes(again.load(entry.first.c_str()));
+        qoxfuzz::check(std::string(pRes->getData(), static_cast<size_t>(pRes->getSize())) == entry.second);
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
-    const std::string& sPath = scratchPath();
-    FILE* pFile = std::fopen(sPath.c_str(), "wb");
-    if (pFile == nullptr || std::fwrite(pData, 1, nSize, pFile) != nSize || std::fclose(pFile) != 0) {
-        std::abort();
-    }
+    const std::string sPath = qoxfuzz::writeScratchFile("resourcefile_fuzz", "archive.dat", pData, nSize);
+    Entries loaded;
     try {
         ORV::ResourceFile archive(sPath.c_str());
         ORV::List<ORV::String> lNames = archive.list();
         for (int i = 0; i < lNames.getLength(); ++i) {
             try {
                 ORV::SmartPtr<ORV::Resource> pRes(archive.load(lNames[i].c_str()));
-                if (pRes->getSize() != archive.getSize(lNames[i].c_str())) {
-                    std::abort();
-                }
+                qoxfuzz::check(pRes->getSize() == archive.getSize(lNames[i].c_str()));
+                loaded.emplace_back(lNames[i].c_str(),
+                                    std::string(pRes->getData(), static_cast<size_t>(pRes->getSize())));
             } catch (const ORV::Exception&) {
                 // A damaged entry; the others may still load.
             }
@@ -55,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     } catch (const ORV::Exception&) {
         // A damaged archive.
     }
+    checkRoundTrip(loaded);
     return 0;
 }

@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the engine's file-reader fuzz targets (run from anywhere):
+imagefiles_fuzz, themefile_fuzz, glyphsheet_fuzz, settingsfile_fuzz, registry_fuzz and
+theora_fuzz. Every seed is made here from scratch, except the Theora ones, which are the test
+videos of fenlow/tests/data/video (made by their own script) whole and cut short."""
+import os
+import shutil
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'orv2', 'fuzz'))
+from stream_bytes import tagged  # noqa: E402
+VIDEOS = os.path.join(HERE, '..', 'tests', 'data', 'video')
+
+
+def write(name, seeds):
+    folder = os.path.join(HERE, 'corpus', name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for seed_name, data in seeds:
+        with open(os.path.join(folder, seed_name), 'wb') as f:
+            f.write(data)
+
+
+def png(width, height, pixel):
+    """An 8-bit RGBA PNG; pixel(x, y) gives (r, g, b, a)."""
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    rows = b''.join(b'\x00' + b''.join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    header = struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows, 9)) +
+            chunk(b'IEND', b''))
+
+
+# imagefiles_fuzz: flags byte (1 .subimage, 2 .spec, 4 .colorkey, 8 .alpha mask), then
+# sub-image text, NUL, spec text, NUL, mask bytes.
+def side_files(flags, subimage=b'', spec=b'', mask=b''):
+    return bytes([flags]) + subimage + b'\x00' + spec + b'\x00' + mask
+
+
+MASK = png(8, 6, lambda x, y: (x * 30, 0, 0, (x + y) * 20))
+write('imagefiles_fuzz', [
+    ('plain', side_files(0)),
+    ('subimage', side_files(1, b'base 2 1 5 4')),
+    ('subimage_beyond', side_files(1, b'base 9 7 6 5')),
+    ('spec', side_files(2, spec=b'vcanvas 20 16 3 2\n')),
+    ('spec_lines', side_files(2, spec=b'# canvas\nvcanvas 4 4 0 0\nvcanvas 10 8 -2 1\n')),
+    ('subimage_spec', side_files(3, b'base 0 0 12 10', b'vcanvas 30 30 9 9')),
+    ('colorkey', side_files(4)),
+    ('mask', side_files(8, mask=MASK)),
+    ('everything', side_files(15, b'base 1 1 8 6', b'vcanvas 16 12 4 3', MASK)),
+    ('short_subimage', side_files(1, b'base 1 2')),
+    ('self_subimage', side_files(1, b'pic 0 0 1 1')),
+    ('missing_source', side_files(1, b'nosuch 0 0 1 1')),
+    ('negative_canvas', side_files(2, spec=b'vcanvas -1 2 0 0')),
+    ('short_spec', side_files(2, spec=b'vcanvas 1 2 3')),
+    ('unknown_spec', side_files(2, spec=b'canvas 1 2 3 4')),
+    ('broken_mask', side_files(8, mask=MASK[:40])),
+])
+
+# themefile_fuzz: theme files over the pictures btn (20 x 10), edge (6 x 3) and corner (4 x 4).
+write('themefile_fuzz', [
+    ('buttons', b'buttonstyle Main\nbuttonimage normal btn\nbuttonimage pushed btn\n'
+                b'buttonimage highlight btn\nbuttonimage disabled missing\nbuttontextoffset highlight 1 -2\n'
+                b'buttonfont Main\nbuttoncap 6\nresizebuttons yes\ntilecenter TRUE\n'
+                b'buttonsound clicked click\nbuttonstyle Other\nbuttoncap 3 4\n'),
+    ('frames', b'framestyle Panel\nframe ul corner\nframe ur corner\nframe ll corner\nframe lr corner\n'
+               b'frame top edge\nframe down edge\nframe left edge\nframe right edge\nframe back btn\n'
+               b'frame tl edge fixed\ndecoration ul corner\ndecoration top btn other\n'
+               b'framestyle Bordered\nframe back btn\nborder_udlr 1 2 3 4\n'),
+    ('images', b'defaultcursor corner 1 1\nlongseparator edge\nshortseparator edge\n'
+               b'sliderimages btn edge corner\nsliderstyle FrontBack edge\nsliderrange 10 80\n'
+               b'sliderscale 0.5 1.25\nradiobuttonimages corner btn\nimagecopy btn copied\n'
+               b'imageinspos btn center bottom-1\n'),
+    ('fonts', b'font Main\nclass SimpleFont Fenlow::SystemFont\ntextcolor 10 20 30\n'
+              b'shadowcolor 40 50 60\nshadowoffset 2\ndrawshadow TRUE\nextralinespacing 4\n'
+              b'textalign hcenter bottom\n}\nfont Copy\ncopy Main\n}\n'
+              b'font Bits\nclass BitmapFont Fenlow::SystemFont\ncopysettings Main\n}\n'),
+    ('errors', b'buttonstyle A\nbuttonimage hover btn\nbogus 1\n'),
+    ('font_errors', b'font F\n{\n}\nfont G\ntextcolor 1 2 3\n}\nfont H\nclass NoSuch\n}\n'),
+])
+
+
+# glyphsheet_fuzz: width - 1, height - 1, mode (bit 0 alpha), then one byte per pixel.
+def glyph_sheet(width, glyphs_per_row, alpha, rows=7, glyph_height=4, level=255):
+    row_height = glyph_height + 2
+    height = rows * row_height
+    pixels = [[0] * width for _ in range(height)]
+    for row in range(rows):
+        top = row * row_height
+        pixels[top][0] = level
+        pixels[top + row_height - 1][0] = level
+        x = 2
+        for g in range(glyphs_per_row):
+            glyph_width = 1 + (g + row) % 3
+            if x + glyph_width + 1 >= width:
+                break
+            for gx in range(glyph_width):
+                for gy in range(glyph_height - (g % 2)):
+                    pixels[top + 1 + gy + (g % 2)][x + gx] = level
+            x += glyph_width + 1 + g % 2
+    body = bytes(v for line in pixels for v in line)
+    return bytes([(width - 1) & 63, (height - 1) & 127, 1 if alpha else 0]) + body
+
+
+write('glyphsheet_fuzz', [
+    ('alpha', glyph_sheet(64, 30, True)),
+    ('colorkey', glyph_sheet(64, 30, False)),
+    ('one_glyph_rows', glyph_sheet(8, 1, True)),
+    ('faint', glyph_sheet(40, 10, True, level=1)),
+    ('too_few_markers', glyph_sheet(20, 3, True, rows=3)),
+    ('tall_rows', glyph_sheet(48, 12, False, glyph_height=12)),
+])
+
+
+# settingsfile_fuzz: a zlib stream of an object stream: header 0x05, the tag byte 0x00, then
+# the table (0x13, count, tagged key and value strings), or its older version-1 form (bucket
+# count, then per bucket a list of nodes), big-endian in the oldest files.
+def settings(pairs):
+    return zlib.compress(b'\x05\x00\x13' + bytes([len(pairs)]) + b''.join(tagged(k) + tagged(v) for k, v in pairs), 9)
+
+
+def old_settings(pairs, fmt):
+    body = b'\x01hsH' + struct.pack(fmt, 5)
+    buckets = [[] for _ in range(5)]
+    for i, (k, v) in enumerate(pairs):
+        buckets[i % 5].append(b'\x00' + struct.pack(fmt, i + 1) + tagged(k) + tagged(v))
+    for b in buckets:
+        body += b'\x00\x14' + bytes([len(b)]) + b''.join(b)
+    return zlib.compress(b'\x05\x00' + body, 9)
+
+
+PAIRS = [(b'Fullscreen', b'FALSE'), (b'MusicVolume', b'128'), (b'SoundVolume', b'255'),
+         (b'Player', b'Rovia'), (b'', b'empty key')]
+write('settingsfile_fuzz', [
+    ('table', settings(PAIRS)),
+    ('empty', settings([])),
+    ('old_little', old_settings(PAIRS, '<i')),
+    ('old_big', old_settings(PAIRS, '>i')),
+    ('cut', settings(PAIRS)[:20]),
+    ('not_zlib', b'Fullscreen=TRUE\n'),
+])
+
+# registry_fuzz: the registry's text file.
+HEADER = b'# fenlow registry: K<tab>key or V<tab>key<tab>name<tab>text\n'
+write('registry_fuzz', [
+    ('keys_and_values', HEADER + b'K\tSoftware\nK\tSoftware\\Fenlow\nV\tSoftware\t\tdefault\n'
+                        b'V\tSoftware\\Fenlow\tUrl\thttp://example.invalid/%25\n'
+                        b'K\tA\nK\tA\\Sub\nV\tA\\Sub\tName\tline%0Abreak%09tab\n'),
+    ('repeats', HEADER + b'K\tk\nK\tK\nV\tk\t\tone\nV\tK\t\ttwo\nK\tk\\sub\nV\tk\\SUB\tname\t3\n'),
+    ('damaged', b'K\nV\tx\nV\ta\tb\nK\t%zz\nV\tk\t\t%0\n\n#\tcomment\nK\tk\t\textra\n'),
+    ('empty', b''),
+])
+
+# theora_fuzz: the test videos, whole and cut short.
+videos = []
+for name in ('grey420_silent.ogv', 'blocks420_crop.ogv', 'solid422_mono22.ogv'):
+    with open(os.path.join(VIDEOS, name), 'rb') as f:
+        data = f.read()
+    base = name[:-4]
+    videos.append((base, data))
+    videos.append((base + '_cut', data[:len(data) // 3]))
+write('theora_fuzz', videos)
