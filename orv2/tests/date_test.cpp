@@ -206,15 +206,14 @@ TEST(Date, TodayIsClampedToTheSupportedRange) {
 TEST(Date, TodayIsTheDateOfTheClock) {
     for (const char* pZone : kZones) {
         ZoneScope zone(pZone);
-        for (int nTry = 0; nTry < 5; ++nTry) {
-            time_t t0 = time(nullptr);
-            Date today;
-            time_t t1 = time(nullptr);
-            if (t0 == t1) {
-                EXPECT_EQ(today, Date(static_cast<int>(t0))) << pZone;
-                break;
-            }
-        }
+        // The clock may tick while the date is made: it is the date of one of the two reads.
+        time_t t0 = time(nullptr);
+        Date today;
+        time_t t1 = time(nullptr);
+        Date before(static_cast<int>(t0));
+        Date after(static_cast<int>(t1));
+        EXPECT_TRUE(today == before || today == after)
+            << pZone << ": " << text(today) << " for " << text(before) << " .. " << text(after);
     }
 }
 

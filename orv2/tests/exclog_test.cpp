@@ -34,8 +34,16 @@ public:
 };
 
 TEST_F(ExceptionLogTest, NothingIsWrittenWithoutALog) {
+    SmartPtr<MemStream> pFormer(new MemStream());
+    setExceptionLog(pFormer);
+    setExceptionLog(nullptr);
     EXPECT_TRUE(isNULL(getExceptionLog()));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     BadParmException e("a", 7, "m");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(pFormer->size(), 0);
     EXPECT_STREQ(e.getMessage(), "m");
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ORV;
@@ -260,13 +261,16 @@ TEST(Hash, RehashPicksTheSizeForTheEntries) {
     empty.rehash();
     EXPECT_EQ(empty.getBucketCount(), 5u);
 
-    for (int nCount : {97, 98, 3}) {
+    // The first of the fixed sizes that is not below the number of entries.
+    for (const std::pair<int, int>& c :
+         {std::make_pair(97, 97), std::make_pair(98, 197), std::make_pair(3, 5)}) {
+        int nCount = c.first;
         Hash<String, int> table;
         for (int i = 0; i < nCount; ++i) {
             table.set(String::format("key%d", i), i);
         }
         table.rehash();
-        EXPECT_EQ(static_cast<int>(table.getBucketCount()), hashTableSize(nCount));
+        EXPECT_EQ(static_cast<int>(table.getBucketCount()), c.second);
         for (int i = 0; i < nCount; ++i) {
             EXPECT_EQ(table.get(String::format("key%d", i)), i);
         }

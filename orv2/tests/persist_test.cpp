@@ -178,7 +178,8 @@ TEST(PersistedListTest, AFailingElementIsNotKept) {
     // The second element's data ends early: the first stays, the half-read one is freed.
     readBody(fromHex("14 02 00 01 00 00 00 07 00 00 00 00 02 00 00 00 08"), true, [](ObjectStreamer& os) {
         List<Item*> l;
-        EXPECT_NE(thrownMessage<BadStreamFormatException>([&] { l.persistFrom(os); }), "");
+        EXPECT_EQ(thrownMessage<BadStreamFormatException>([&] { l.persistFrom(os); }),
+                  "Stream::readInt32 : unexpected end of stream (1 of 4 bytes)\n");
         ASSERT_EQ(l.getLength(), 1);
         EXPECT_EQ(l[0]->nValue, 7);
         l.clearAndDelete();

@@ -64,10 +64,28 @@ TEST(SmartPtr, UpcastAndDynamicCast) {
 
 TEST(SmartPtr, EmbeddedObjectIsNeverDeleted) {
     int nDeleted = 0;
-    Tracked embedded(&nDeleted);
-    EXPECT_EQ(embedded.getRefCount(), 0);
-    EXPECT_TRUE(notNULL(&embedded));
-    EXPECT_EQ(nDeleted, 0);
+    SmartPtr<Tracked> pHeld(new Tracked(&nDeleted));
+    {
+        // Copies and assignments never take a count along.
+        Tracked embedded(*pHeld);
+        EXPECT_EQ(embedded.getRefCount(), 0);
+        embedded = *pHeld;
+        EXPECT_EQ(embedded.getRefCount(), 0);
+        EXPECT_EQ(pHeld->getRefCount(), 1);
+        // An owner that keeps a reference of its own may lend the object to holders: their
+        // letting go never deletes it.
+        embedded.addRef();
+        {
+            SmartPtr<Tracked> pLent(&embedded);
+            SmartPtr<Tracked> pCopy = pLent;
+            EXPECT_EQ(embedded.getRefCount(), 3);
+        }
+        EXPECT_EQ(embedded.getRefCount(), 1);
+        EXPECT_EQ(nDeleted, 0);
+    }
+    EXPECT_EQ(nDeleted, 1); // the embedded one, by its scope
+    pHeld = nullptr;
+    EXPECT_EQ(nDeleted, 2);
 }
 
 TEST(SmartPtr, ReassignReleasesOldAfterTakingNew) {

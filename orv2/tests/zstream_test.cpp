@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,7 +179,8 @@ TEST(ZStreamTest, TypedOperationsFollowTheZStreamsOwnByteOrder) {
     z.setLittleEndian(false);
     EXPECT_EQ(z.readInt32(), 1);
     EXPECT_EQ(z.readString(), "abc");
-    EXPECT_NE(thrownMessage<BadStreamFormatException>([&] { z.readByte(); }), "");
+    EXPECT_EQ(thrownMessage<BadStreamFormatException>([&] { z.readByte(); }),
+              "Stream::readByte : unexpected end of stream (0 of 1 bytes)\n");
 }
 
 TEST(ZStreamTest, DamagedDataEndsTheReadWithoutSpinning) {
@@ -196,9 +198,10 @@ TEST(ZStreamTest, DamagedDataEndsTheReadWithoutSpinning) {
         MemStream in(sCut.data(), static_cast<int>(sCut.size()));
         ZStream z(&in);
         std::vector<char> buf(sData.size());
-        EXPECT_NE(thrownMessage<BadStreamFormatException>(
+        EXPECT_EQ(thrownMessage<BadStreamFormatException>(
                       [&] { z.readFully(static_cast<int>(sData.size()), buf.data()); }),
-                  "");
+                  "Stream::readFully : unexpected end of stream (" + std::to_string(sPartial.size()) +
+                      " of " + std::to_string(sData.size()) + " bytes)\n");
     }
 
     // Garbage in the middle: zlib stops with an error and the reads end.
@@ -217,9 +220,18 @@ TEST(ZStreamTest, ATargetThatRefusesBytesMakesWritingFail) {
         ScriptedStream target(std::string(), Stream::kModeWrite);
         target.setWriteLimit(100);
         ZStream z(&target);
-        EXPECT_NE(thrownMessage<FatalErrorException>(
-                      [&] { z.write(static_cast<int>(sData.size()), sData.data()); }),
-                  "");
+        std::string sMessage = thrownMessage<FatalErrorException>(
+            [&] { z.write(static_cast<int>(sData.size()), sData.data()); });
+        int nAccepted = -1;
+        int nOffered = -1;
+        char cEnd = 0;
+        EXPECT_EQ(std::sscanf(sMessage.c_str(),
+                              "ZStream::write : the target accepted %d of %d compressed byte%c", &nAccepted,
+                              &nOffered, &cEnd),
+                  3)
+            << sMessage;
+        EXPECT_LE(nAccepted, 100) << sMessage;
+        EXPECT_GT(nOffered, nAccepted) << sMessage;
     } // the destructor's finish fails quietly
     // Finishing: a few bytes fit in zlib's own buffers until the stream is completed.
     {

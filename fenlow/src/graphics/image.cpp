@@ -6,6 +6,7 @@
 #include "orv2/resource.h"
 #include "orv2/tokenfilereader.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using ORV::List;
@@ -499,7 +500,10 @@ void Image::multiplyAlpha(int nAlpha) {
         if (c.a == 0) {
             return false;
         }
-        c.a = static_cast<unsigned char>((c.a * nAlpha) >> 8);
+        // Saturates: a factor above 1 must not wrap a bright alpha round to a faint one, nor
+        // a negative factor leave anything visible.
+        int nProduct = c.a * nAlpha;
+        c.a = static_cast<unsigned char>(nProduct <= 0 ? 0 : std::min(nProduct >> 8, 255));
         return true;
     });
 }

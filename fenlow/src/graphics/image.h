@@ -228,7 +228,8 @@ public:
     void remapChannels(int nR, int nG, int nB);
     // Each channel times the colour's channel, shifted right by 8; alpha kept.
     void multiplyColor(Color color);
-    // Alpha times nAlpha, shifted right by 8, where it is not 0; 255 changes nothing at all.
+    // Alpha times nAlpha, shifted right by 8 and held to 0..255, where it is not 0; 255 changes
+    // nothing at all. |nAlpha| must stay below 2^23 (alpha times it fits an int).
     void multiplyAlpha(int nAlpha);
     // The alpha of each stored pixel from the mask's pixel at the same stored coordinates (its
     // alpha when it has alpha, else its red). A mask smaller than the stored pixels fails the

@@ -235,6 +235,9 @@ TEST_F(ScriptTest, ParametersAndDefinesAreSubstituted) {
     EXPECT_EQ(pAnim->getFrameImage("s", 0).get(), cached("red_big").get());
     EXPECT_EQ(pAnim->getFrameImage("s", 1).get(), cached("walk_left").get());
     EXPECT_EQ(pAnim->getFrameProp("s", 1, "text"), "(2)");
+    // Parameters go in first, so a parameter's value may name a define.
+    pAnim = load("define SIDE left\nload (0)\nseq s\nadd (0)\n", strings({"walk_(SIDE)"}));
+    EXPECT_EQ(pAnim->getFrameImage("s", 0).get(), cached("walk_left").get());
 
     // "param" appends the rest of the line (blanks included); "clearparams" drops all.
     pAnim = load("param   the rest\nparm x\nprop first (2)\nprop second (3)\nclearparams\nprop third (0)\n",
@@ -312,6 +315,11 @@ TEST_F(ScriptTest, FlipsAlphaRemapAndRemove) {
     EXPECT_EQ(shownPixel(pB, 0, 0), Color(2, 3 * 16, 100, (255 * 127) >> 8));
     // "remove ALL" (exact case) removed only the image named ALL.
     EXPECT_EQ(pAnim->getFrameCount("after"), 3);
+
+    // Factors beyond 0..1 hold alpha at its ends instead of wrapping it round.
+    pAnim = load("load b\nclone b c\nmultiplyalpha 1.5 b\nmultiplyalpha -0.5 c\nseq s\nadd b\nadd c\n");
+    EXPECT_EQ(shownPixel(pAnim->getFrameImage("s", 0), 0, 0).a, 255);
+    EXPECT_EQ(shownPixel(pAnim->getFrameImage("s", 1), 0, 0).a, 0);
 
     pAnim = load("load a\nload b\nremove all\nseq s\nadd all\nload c\nremove c\nremove nothing\nadd all\n");
     EXPECT_EQ(pAnim->getFrameCount("s"), 0);

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,37 +295,6 @@ TEST_F(ModeStackTest, PointerFocusOfTheWindowShowsOrHidesTheSystemCursor) {
     EXPECT_EQ(std::vector<bool>({true, false}), m_pPlatform->video()->m_systemCursorCalls);
 }
 
-TEST_F(ModeStackTest, KeysGoToTheFocusedControlThenTheModeDownThroughInputBelow) {
-    RecordingMode* pPlay = push("play");
-    RecordingMode* pHud = push("hud", kShown | GameMode::kInputBelow);
-    RecordingControl* pEdit = control(pHud, "edit", 0, 0, true);
-    pEdit->setFocus();
-    mark();
-    send(ScriptedEvent::keyDown('a', 0, 'a'));
-    // Nobody took the key: it walks down to the play mode, then the character follows.
-    EXPECT_THAT(m_journal,
-                ElementsAre("edit:keydown 97", "hud:keydown 97 0", "play:keydown 97 0",
-                            "app:unhandled down 97", "edit:char 97", "hud:char 97", "play:char 97"));
-
-    pEdit->m_answers["keydown"] = true;
-    mark();
-    send(ScriptedEvent::keyDown('b', 0, 'b'));
-    EXPECT_THAT(m_journal, ElementsAre("edit:keydown 98"));
-
-    pHud->m_answers["keyup"] = true;
-    mark();
-    send(ScriptedEvent::keyUp('b'));
-    EXPECT_THAT(m_journal, ElementsAre("edit:keyup 98", "hud:keyup 98"));
-
-    // A dialog without input-below keeps keys and characters from the modes under it.
-    RecordingMode* pDialog = push("dialog");
-    mark();
-    send(ScriptedEvent::keyDown('c', 0, 'c'));
-    EXPECT_THAT(m_journal, ElementsAre("dialog:keydown 99 0", "app:unhandled down 99", "dialog:char 99"));
-    (void)pPlay;
-    (void)pDialog;
-}
-
 TEST_F(ModeStackTest, FullscreenHotkeysComeBeforeEveryMode) {
     RecordingMode* pMode = push("m");
     RecordingControl* pEdit = control(pMode, "edit", 0, 0, true);
@@ -356,55 +327,6 @@ TEST_F(ModeStackTest, FullscreenHotkeysComeBeforeEveryMode) {
     EXPECT_TRUE(m_pApp->isSwallowingReleases());
     m_pApp->onKeyDown(kKeyF12, 0);
     EXPECT_TRUE(m_pApp->isSwallowingReleases());
-}
-
-TEST_F(ModeStackTest, TheReleaseOfThePressThatChangedTheStackReachesNobody) {
-    RecordingMode* pMenu = push("menu");
-    RecordingControl* pButton = control(pMenu, "button", 10, 10);
-    pButton->m_actions["down"] = [&] {
-        pButton->m_actions["down"] = nullptr;
-        push("dialog", kShown | GameMode::kInputBelow);
-    };
-    m_pApp->onMouseDown(1, 0, 0);
-    mark();
-    send(ScriptedEvent::move(20, 20));
-    send(ScriptedEvent::down(1, 20, 20));
-    send(ScriptedEvent::up(1, 20, 20));
-    send(ScriptedEvent::keyUp('x'));
-    // Neither the dialog nor the button sees the release; the next press ends the swallowing.
-    EXPECT_THAT(linesWith(m_journal, "dialog:up"), IsEmpty());
-    EXPECT_THAT(linesWith(m_journal, "button:up"), IsEmpty());
-    EXPECT_THAT(linesWith(m_journal, "app:"), IsEmpty());
-    send(ScriptedEvent::down(1, 300, 300));
-    send(ScriptedEvent::up(1, 300, 300));
-    EXPECT_THAT(linesWith(m_journal, "dialog:up"), ElementsAre("dialog:up 1 300,300"));
-    // Characters are never swallowed.
-    push("other");
-    mark();
-    m_pApp->onChar('z');
-    EXPECT_THAT(m_journal, ElementsAre("other:char 122"));
-}
-
-TEST_F(ModeStackTest, ClicksReachTheHoveredControlBeforeItsModeWithinTheMasks) {
-    RecordingMode* pPlay = push("play");
-    RecordingMode* pHud = push("hud", kShown | GameMode::kInputBelow);
-    RecordingControl* pHudButton = control(pHud, "hudbutton", 0, 0);
-    pHud->setMouseButtonMask(1);
-    send(ScriptedEvent::move(10, 10));
-    mark();
-    // The right button passes the left-only hud and its button by.
-    send(ScriptedEvent::down(4, 10, 10));
-    EXPECT_THAT(linesWith(m_journal, ""), ElementsAre("play:down 4 10,10"));
-    mark();
-    send(ScriptedEvent::down(1, 10, 10));
-    EXPECT_THAT(m_journal, ElementsAre("hudbutton:down 1", "hud:down 1 10,10", "play:down 1 10,10"));
-    // Without input-below the walk stops at the hud even when its mask does not match.
-    pHud->removeFlags(GameMode::kInputBelow);
-    mark();
-    send(ScriptedEvent::down(4, 10, 10));
-    EXPECT_THAT(m_journal, IsEmpty());
-    (void)pPlay;
-    (void)pHudButton;
 }
 
 TEST_F(ModeStackTest, AClickBesideEveryControlTakesTheFocusAwayBeforeTheModeSeesIt) {
@@ -490,84 +412,139 @@ TEST(ModeStackWithoutPlatformTest, ModesMadeBeforeStartUpNeedNoDrivers) {
     EXPECT_THAT(journal, ElementsAre("early:update 1000", "early:start", "early:gain"));
 }
 
-TEST_F(ModeStackTest, KeysWalkDownThroughInputBelowUntilAModeTakesThem) {
+// ---- The same walks with and without a control in the way ----
+
+// Whether the walks below meet a control of the upper mode first.
+struct ControlCase {
+    const char* pName;
+    bool bControl;
+};
+
+const ControlCase kControlCases[] = {{"ModeOnly", false}, {"WithControl", true}};
+
+class ModeStackWalkTest : public ModeStackTest, public ::testing::WithParamInterface<ControlCase> {
+protected:
+    bool hasControl() const { return GetParam().bControl; }
+    // The lines of the control (when there is one) followed by those of the modes.
+    std::vector<std::string> lines(std::vector<std::string> controlLines,
+                                   const std::vector<std::string>& modeLines) {
+        if (!hasControl()) {
+            controlLines.clear();
+        }
+        controlLines.insert(controlLines.end(), modeLines.begin(), modeLines.end());
+        return controlLines;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, ModeStackWalkTest, ::testing::ValuesIn(kControlCases),
+                         [](const ::testing::TestParamInfo<ControlCase>& info) {
+                             return std::string(info.param.pName);
+                         });
+
+TEST_P(ModeStackWalkTest, KeysGoToTheFocusedControlThenTheModesDownThroughInputBelow) {
     push("play");
     RecordingMode* pHud = push("hud", kShown | GameMode::kInputBelow);
+    RecordingControl* pEdit = nullptr;
+    if (hasControl()) {
+        pEdit = control(pHud, "edit", 0, 0, true);
+        pEdit->setFocus();
+    }
     mark();
     send(ScriptedEvent::keyDown('a', 0, 'a'));
     // Nobody took the key: it walks down to the play mode, then the character follows.
-    EXPECT_THAT(m_journal, ElementsAre("hud:keydown 97 0", "play:keydown 97 0", "app:unhandled down 97",
-                                       "hud:char 97", "play:char 97"));
+    std::vector<std::string> expected =
+        lines({"edit:keydown 97"}, {"hud:keydown 97 0", "play:keydown 97 0", "app:unhandled down 97"});
+    std::vector<std::string> chars = lines({"edit:char 97"}, {"hud:char 97", "play:char 97"});
+    expected.insert(expected.end(), chars.begin(), chars.end());
+    EXPECT_EQ(expected, m_journal);
+
+    // A release the hud takes ends there.
     pHud->m_answers["keyup"] = true;
     mark();
     send(ScriptedEvent::keyUp('a'));
-    EXPECT_THAT(m_journal, ElementsAre("hud:keyup 97"));
-    // A dialog without input-below keeps keys and characters from the modes under it.
+    EXPECT_EQ(lines({"edit:keyup 97"}, {"hud:keyup 97"}), m_journal);
+    if (pEdit != nullptr) {
+        // A key the control takes goes no further.
+        pEdit->m_answers["keydown"] = true;
+        mark();
+        send(ScriptedEvent::keyDown('b', 0, 'b'));
+        EXPECT_THAT(m_journal, ElementsAre("edit:keydown 98"));
+    }
+
+    // A dialog without input-below keeps keys, characters and releases from the modes under it.
     push("dialog");
-    m_pApp->onKeyDown('b', 0);
+    m_pApp->onKeyDown('b', 0); // the press that ends the swallowing of releases the push began
     mark();
     send(ScriptedEvent::keyDown('c', 0, 'c'));
     send(ScriptedEvent::keyUp('c'));
     EXPECT_THAT(m_journal, ElementsAre("dialog:keydown 99 0", "app:unhandled down 99", "dialog:char 99",
                                        "dialog:keyup 99", "app:unhandled up 99"));
-    // F12 and Alt+Return toggle fullscreen before any mode sees them; Return alone does not.
+    // Modifiers reach the modes as they came; the fullscreen hotkeys never do.
     mark();
     EXPECT_TRUE(m_pApp->onKeyDown(kKeyF12, 0));
-    EXPECT_TRUE(m_pApp->onKeyDown(kKeyReturn, kModLeftAlt));
-    EXPECT_TRUE(m_pApp->onKeyDown(kKeyReturn, kModRightAlt));
-    EXPECT_TRUE(m_pApp->isFullscreen()); // toggled three times
     EXPECT_FALSE(m_pApp->onKeyDown(kKeyReturn, 0x40));
-    EXPECT_THAT(m_journal, ElementsAre("app:video mode", "app:video mode", "app:video mode",
-                                       "dialog:keydown 13 64", "app:unhandled down 13"));
+    EXPECT_THAT(m_journal, ElementsAre("app:video mode", "dialog:keydown 13 64", "app:unhandled down 13"));
 }
 
-TEST_F(ModeStackTest, TheReleaseOfAPressThatChangedTheStackReachesNobody) {
-    RecordingMode* pMenu = push("menu", kShown);
-    pMenu->m_actions["down"] = [&] {
-        pMenu->m_actions["down"] = nullptr;
+TEST_P(ModeStackWalkTest, TheReleaseOfThePressThatChangedTheStackReachesNobody) {
+    RecordingMode* pMenu = push("menu");
+    // The control, or else the mode, opens a dialog at the press.
+    std::map<std::string, std::function<void()>>& actions =
+        hasControl() ? control(pMenu, "button", 10, 10)->m_actions : pMenu->m_actions;
+    actions["down"] = [&] {
+        actions["down"] = nullptr;
         push("dialog", kShown | GameMode::kInputBelow);
     };
-    m_pApp->onKeyDown('k', 0);
+    m_pApp->onKeyDown('k', 0); // a press before the one that changes the stack
     mark();
+    send(ScriptedEvent::move(20, 20));
     send(ScriptedEvent::down(1, 20, 20));
     send(ScriptedEvent::up(1, 20, 20));
     send(ScriptedEvent::keyUp('k'));
+    // Neither the dialog, the menu nor the button sees a release.
     EXPECT_THAT(linesWith(m_journal, "dialog:up"), IsEmpty());
     EXPECT_THAT(linesWith(m_journal, "menu:up"), IsEmpty());
+    EXPECT_THAT(linesWith(m_journal, "button:up"), IsEmpty());
     EXPECT_THAT(linesWith(m_journal, "app:"), IsEmpty());
-    // The next press ends the swallowing; characters are never swallowed.
-    send(ScriptedEvent::down(1, 30, 30));
-    send(ScriptedEvent::up(1, 30, 30));
-    EXPECT_THAT(linesWith(m_journal, "dialog:up"), ElementsAre("dialog:up 1 30,30"));
-    EXPECT_THAT(linesWith(m_journal, "menu:up"), ElementsAre("menu:up 1 30,30"));
+    // The next press ends the swallowing: its release walks down through input-below.
+    send(ScriptedEvent::down(1, 300, 300));
+    send(ScriptedEvent::up(1, 300, 300));
+    EXPECT_THAT(linesWith(m_journal, "dialog:up"), ElementsAre("dialog:up 1 300,300"));
+    EXPECT_THAT(linesWith(m_journal, "menu:up"), ElementsAre("menu:up 1 300,300"));
+    // Characters are never swallowed.
     push("other");
     mark();
     m_pApp->onChar('z');
     EXPECT_THAT(m_journal, ElementsAre("other:char 122"));
 }
 
-TEST_F(ModeStackTest, ClicksFollowTheButtonMasksAndInputBelow) {
+TEST_P(ModeStackWalkTest, ClicksReachTheHoveredControlBeforeItsModeWithinTheMasks) {
     push("play");
     RecordingMode* pHud = push("hud", kShown | GameMode::kInputBelow);
+    if (hasControl()) {
+        control(pHud, "hudbutton", 0, 0);
+    }
     pHud->setMouseButtonMask(1);
+    send(ScriptedEvent::move(10, 10));
     mark();
-    // The right button passes the left-only hud by.
+    // The right button passes the left-only hud (and its button) by.
     send(ScriptedEvent::down(4, 10, 10));
     EXPECT_THAT(m_journal, ElementsAre("play:down 4 10,10"));
     mark();
     send(ScriptedEvent::down(1, 10, 10));
-    EXPECT_THAT(m_journal, ElementsAre("hud:down 1 10,10", "play:down 1 10,10"));
+    EXPECT_EQ(lines({"hudbutton:down 1"}, {"hud:down 1 10,10", "play:down 1 10,10"}), m_journal);
     // Without input-below the walk stops at the hud even when its mask does not match.
     pHud->removeFlags(GameMode::kInputBelow);
     mark();
     send(ScriptedEvent::down(4, 10, 10));
     EXPECT_THAT(m_journal, IsEmpty());
-    // A motion reaches the modes' move hooks down to the first that takes it.
+    // A motion reaches the hovered control and the modes' move hooks down to the first that takes
+    // it.
     pHud->addFlags(GameMode::kInputBelow);
     pHud->m_answers["move"] = true;
     mark();
     send(ScriptedEvent::move(15, 25));
-    EXPECT_THAT(m_journal, ElementsAre("hud:move 15,25"));
+    EXPECT_EQ(lines({"hudbutton:move 15,25"}, {"hud:move 15,25"}), m_journal);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/app_harness.h"
 #include "support/fake_drivers.h"
 #include "support/mem_image.h"
+#include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -152,9 +153,10 @@ TEST_F(GameAppResourcesTest, ArchiveIsMountedAndMissingArchiveNamesTheError) {
     std::string sArchive = m_harness.dir() + "/data.dat";
     qoxtest::writeFileBytes(sSpec, "{\"entries\": [[\"" + std::string("4c6f676f2e706e67") + "\", \"" +
                                        std::string("6172636869766564") + "\"]]}");
-    std::string sCommand = "python3 " + std::string(QOX_SOURCE_DIR) +
-                           "/orv2/tests/support/resource_archive.py write " + sSpec + " " + sArchive;
-    ASSERT_EQ(0, std::system(sCommand.c_str()));
+    ASSERT_EQ(0,
+              qoxtest::runPythonFile(std::string(QOX_SOURCE_DIR) + "/orv2/tests/support/resource_archive.py",
+                                     {"write", sSpec, sArchive})
+                  .nExitCode);
     m_harness.mount({{"logo.png", "memory"}});
     app().addResourceFile(sArchive.c_str(), true);
     EXPECT_EQ("archived", bytesOf(app().getResource("logo.png")));

@@ -5,6 +5,7 @@
 
 #include "fenlow/app/gamemode.h"
 #include "support/app_harness.h"
+#include "support/python_oracle.h"
 #include "support/recording_mode.h"
 #include "support/virtual_platform.h"
 
@@ -13,7 +14,9 @@
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using qoxtest::Journal;
 using qoxtest::RecordingMode;
@@ -24,22 +27,17 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// Runs a Python program, written into sFolder, with the arguments; its standard output.
-std::string python(const std::string& sFolder, const std::string& sProgram, const std::string& sArgs) {
-    std::string sScript = sFolder + "/settings_oracle.py";
-    qoxtest::writeFileBytes(sScript, sProgram);
-    std::string sCommand = "python3 " + sScript + " " + sArgs;
-    FILE* pPipe = popen(sCommand.c_str(), "r");
-    std::string sOut;
-    char buf[256];
-    size_t n = 0;
-    while (pPipe != nullptr && (n = fread(buf, 1, sizeof(buf), pPipe)) > 0) {
-        sOut.append(buf, n);
+// Runs a Python program with the arguments (split at blanks); its standard output, after the
+// expectation that it ended well.
+std::string python(const std::string& sProgram, const std::string& sArgs) {
+    std::vector<std::string> args;
+    std::istringstream words(sArgs);
+    for (std::string sWord; words >> sWord;) {
+        args.push_back(sWord);
     }
-    if (pPipe != nullptr) {
-        pclose(pPipe);
-    }
-    return sOut;
+    qoxtest::PythonResult result = qoxtest::runPython(sProgram, args);
+    EXPECT_EQ(0, result.nExitCode) << sArgs;
+    return result.sOutput;
 }
 
 // Reads a settings file on its own: "key=value" lines, sorted by key.
@@ -107,8 +105,8 @@ protected:
     void TearDown() override { delete m_pApp; }
 
     std::string file() const { return GameApp::getConfigFile().c_str(); }
-    std::string read() { return python(m_user.folders().root(), kReader, file()); }
-    void write(const std::string& sPairs) { python(m_user.folders().root(), kWriter, file() + " " + sPairs); }
+    std::string read() { return python(kReader, file()); }
+    void write(const std::string& sPairs) { python(kWriter, file() + " " + sPairs); }
 
     TempUser m_user;
     Journal m_journal; // outlives the application, which deletes the modes writing into it

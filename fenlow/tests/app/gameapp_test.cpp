@@ -29,41 +29,18 @@ bool contains(const std::string& sText, const std::string& sPart) {
     return sText.find(sPart) != std::string::npos;
 }
 
-// A temporary folder with XDG_DATA_HOME pointing into it and no log open, for tests that build
-// their GameApp by hand.
+// The per-user folders in a temporary folder and no log open, for tests that build their
+// GameApp by hand.
 class BareAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string sTemplate = std::string(QOX_TEST_OUT_DIR) + "/bare-XXXXXX";
-        std::vector<char> buf(sTemplate.begin(), sTemplate.end());
-        buf.push_back('\0');
-        ASSERT_NE(nullptr, mkdtemp(buf.data()));
-        m_sDir = buf.data();
-        const char* pNames[] = {"HOME", "XDG_DATA_HOME"};
-        const char* pSubs[] = {"/home", "/data"};
-        for (int i = 0; i < 2; ++i) {
-            const char* pOld = std::getenv(pNames[i]);
-            m_saved.push_back({pNames[i], pOld != nullptr ? pOld : ""});
-            m_had.push_back(pOld != nullptr);
-            setenv(pNames[i], (m_sDir + pSubs[i]).c_str(), 1);
-        }
-        mkdir((m_sDir + "/home").c_str(), 0700);
+        m_sDir = m_folders.root();
         GameApp::closeLog();
     }
-    void TearDown() override {
-        GameApp::closeLog();
-        for (size_t i = 0; i < m_saved.size(); ++i) {
-            if (m_had[i]) {
-                setenv(m_saved[i].first.c_str(), m_saved[i].second.c_str(), 1);
-            } else {
-                unsetenv(m_saved[i].first.c_str());
-            }
-        }
-        qoxtest::removeTree(m_sDir);
-    }
-    std::string m_sDir;
-    std::vector<std::pair<std::string, std::string>> m_saved; // variable, old value
-    std::vector<bool> m_had;                                  // the variable was set
+    void TearDown() override { GameApp::closeLog(); }
+
+    qoxtest::UserFolders m_folders; // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME
+    std::string m_sDir;             // the folder holding them
 };
 
 TEST_F(BareAppTest, InstanceLivesFromConstructorToDestructor) {
@@ -330,6 +307,11 @@ public:
 
 TEST_F(GameAppTest, EmergencyExitShutsThePlatformDownOnceAndExitsWithOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the whole test again, harness included, and never gets to remove the
+    // harness's folder: it makes it inside this one, which goes with this harness.
+    const char* pOldTmp = std::getenv("TMPDIR");
+    const std::string sOldTmp = pOldTmp != nullptr ? pOldTmp : "";
+    setenv("TMPDIR", m_harness.dir().c_str(), 1);
     EXPECT_EXIT(
         {
             delete m_harness.platform();
@@ -337,6 +319,11 @@ TEST_F(GameAppTest, EmergencyExitShutsThePlatformDownOnceAndExitsWithOne) {
             GameApp::emergencyExit();
         },
         ::testing::ExitedWithCode(1), "^shutdown\n$");
+    if (pOldTmp != nullptr) {
+        setenv("TMPDIR", sOldTmp.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
 }
 
 } // namespace

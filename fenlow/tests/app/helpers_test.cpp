@@ -20,14 +20,20 @@ namespace {
 // Must stay the first test of the file: nothing has reset the clock yet in this process.
 TEST(ClockLogTest, FirstCheckpointWithoutResetCountsFromProcessStartTwice) {
     AppHarness harness;
+    // Late enough that a count from anything but the process start shows.
+    while (clockNowMs() < 60) {
+    }
     testing::internal::CaptureStdout();
     clockCheckpoint("boot");
     std::string sOut = testing::internal::GetCapturedStdout();
+    double fNow = static_cast<double>(clockNowMs()) / 1000.0;
     std::smatch match;
     ASSERT_TRUE(std::regex_match(
         sOut, match, std::regex(R"(CLOCK : boot : ( *[0-9]+\.[0-9]{2}) \[acc ( *[0-9]+\.[0-9]{2})\]\n)")))
         << sOut;
     EXPECT_EQ(match[1].str(), match[2].str());
+    EXPECT_GE(std::stod(match[1].str()), 0.06);
+    EXPECT_LE(std::stod(match[1].str()), fNow + 0.005);
     EXPECT_NE(harness.readLog().find(sOut), std::string::npos);
 }
 

@@ -194,6 +194,25 @@ TEST_F(ParticleTest, RectangleEmissionDrawsEveryValueInOrder) {
     }
 }
 
+TEST_F(ParticleTest, EmittedParticlesShowTheirBirthLookAtOnce) {
+    SmartPtr<ParticleEmitter> pEmitter = new ParticleEmitter(&m_mode);
+    pEmitter->addImageType(solid(4, 4), 0);
+    pEmitter->setLifetimeRange(4.0f, 4.0f);
+    pEmitter->setFadeFractions(0.5f, 0.5f);
+    pEmitter->setStartScaleRange(2.0f, 2.0f);
+    pEmitter->setEndScaleRange(4.0f, 4.0f);
+    pEmitter->setStartAngleRange(30.0f, 30.0f);
+    pEmitter->setEndAngleRange(60.0f, 60.0f);
+    pEmitter->emit(1);
+    ASSERT_EQ(1, pEmitter->getParticleCount());
+    // Age 0, before any update: faded out, at the start scale and angle (not the sprite's
+    // defaults of full alpha, scale 1 and angle 0 for the first frame).
+    SmartPtr<Sprite> pSprite = pEmitter->getParticles().get(0)->getSprite();
+    EXPECT_FLOAT_EQ(0.0f, pSprite->getAlpha());
+    EXPECT_FLOAT_EQ(2.0f, pSprite->getScaleX());
+    EXPECT_FLOAT_EQ(30.0f, pSprite->getRotation());
+}
+
 TEST_F(ParticleTest, RadialEmissionStaysInItsAngleRangeAndFliesOutward) {
     SmartPtr<ParticleEmitter> pEmitter = new ParticleEmitter(&m_mode);
     pEmitter->addImageType(solid(1, 1), 0);

@@ -270,6 +270,15 @@ TEST_F(SequenceTest, CallbacksFireAtTheirTurn) {
     EXPECT_EQ((Journal{"tick", "cb:1/2", "tick", "cb:5/6", "tick"}), take());
     EXPECT_EQ(0, m_pSprite->getControllerCount());
 
+    // One other controller, later in the walk, is waited for as well.
+    m_pSprite->addController(new SCCallbackWhenDone(&m_target, 7, 8));
+    m_pSprite->addController(new SCDelay(1.0f));
+    tick(0.5f);
+    tick(0.5f); // the delay ends after the callback's turn
+    tick(0.5f);
+    EXPECT_EQ((Journal{"tick", "tick", "tick", "cb:7/8"}), take());
+    EXPECT_EQ(0, m_pSprite->getControllerCount());
+
     // A null target is skipped.
     m_pSprite->addController(new SCCallback(nullptr, 1, 1));
     m_mode.tick(0.1f);

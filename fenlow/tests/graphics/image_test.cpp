@@ -442,6 +442,23 @@ TEST_F(ImageTest, MultiplyAlphaKeepsZeroAndFullFactorChangesNothing) {
     EXPECT_EQ(200, pSheet->getPixel(0, 0).a);
 }
 
+TEST_F(ImageTest, MultiplyAlphaSaturates) {
+    struct Case {
+        int nAlpha;
+        int nFactor;
+        int nExpected; // min(max(alpha * factor / 256, 0), 255)
+    };
+    const Case kCases[] = {{255, 382, 255},    {255, 257, 255}, {200, 300, 234}, {255, 256, 255},
+                           {2, 300, 2},        {255, -127, 0},  {1, -1, 0},      {255, 8388607, 255},
+                           {255, -8388607, 0}, {128, 0, 0},     {64, 512, 128}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "alpha " << c.nAlpha << " x " << c.nFactor);
+        SmartPtr<MemImage> pImage(new MemImage(1, 1, true, Color(9, 8, 7, c.nAlpha)));
+        pImage->multiplyAlpha(c.nFactor);
+        EXPECT_EQ(Color(9, 8, 7, c.nExpected), pImage->getPixel(0, 0));
+    }
+}
+
 TEST_F(ImageTest, CopyAlphaFromMaskAlphaOrRed) {
     SmartPtr<MemImage> pImage(new MemImage(2, 1, false, Color(10, 20, 30, 255)));
     SmartPtr<MemImage> pRedMask = row({0, 180, 255});
@@ -451,8 +468,12 @@ TEST_F(ImageTest, CopyAlphaFromMaskAlphaOrRed) {
     EXPECT_EQ(Color(10, 20, 30, 180), pImage->getPixel(1, 0));
 
     SmartPtr<MemImage> pAlphaMask(new MemImage(2, 1, true, Color(255, 255, 255, 66)));
+    int nGeometryChanges = pImage->m_nGeometryChanges;
     pImage->copyAlphaFrom(pAlphaMask);
     EXPECT_EQ(66, pImage->getPixel(1, 0).a);
+    // Announced as a change of geometry, so renderers rebuild the image's textures whole, not
+    // as a change of pixels.
+    EXPECT_EQ(nGeometryChanges + 1, pImage->m_nGeometryChanges);
 
     SmartPtr<MemImage> pSmall = row({1});
     try {

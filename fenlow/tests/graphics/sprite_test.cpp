@@ -438,6 +438,14 @@ TEST_F(SpriteAppTest, PolygonStampIsTheFrameCounter) {
     EXPECT_EQ(m_harness.app().getFrameCounter(), pSprite->getPolygonStamp());
     EXPECT_EQ(3, pSprite->getPolygon().getLength());
     EXPECT_EQ(Point(5, 0), pSprite->getPolygon().get(1));
+    // A later frame gives a later stamp, so renderers rebuild an outline of the same length.
+    int nStamp = pSprite->getPolygonStamp();
+    int nLast = 0;
+    int nNext = 0;
+    m_harness.app().runFrame(nLast, nNext, false);
+    pSprite->setPolygon(lOutline);
+    EXPECT_GT(pSprite->getPolygonStamp(), nStamp);
+    EXPECT_EQ(m_harness.app().getFrameCounter(), pSprite->getPolygonStamp());
 }
 
 // Counts full-screen redraw requests.

@@ -12,7 +12,7 @@
 
 using qoxtest::listFolder;
 using qoxtest::UserFolders;
-using qoxtest::writeTextFile;
+using qoxtest::writeFileBytes;
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST(Registry, FileIsPrivateAndWrittenWhole) {
 
 TEST(Registry, ASettingsFolderThatCannotBeMadeFailsEveryCall) {
     UserFolders folders;
-    ASSERT_TRUE(writeTextFile(folders.path("file"), ""));
+    ASSERT_TRUE(writeFileBytes(folders.path("file"), ""));
     folders.setEnv("XDG_CONFIG_HOME", folders.path("file/config").c_str());
     EXPECT_FALSE(createRegistryKey(HKEY_CURRENT_USER, kKey));
     EXPECT_FALSE(writeRegistryString(HKEY_CURRENT_USER, "", "url", "x"));

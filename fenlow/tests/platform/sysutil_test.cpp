@@ -2,6 +2,7 @@
 
 #include "orv2/memstream.h"
 #include "orv2/random.h"
+#include "support/python_oracle.h"
 #include "support/user_folders.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,12 @@ std::string toHex(const std::vector<unsigned char>& bytes) {
     return sHex;
 }
 
-// Standard output of a shell command, without its last line feed.
-std::string runCommand(const std::string& sCommand) {
-    std::string sOut;
-    FILE* pPipe = popen(sCommand.c_str(), "r");
-    if (pPipe == nullptr) {
-        return sOut;
-    }
-    char aBuf[4096];
-    size_t n;
-    while ((n = fread(aBuf, 1, sizeof(aBuf), pPipe)) > 0) {
-        sOut.append(aBuf, n);
-    }
-    pclose(pPipe);
+// Standard output of a Python program run with the arguments, without its last line feed,
+// after the expectation that it ended well.
+std::string pythonOutput(const std::string& sProgram, const std::vector<std::string>& args = {}) {
+    qoxtest::PythonResult result = qoxtest::runPython(sProgram, args);
+    EXPECT_EQ(0, result.nExitCode) << sProgram;
+    std::string sOut = result.sOutput;
     if (!sOut.empty() && sOut.back() == '\n') {
         sOut.pop_back();
     }
@@ -89,9 +83,9 @@ TEST(EncodeBytes, LengthsAndSymbolsMatchUrlSafeBase64OfZeroFilledGroups) {
         ORV::String sText = encodeBytes(bytes.data(), nLength);
         EXPECT_EQ(sText.length(), 4 * ((nLength + 2) / 3)) << nLength;
         std::string sExpected =
-            runCommand("python3 -c 'import base64,sys; d=bytes.fromhex(sys.argv[1]); "
-                       "print(base64.urlsafe_b64encode(d + bytes(-len(d) % 3)).decode())' " +
-                       toHex(bytes));
+            pythonOutput("import base64,sys; d=bytes.fromhex(sys.argv[1]); "
+                         "print(base64.urlsafe_b64encode(d + bytes(-len(d) % 3)).decode())",
+                         {toHex(bytes)});
         EXPECT_EQ(std::string(sText.c_str()), sExpected) << nLength;
     }
 }
@@ -149,7 +143,7 @@ TEST(DecodeBytes, ForeignTextNeverReadsPastItsEnd) {
 TEST(IsFolderWritable, ProbesWithoutLeavingOrTouchingFiles) {
     UserFolders folders;
     std::string sHome = folders.path("home") + "/";
-    EXPECT_TRUE(qoxtest::writeTextFile(sHome + "plain", "x"));
+    EXPECT_TRUE(qoxtest::writeFileBytes(sHome + "plain", "x"));
     EXPECT_TRUE(isFolderWritable(sHome.c_str()));
     EXPECT_EQ(listFolder(sHome), std::vector<std::string>{"plain"});
     // A folder below a regular file and a missing folder cannot take a file.
@@ -175,11 +169,11 @@ TEST(IsFolderWritable, AProbeNameThatExistsIsDrawnAgain) {
         unsigned nLow = random.nextU32();
         char aName[32];
         std::snprintf(aName, sizeof(aName), "%08X%08X", nHigh, nLow);
-        EXPECT_TRUE(qoxtest::writeTextFile(sFolder + aName, "keep"));
+        EXPECT_TRUE(qoxtest::writeFileBytes(sFolder + aName, "keep"));
         bool bWritable = isFolderWritable(sFolder.c_str());
         bool bSameSecond = time(nullptr) == nBefore;
         EXPECT_TRUE(bWritable);
-        EXPECT_EQ(runCommand("cat '" + sFolder + aName + "'"), "keep");
+        EXPECT_EQ(qoxtest::readFileBytes(sFolder + aName), "keep");
         EXPECT_EQ(listFolder(sFolder), std::vector<std::string>{aName});
         unlink((sFolder + aName).c_str());
         if (bSameSecond) {
@@ -208,18 +202,18 @@ TEST(GetAppDataFolder, CreatesTheSubPathOrFallsBack) {
         {"first level blocked by a file",
          [](UserFolders& f) {
              mkdir(f.path("data").c_str(), 0700);
-             EXPECT_TRUE(qoxtest::writeTextFile(f.path("data/Maker"), ""));
+             EXPECT_TRUE(qoxtest::writeFileBytes(f.path("data/Maker"), ""));
          },
          "Maker\\Game", "home/"},
         {"data folder below a file",
          [](UserFolders& f) {
-             EXPECT_TRUE(qoxtest::writeTextFile(f.path("file"), ""));
+             EXPECT_TRUE(qoxtest::writeFileBytes(f.path("file"), ""));
              f.setEnv("XDG_DATA_HOME", f.path("file/data").c_str());
          },
          "Maker\\Game", "home/"},
         {"data and home folders below a file",
          [](UserFolders& f) {
-             EXPECT_TRUE(qoxtest::writeTextFile(f.path("file"), ""));
+             EXPECT_TRUE(qoxtest::writeFileBytes(f.path("file"), ""));
              f.setEnv("XDG_DATA_HOME", f.path("file/data").c_str());
              f.setEnv("HOME", f.path("file/home").c_str());
          },
@@ -261,7 +255,7 @@ TEST(CreateFolderPath, MakesEveryLevelOrReportsTheFileInTheWay) {
     EXPECT_TRUE(createFolderPath(folders.path("a/b/c/").c_str()));
     EXPECT_TRUE(isFolder(folders.path("a/b/c")));
     EXPECT_TRUE(createFolderPath(folders.path("a/b").c_str()));
-    EXPECT_TRUE(qoxtest::writeTextFile(folders.path("a/file"), ""));
+    EXPECT_TRUE(qoxtest::writeFileBytes(folders.path("a/file"), ""));
     EXPECT_FALSE(createFolderPath(folders.path("a/file/d").c_str()));
     EXPECT_FALSE(createFolderPath(folders.path("a/file").c_str()));
     EXPECT_FALSE(createFolderPath(""));
@@ -279,7 +273,7 @@ TEST(UserFolderPaths, FollowTheEnvironment) {
     EXPECT_EQ(std::string(getUserDataFolder().c_str()), folders.path("home/.local/share/"));
     // Without HOME, the password database gives the home folder.
     folders.setEnv("HOME", nullptr);
-    std::string sHome = runCommand("python3 -c 'import os,pwd; print(pwd.getpwuid(os.geteuid()).pw_dir)'");
+    std::string sHome = pythonOutput("import os,pwd; print(pwd.getpwuid(os.geteuid()).pw_dir)");
     if (sHome.empty() || sHome.back() != '/') {
         sHome += "/";
     }
@@ -321,6 +315,7 @@ TEST(GetFullPath, ResolvesWithoutTheDisk) {
 }
 
 TEST(GetUserName, MatchesThePasswordDatabase) {
-    EXPECT_EQ(std::string(getUserName().c_str()), runCommand("id -un"));
+    EXPECT_EQ(std::string(getUserName().c_str()),
+              pythonOutput("import os,pwd; print(pwd.getpwuid(os.geteuid()).pw_name)"));
     EXPECT_STREQ(getFolderPrefix().c_str(), "");
 }

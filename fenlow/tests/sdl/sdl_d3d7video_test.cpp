@@ -423,6 +423,17 @@ TEST_F(D3D7VideoTest, PolygonsAreDrawnFlatInTheSpriteColour) {
     m_pDriver->renderFrame();
     EXPECT_EQ(0u, screenPixel(140, 100));
     EXPECT_NE(0u, screenPixel(98, 78));
+    // An outline moved in a later frame with the same number of points is taken by its stamp.
+    int nLast = 0;
+    int nNext = 0;
+    m_app.app().runFrame(nLast, nNext, false);
+    for (int i = 0; i < lPoints.getLength(); ++i) {
+        lPoints[i] = Point(lPoints[i].x + 30.0f, lPoints[i].y + 30.0f);
+    }
+    pPoly->setPolygon(lPoints);
+    m_pDriver->renderFrame();
+    EXPECT_EQ(0u, screenPixel(98, 78));
+    EXPECT_NE(0u, screenPixel(128, 108));
 }
 
 TEST_F(D3D7VideoTest, LetterboxBarsAreOpaqueBlackBesideTheLogicalScreen) {

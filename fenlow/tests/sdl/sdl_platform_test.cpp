@@ -599,7 +599,7 @@ TEST_F(SDLPlatformTest, OpenURLHandsTheTargetToTheReplaceableOpener) {
 TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingOrLeavingChildren) {
     std::string sBin = m_folders.path("bin");
     ASSERT_EQ(0, mkdir(sBin.c_str(), 0700));
-    ASSERT_TRUE(qoxtest::writeTextFile(
+    ASSERT_TRUE(qoxtest::writeFileBytes(
         sBin + "/xdg-open", "#!/bin/sh\n"
                             "dir=$(dirname \"$0\")\n"
                             "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
@@ -633,7 +633,7 @@ TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingO
     EXPECT_EQ(std::string("1\n") + pTarget + "\nclosed\n", sArgs);
     // openURL returned while the program still waits for its release.
     EXPECT_NE(0, access((sBin + "/done").c_str(), F_OK));
-    ASSERT_TRUE(qoxtest::writeTextFile(sBin + "/release", ""));
+    ASSERT_TRUE(qoxtest::writeFileBytes(sBin + "/release", ""));
     bool bDone = false;
     for (int i = 0; i < 400 && !bDone; ++i) {
         bDone = access((sBin + "/done").c_str(), F_OK) == 0;

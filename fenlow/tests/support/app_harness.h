@@ -1,15 +1,17 @@
-// A GameApp on test doubles for the duration of a test: the per-user folders (HOME,
-// XDG_DATA_HOME, XDG_CONFIG_HOME) point into a fresh temporary folder, the log is opened there
-// before the application is made, and the application gets a FakePlatform with a
-// FakeVideoDriver, a FakeAudioDriver (as the audio driver in use, available) and a
-// MemImageFactory, with the caches connected to their loaders. Everything goes when the
-// harness goes.
+// A GameApp on test doubles for the duration of a test: the per-user folders point into a
+// fresh temporary folder (UserFolders), the log is opened there before the application is
+// made, and the application gets a FakePlatform with a FakeVideoDriver, a FakeAudioDriver (as
+// the audio driver in use, available) and a MemImageFactory, with the caches connected to
+// their loaders. Everything goes when the harness goes.
 #pragma once
 
 #include "fenlow/app/gameapp.h"
 #include "orv2/resource.h"
+#include "support/exception_text.h"
 #include "support/fake_drivers.h"
 #include "support/mem_image.h"
+#include "support/temp_dir.h"
+#include "support/user_folders.h"
 
 #include <functional>
 #include <map>
@@ -36,35 +38,15 @@ public:
     ORV::MemoryResourceProvider* mount(const std::map<std::string, std::string>& files,
                                        bool bAtFront = false);
     // The temporary folder (no trailing "/").
-    const std::string& dir() const { return m_sDir; }
-    std::string logPath() const { return m_sDir + "/test.log"; }
+    const std::string& dir() const { return m_folders.root(); }
+    std::string logPath() const { return m_folders.path("test.log"); }
     // The log's content so far ("" when there is none).
     std::string readLog() const;
 
 private:
-    std::string m_sDir;                                                      // temporary folder
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_env; // name, (was set, value)
-    GameApp* m_pApp;                                                         // owned
-    FakePlatform* m_pPlatform;                                               // owned by the application
+    UserFolders m_folders;     // the temporary folder and the per-user folders in it
+    GameApp* m_pApp;           // owned
+    FakePlatform* m_pPlatform; // owned by the application
 };
-
-// The message of the exception of class E that fnRun throws; "(no exception)" when it throws
-// none.
-template <class E>
-std::string thrownMessage(const std::function<void()>& fnRun) {
-    try {
-        fnRun();
-    } catch (const E& e) {
-        return e.getMessage();
-    }
-    return "(no exception)";
-}
-
-// The bytes of a file on disk ("" when it cannot be read).
-std::string readFileBytes(const std::string& sPath);
-// Writes the bytes to a file (creating or replacing it).
-void writeFileBytes(const std::string& sPath, const std::string& sBytes);
-// Removes a folder and everything in it.
-void removeTree(const std::string& sPath);
 
 } // namespace qoxtest

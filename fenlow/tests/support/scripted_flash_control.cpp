@@ -1,6 +1,7 @@
 #include "support/scripted_flash_control.h"
 
 #include "orv2/error.h"
+#include "support/python_oracle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -183,22 +184,15 @@ body += b"\x00\x00"  # End tag
 head = (b"CWS" if compressed else b"FWS") + bytes([10]) + struct.pack("<I", 8 + len(body))
 open(path, "wb").write(head + (zlib.compress(body) if compressed else body))
 )PY";
-    const std::string sScript = sDir + "/write_swf.py";
-    FILE* pFile = std::fopen(sScript.c_str(), "w");
-    if (pFile == nullptr) {
-        throw std::runtime_error("cannot write " + sScript);
-    }
-    std::fputs(kScript, pFile);
-    std::fclose(pFile);
     const std::string sPath = sDir + "/" + sName;
     char pRate[64];
     std::snprintf(pRate, sizeof(pRate), "%.6f", fFrameRate);
-    const std::string sCommand = "python3 '" + sScript + "' '" + sPath + "' " + (bCompressed ? "1 " : "0 ") +
-                                 std::to_string(nXMin) + " " + std::to_string(nXMax) + " " +
-                                 std::to_string(nYMin) + " " + std::to_string(nYMax) + " " + pRate + " " +
-                                 std::to_string(nFrameCount) + " " + std::to_string(nBits);
-    if (std::system(sCommand.c_str()) != 0) {
-        throw std::runtime_error("python3 failed: " + sCommand);
+    PythonResult result =
+        runPython(kScript, {sPath, bCompressed ? "1" : "0", std::to_string(nXMin), std::to_string(nXMax),
+                            std::to_string(nYMin), std::to_string(nYMax), pRate, std::to_string(nFrameCount),
+                            std::to_string(nBits)});
+    if (result.nExitCode != 0) {
+        throw std::runtime_error("python3 failed to write " + sPath);
     }
     return sPath;
 }

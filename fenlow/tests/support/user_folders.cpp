@@ -11,14 +11,10 @@
 
 namespace qoxtest {
 
-UserFolders::UserFolders() {
-    std::string sTemplate = std::string(QOX_TEST_OUT_DIR) + "/user-XXXXXX";
-    std::vector<char> name(sTemplate.begin(), sTemplate.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
+UserFolders::UserFolders() : m_dir("user") {
+    if (m_dir.path().empty()) {
         std::abort();
     }
-    m_sRoot = name.data();
     mkdir(path("home").c_str(), 0700);
     setEnv("HOME", path("home").c_str());
     setEnv("XDG_DATA_HOME", path("data").c_str());
@@ -33,8 +29,6 @@ UserFolders::~UserFolders() {
             unsetenv(it->first.c_str());
         }
     }
-    std::error_code error;
-    std::filesystem::remove_all(m_sRoot, error);
 }
 
 void UserFolders::setEnv(const char* pName, const char* pValue) {
@@ -45,15 +39,6 @@ void UserFolders::setEnv(const char* pName, const char* pValue) {
     } else {
         unsetenv(pName);
     }
-}
-
-bool writeTextFile(const std::string& sPath, const std::string& sText) {
-    FILE* pFile = std::fopen(sPath.c_str(), "wb");
-    if (pFile == nullptr) {
-        return false;
-    }
-    bool bOk = std::fwrite(sText.data(), 1, sText.size(), pFile) == sText.size();
-    return std::fclose(pFile) == 0 && bOk;
 }
 
 std::vector<std::string> listFolder(const std::string& sPath) {

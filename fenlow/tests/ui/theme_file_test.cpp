@@ -567,7 +567,8 @@ TEST_F(ThemeTest, LoadingStopsAtTheFirstErrorAndKeepsWhatWasRead) {
     m_harness.mount(
         {{"broken.theme", "buttonstyle a\nframestyle f\nframe top edge_h\nbogus\nbuttonstyle b\n"}});
     SmartPtr<Theme> pTheme = new Theme();
-    EXPECT_NE(qoxtest::exceptionText([&] { pTheme->load("broken.theme"); }), "no exception");
+    EXPECT_EQ(qoxtest::exceptionText([&] { pTheme->load("broken.theme"); }),
+              "BadStateException: Theme::load : Unknown command bogus");
     EXPECT_TRUE(pTheme->hasButtonStyle("a"));
     EXPECT_FALSE(pTheme->hasButtonStyle("b"));
     // The style read so far got its borders all the same.

@@ -4,22 +4,12 @@
 
 #include "orv2/memstream.h"
 #include "orv2/stream.h"
+#include "support/exception_text.h"
 
 #include <functional>
 #include <string>
 
 namespace qoxtest {
-
-// The message of the exception of class E that fnRun throws; "" when it throws none.
-template <class E>
-std::string thrownMessage(const std::function<void()>& fnRun) {
-    try {
-        fnRun();
-    } catch (const E& e) {
-        return e.getMessage();
-    }
-    return "";
-}
 
 // Bytes from hex text; blanks between digit pairs are ignored ("12 03 61").
 std::string fromHex(const std::string& sHex);

@@ -56,6 +56,14 @@ PythonResult runPython(const std::string& sScript, const std::vector<std::string
     return result;
 }
 
+PythonResult runPythonFile(const std::string& sPath, const std::vector<std::string>& args) {
+    std::vector<std::string> fileArgs{sPath};
+    fileArgs.insert(fileArgs.end(), args.begin(), args.end());
+    return runPython(
+        "import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')",
+        fileArgs);
+}
+
 std::vector<std::string> splitLines(const std::string& sText) {
     std::vector<std::string> lines;
     size_t nStart = 0;

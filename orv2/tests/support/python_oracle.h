@@ -1,5 +1,7 @@
-// Runs Python 3 as an independent oracle for tests: the script gets the given environment
-// additions (for example TZ) and its standard output comes back as text.
+// The one way the tests of every layer run Python 3 as an independent oracle: the script gets
+// the given environment additions (for example TZ) and its exit status and standard output come
+// back; callers check the status, so a script that fails cannot pass for one that printed
+// nothing.
 #pragma once
 
 #include <string>
@@ -17,6 +19,9 @@ struct PythonResult {
 // process's environment. Standard error passes through to the test's output.
 PythonResult runPython(const std::string& sScript, const std::vector<std::string>& args = {},
                        const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// Runs the Python file at sPath as `python3 sPath arg...` would.
+PythonResult runPythonFile(const std::string& sPath, const std::vector<std::string>& args = {});
 
 // Splits text at line feeds; a final line feed gives no empty last line.
 std::vector<std::string> splitLines(const std::string& sText);

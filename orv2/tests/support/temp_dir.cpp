@@ -19,16 +19,8 @@ int removeEntry(const char* pPath, const struct stat*, int, struct FTW*) {
 } // namespace
 
 TempDir::TempDir(const char* pTag) {
-    std::string sBase;
-#ifdef QOX_TEST_OUT_DIR
-    struct stat st;
-    if (stat(QOX_TEST_OUT_DIR, &st) == 0 && S_ISDIR(st.st_mode)) {
-        sBase = QOX_TEST_OUT_DIR;
-    }
-#endif
-    if (sBase.empty()) {
-        sBase = "/tmp";
-    }
+    const char* pTmp = std::getenv("TMPDIR");
+    std::string sBase = pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp";
     std::string sTemplate = sBase + "/" + pTag + "-XXXXXX";
     std::vector<char> buf(sTemplate.begin(), sTemplate.end());
     buf.push_back('\0');
@@ -39,8 +31,12 @@ TempDir::TempDir(const char* pTag) {
 
 TempDir::~TempDir() {
     if (!m_sPath.empty()) {
-        nftw(m_sPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        removeTree(m_sPath);
     }
+}
+
+void removeTree(const std::string& sPath) {
+    nftw(sPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool writeFileBytes(const std::string& sPath, const std::string& sBytes) {

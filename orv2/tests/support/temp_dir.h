@@ -1,5 +1,6 @@
-// A fresh folder for one test (mkdtemp under the build tree's test-output folder, or /tmp when
-// that is missing), removed with everything in it when the object goes.
+// Scratch folders and files for the tests of every layer: a fresh folder for one test (made
+// under TMPDIR, else /tmp), removed with everything in it when the object goes; whole-file
+// reads and writes.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ private:
     std::string m_sPath; // the folder made; empty when mkdtemp failed
 };
 
+// Removes a folder and everything in it.
+void removeTree(const std::string& sPath);
 // Writes sBytes to sPath (created or truncated); false when that fails.
 bool writeFileBytes(const std::string& sPath, const std::string& sBytes);
 // The whole content of sPath; empty when it cannot be read.
