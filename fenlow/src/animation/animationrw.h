@@ -1,5 +1,5 @@
-// Animation scripts (".anim"): AnimationLoader turns a script into an Animation, AnimationSaver
-// writes an Animation back as a script into a resource archive being compiled.
+// Animation scripts (".anim"): AnimationLoader turns a script into an Animation
+// (AnimationSaver, in animationsaver.h, writes one back).
 //
 // The script language. The resource's text (up to its first NUL) is split into lines at every
 // CR and LF; completely empty lines vanish (they are not counted). Each line loses everything
@@ -30,7 +30,7 @@
 // or one that includes it) and a script that ends inside an "if" block are refused with
 // AnimationParserException.
 //
-// Main thread only; loaders and savers need the application object (GameApp::get).
+// Main thread only; loaders need the application object (GameApp::get).
 #pragma once
 
 #include "fenlow/animation/animation.h"
@@ -40,12 +40,6 @@
 #include "orv2/list_impl.h"
 #include "orv2/refcount.h"
 #include "orv2/str.h"
-
-namespace ORV {
-class MemStream;
-class ResourceFileCompiler;
-class Stream;
-} // namespace ORV
 
 // An error in an animation script.
 class AnimationParserException : public ORV::Exception {
@@ -210,73 +204,4 @@ private:
     int m_nStepLines;                             // lines read in the current step
     int m_nFramesAdded;                           // frames this script added
     ORV::SmartPtr<ScriptOrigin> m_pCurrentOrigin; // the script of the current line
-};
-
-// Writes an Animation as a script that AnimationLoader reads back to an equal animation, and
-// stores it, with its frame images, in a resource archive being compiled. Works in steps: one
-// sequence header, one frame image or one frame per step.
-//
-// Script: "fps" with the animation's rate, "default" with its default sequence, its
-// properties ("prop NAME VALUE"), then per sequence (key order) "seq NAME [loop] [fps RATE]",
-// its properties, and per frame "add IMAGE [repeat HOLD]" and the frame's properties. A
-// sequence registered under a further name is written as "seq FIRST" and "alias NAME". Each
-// frame image is stored once, at its first frame, as a PNG resource named
-// "<script>_<sequence ordinal>_<frame index in upper-case hex>.qox" (with "<image>.spec" for a
-// canvas larger than its pixels and "<image>.colorkey" for a colour key), and the script loads
-// it with "load IMAGE" (and "inspos X Y IMAGE" for an insertion point other than (0, 0)).
-//
-// A value the script cannot carry exactly is refused with FatalErrorException: a name or
-// property value that is empty where a token is needed or holds a blank, tab, line break or
-// "#", a rate that no number text reads back to, a hold below 1, an image without pixels, with
-// an image-wide alpha or scale, or with a colour key that is not its bottom-left pixel.
-class AnimationSaver : public ORV::RefCountedObject {
-public:
-    // No animation, archive or text.
-    AnimationSaver();
-    ~AnimationSaver() override;
-    AnimationSaver(const AnimationSaver&) = delete;
-    AnimationSaver& operator=(const AnimationSaver&) = delete;
-
-    // begin, then step until done.
-    void save(ORV::SmartPtr<Animation> pAnimation, ORV::SmartPtr<ORV::ResourceFileCompiler> pArchive,
-              const char* pName);
-    // Keeps the three; writes the rate, default and animation property lines. An animation
-    // without sequences is done here and adds nothing to the archive.
-    void begin(ORV::SmartPtr<Animation> pAnimation, ORV::SmartPtr<ORV::ResourceFileCompiler> pArchive,
-               const char* pName);
-    // Writes the next piece; returns the number of script lines written. After the last
-    // sequence the script is added to the archive under its name.
-    int step();
-    bool isDone() const { return m_lPendingSequences.isEmpty(); }
-    // "prop NAME VALUE" for each own property; returns how many.
-    int writeProps(ORV::SmartPtr<PropHolder> pHolder, ORV::SmartPtr<ORV::Stream> pStream);
-    // The script text written so far.
-    ORV::String getText() const;
-
-    // Writes a PNG file (8-bit RGB, or RGBA for an image with alpha) of the image's stored
-    // pixels as they are stored (pending mirrorings not applied) to the stream.
-    static void encodePNG(Image* pImage, ORV::Stream* pOut);
-
-private:
-    // Throws FatalErrorException "AnimationSaver : <script> : <what>".
-    [[noreturn]] void refuse(const ORV::String& sWhat);
-    // The text as one script token: not empty, without blank, tab, line break or "#".
-    const char* checkToken(const ORV::String& sText, const char* pWhat);
-    // The rate as a number text that reads back to it exactly ("%5.2lf" when that does).
-    ORV::String formatRate(float fRate, const char* pWhat);
-    // Stores the image (and its side resources) under the name; returns the script lines that
-    // load it.
-    ORV::String storeImage(Image* pImage, const ORV::String& sImageName);
-    // Adds the bytes to the archive under the name.
-    void addToArchive(const void* pData, int nSize, const ORV::String& sName);
-
-    ORV::SmartPtr<Animation> m_pAnimation;                 // the animation written
-    ORV::SmartPtr<ORV::ResourceFileCompiler> m_pArchive;   // where script and images go
-    ORV::SmartPtr<ORV::MemStream> m_pText;                 // the script being written
-    ORV::String m_sName;                                   // script name; stem of image names
-    ORV::Hash<Image*, ORV::String> m_hImageNames;          // names given to frame images
-    ORV::Hash<Sequence*, ORV::String> m_hWrittenSequences; // first name each sequence was written under
-    ORV::List<ORV::String> m_lPendingSequences;            // not yet written, next first
-    int m_nSequenceOrdinal;                                // sequences finished
-    int m_nFrame;                                          // next frame; -1 before the header
 };

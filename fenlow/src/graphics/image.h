@@ -272,6 +272,19 @@ protected:
     ORV::String m_sName; // the name loaded under, "" for made images
 };
 
+// Locks an image's pixels for the life of the scope (lock on construction, unlock on
+// destruction); borrows the image.
+class ImagePixelLock {
+public:
+    explicit ImagePixelLock(Image* pImage) : m_pImage(pImage) { m_pImage->lock(); }
+    ~ImagePixelLock() { m_pImage->unlock(); }
+    ImagePixelLock(const ImagePixelLock&) = delete;
+    ImagePixelLock& operator=(const ImagePixelLock&) = delete;
+
+private:
+    Image* m_pImage; // the locked image
+};
+
 // Makes images: loads them by name (the image cache's loader), wraps caller pixels, and makes
 // blank and empty ones. The platform owns its factory.
 class ImageFactory : public IResourceLoader<Image> {

@@ -4,6 +4,7 @@
 // on hostile ones; the script writer's text, its refusals and a round trip through an archive
 // written with ResourceFileCompiler; GameApp's animation cache and background preloader.
 #include "fenlow/animation/animationrw.h"
+#include "fenlow/animation/animationsaver.h"
 #include "fenlow/app/gameapp.h"
 #include "orv2/file.h"
 #include "orv2/memstream.h"
