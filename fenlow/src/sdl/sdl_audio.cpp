@@ -5,6 +5,7 @@
 #include "orv2/resource.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cmath>
 

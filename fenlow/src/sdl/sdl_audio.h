@@ -21,7 +21,9 @@
 #include "orv2/refcount.h"
 #include "orv2/str.h"
 
-#include <SDL_mixer.h>
+// SDL_mixer's sound and music, declared as the library does: only pointers are kept here.
+typedef struct Mix_Chunk Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace ORV {
 class Resource;

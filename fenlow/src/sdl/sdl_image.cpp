@@ -441,6 +441,14 @@ void Surface::setColorKey(Color key) {
     }
 }
 
+bool Surface::hasAlpha() const {
+    return m_pFormat != nullptr && m_pFormat->Amask != 0;
+}
+
+bool Surface::hasPalette() const {
+    return m_pFormat != nullptr && m_pFormat->palette != nullptr;
+}
+
 Color Surface::getColorKey() const {
     if (m_pFormat == nullptr) {
         return Color();

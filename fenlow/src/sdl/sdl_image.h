@@ -24,7 +24,10 @@
 #include "orv2/refcount.h"
 #include "orv2/str.h"
 
-#include <SDL.h>
+// SDL's surface types, declared as SDL does: only pointers and references appear here.
+typedef struct SDL_Surface SDL_Surface;
+typedef struct SDL_PixelFormat SDL_PixelFormat;
+typedef struct SDL_Rect SDL_Rect;
 
 namespace ORV {
 class Resource;
@@ -116,8 +119,8 @@ public:
     Color getColorKey() const;
     bool hasColorKey() const { return m_bHasColorKey; }
     // The format has an alpha channel.
-    bool hasAlpha() const { return m_pFormat != nullptr && m_pFormat->Amask != 0; }
-    bool hasPalette() const { return m_pFormat != nullptr && m_pFormat->palette != nullptr; }
+    bool hasAlpha() const;
+    bool hasPalette() const;
     // The copy of the pixel format; null before the first surface was set.
     const SDL_PixelFormat* getFormat() const { return m_pFormat; }
     void getSize(int& nW, int& nH) const {
@@ -133,7 +136,7 @@ public:
     void unlock();
     // Locks; *ppPixels becomes the address of the rectangle's top-left pixel, *pPitch the
     // bytes per row.
-    void lockRect(const Rect& rect, Uint8** ppPixels, int* pPitch);
+    void lockRect(const Rect& rect, uint8_t** ppPixels, int* pPitch);
     void unlockRect();
 
     // ---- Conversions ----
@@ -239,7 +242,7 @@ public:
     void flipPixelsY() override;
 
     // Locks the surface; the address of the first stored pixel and the bytes per row.
-    void getPixelData(Uint8** ppPixels, int* pPitch);
+    void getPixelData(uint8_t** ppPixels, int* pPitch);
     // The surface viewed; null for an image without pixels.
     ORV::SmartPtr<Surface> getSurface() const { return m_pSurface; }
     // The pixels changed: the surface is stamped and keeps its pixels.
@@ -265,7 +268,7 @@ private:
     static SDLImage* asSDLImage(Image* pImage);
 
     ORV::SmartPtr<Surface> m_pSurface; // the viewed surface; null without pixels
-    Uint8* m_pLockedPixels;            // first stored pixel while locked, else null
+    uint8_t* m_pLockedPixels;            // first stored pixel while locked, else null
     int m_nLockedPitch;                // bytes per row while locked
     DrvImageData* m_pDriverData;       // the driver's data; owned, null until drawn
 };

@@ -7,6 +7,9 @@
 #include "orv2/error.h"
 #include "orv2/resource.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 using ORV::List;
 using ORV::SmartPtr;
 using ORV::String;

@@ -23,8 +23,9 @@
 #include "orv2/refcount.h"
 #include "orv2/str.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+// SDL_ttf's font and SDL's stream, declared as the libraries do: only pointers are kept here.
+typedef struct _TTF_Font TTF_Font;
+typedef struct SDL_RWops SDL_RWops;
 
 namespace ORV {
 class Resource;
