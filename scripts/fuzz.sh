@@ -13,6 +13,12 @@ config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_FUZZ=ON)
 if command -v ccache >/dev/null; then
     config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# Warnings are errors in CI (CI=true) and whenever QOX_WERROR=ON is set.
+werror=${QOX_WERROR:-OFF}
+if [ "${CI:-}" = "true" ]; then
+    werror=ON
+fi
+config+=(-DQOX_WERROR="$werror")
 CC=clang CXX=clang++ cmake -S . -B build/fuzz "${config[@]}"
 cmake --build build/fuzz -j "$(nproc)"
 status=0

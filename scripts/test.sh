@@ -28,6 +28,12 @@ esac
 if command -v ccache >/dev/null; then
     config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# Warnings are errors in CI (CI=true) and whenever QOX_WERROR=ON is set.
+werror=${QOX_WERROR:-OFF}
+if [ "${CI:-}" = "true" ]; then
+    werror=ON
+fi
+config+=(-DQOX_WERROR="$werror")
 cmake -S . -B "$dir" "${config[@]}"
 cmake --build "$dir" -j "$(nproc)"
 # No test may run longer than the timeout, and a run that finds no test at all fails.

@@ -242,6 +242,7 @@ def main():
         f.write("// The built-in system font's glyph sheet: a %d x %d PNG (8-bit grey with alpha), %d bytes.\n"
                 % (w, h, len(data)))
         f.write("// Made by fenlow/tools/make_systemfont.py, which draws the glyphs; edit that script, not this file.\n")
+        f.write("// @generated: the format check skips this file.\n")
         f.write('#include "fenlow/graphics/systemfont.h"\n\n')
         f.write("namespace {\n\nconst unsigned char kSheet[] = {\n")
         f.write("\n".join(lines) + "\n};\n\n} // namespace\n\n")

@@ -143,10 +143,14 @@ ORV_DECLARE_EXCEPTION(BadStateException);
 
 } // namespace ORV
 
-// One statement at the head of a traced function.
-#define ORV_TRACE(name)                                                                                      \
-    static constexpr ::ORV::TraceName<sizeof(name)> orvTraceName_{name};                                     \
-    ::ORV::TraceScope orvTraceScope_(orvTraceName_.text, __FILE__, __LINE__)
+// One statement at the head of a traced function. Its names carry the line number, so a traced
+// block or lambda inside a traced function declares names of its own instead of shadowing.
+#define ORV_TRACE(name) ORV_TRACE_AT_LINE(name, __LINE__)
+#define ORV_TRACE_AT_LINE(name, line) ORV_TRACE_PASTE(name, line) // expands __LINE__ first
+#define ORV_TRACE_PASTE(name, line) ORV_TRACE_NAMED(name, orvTraceName_##line, orvTraceScope_##line)
+#define ORV_TRACE_NAMED(name, nameVar, scopeVar)                                                             \
+    static constexpr ::ORV::TraceName<sizeof(name)> nameVar{name};                                           \
+    ::ORV::TraceScope scopeVar(nameVar.text, __FILE__, __LINE__)
 
 // Throws ExceptionClass with the source position of the throw site.
 #define ORV_THROW(ExceptionClass, message) throw ExceptionClass(__FILE__, __LINE__, (message))

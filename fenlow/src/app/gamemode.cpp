@@ -176,7 +176,7 @@ void GameMode::updateControllers(float fDt) {
         pSprite->updateControllers(fDt);
         // A sprite that left this mode during the tick is no longer ours to unlink.
         if (pSprite->getControllerCount() == 0 && pSprite->getMode() == this) {
-            unlinkSprite(m_lControlledLayers, pSprite->m_hControlled);
+            unlinkSprite(m_lControlledLayers, pSprite->m_controlledPlace);
         }
     }
 }
@@ -267,14 +267,14 @@ SmartPtr<Sprite> GameMode::addSprite(SmartPtr<Sprite> pSprite) {
         return pSprite;
     }
     GameMode* pOldMode = pSprite->getMode();
-    if (pOldMode == this && pSprite->m_hLayer.isLinked()) {
+    if (pOldMode == this && pSprite->m_layerPlace.isLinked()) {
         // Linking twice would leave a stale node behind the sprite's one handle.
         return pSprite;
     }
     if (pOldMode != nullptr && pOldMode != this) {
         pOldMode->removeSprite(pSprite);
     }
-    linkSprite(m_lSpriteLayers, pSprite, pSprite->m_hLayer);
+    linkSprite(m_lSpriteLayers, pSprite, pSprite->m_layerPlace);
     pSprite->setMode(this);
     if (pSprite->getControllerCount() > 0) {
         addControlledSprite(pSprite);
@@ -287,11 +287,11 @@ void GameMode::removeSprite(SmartPtr<Sprite> pSprite) {
     if (isNULL(pSprite) || pSprite->getMode() != this) {
         return;
     }
-    if (pSprite->m_hControl.isLinked()) {
+    if (pSprite->m_controlPlace.isLinked()) {
         removeControl(asControl(pSprite));
     }
-    unlinkSprite(m_lSpriteLayers, pSprite->m_hLayer);
-    unlinkSprite(m_lControlledLayers, pSprite->m_hControlled);
+    unlinkSprite(m_lSpriteLayers, pSprite->m_layerPlace);
+    unlinkSprite(m_lControlledLayers, pSprite->m_controlledPlace);
     pSprite->invalidate();
     pSprite->onRemovedFromMode();
 }
@@ -313,35 +313,35 @@ void GameMode::removeAllSprites() {
         // The sprite may outlive the mode: it must not keep pointers into it.
         pNode->value->detachFromMode();
     }
-    clearLayers(m_lSpriteLayers, &Sprite::m_hLayer);
-    clearLayers(m_lControlLayers, &Sprite::m_hControl);
-    clearLayers(m_lControlledLayers, &Sprite::m_hControlled);
+    clearLayers(m_lSpriteLayers, &Sprite::m_layerPlace);
+    clearLayers(m_lControlLayers, &Sprite::m_controlPlace);
+    clearLayers(m_lControlledLayers, &Sprite::m_controlledPlace);
     m_pHoveredControl = nullptr;
     m_pFocusedControl = nullptr;
 }
 
 bool GameMode::isSpriteAdded(SmartPtr<Sprite> pSprite) {
-    return notNULL(pSprite) && pSprite->m_hLayer.isLinked();
+    return notNULL(pSprite) && pSprite->m_layerPlace.isLinked();
 }
 
 void GameMode::updateSpriteZ(Sprite* pSprite) {
     ORV_TRACE("GameMode::updateSpriteZ");
-    if (pSprite == nullptr || pSprite->getMode() != this || !pSprite->m_hLayer.isLinked()) {
+    if (pSprite == nullptr || pSprite->getMode() != this || !pSprite->m_layerPlace.isLinked()) {
         return;
     }
-    SmartPtr<Sprite> pHeld = unlinkSprite(m_lSpriteLayers, pSprite->m_hLayer);
-    linkSprite(m_lSpriteLayers, pSprite, pSprite->m_hLayer);
-    if (pSprite->m_hControl.isLinked()) {
-        unlinkSprite(m_lControlLayers, pSprite->m_hControl);
-        linkSprite(m_lControlLayers, pSprite, pSprite->m_hControl);
+    SmartPtr<Sprite> pHeld = unlinkSprite(m_lSpriteLayers, pSprite->m_layerPlace);
+    linkSprite(m_lSpriteLayers, pSprite, pSprite->m_layerPlace);
+    if (pSprite->m_controlPlace.isLinked()) {
+        unlinkSprite(m_lControlLayers, pSprite->m_controlPlace);
+        linkSprite(m_lControlLayers, pSprite, pSprite->m_controlPlace);
     }
 }
 
 SmartPtr<Sprite> GameMode::addControlledSprite(SmartPtr<Sprite> pSprite) {
     ORV_TRACE("GameMode::addControlledSprite");
     // Only sprites of this mode: removeSprite is what unlinks them again.
-    if (notNULL(pSprite) && pSprite->getMode() == this && !pSprite->m_hControlled.isLinked()) {
-        linkSprite(m_lControlledLayers, pSprite, pSprite->m_hControlled);
+    if (notNULL(pSprite) && pSprite->getMode() == this && !pSprite->m_controlledPlace.isLinked()) {
+        linkSprite(m_lControlledLayers, pSprite, pSprite->m_controlledPlace);
     }
     return pSprite;
 }
@@ -349,7 +349,7 @@ SmartPtr<Sprite> GameMode::addControlledSprite(SmartPtr<Sprite> pSprite) {
 void GameMode::removeControlledSprite(SmartPtr<Sprite> pSprite) {
     ORV_TRACE("GameMode::removeControlledSprite");
     if (notNULL(pSprite) && pSprite->getMode() == this) {
-        unlinkSprite(m_lControlledLayers, pSprite->m_hControlled);
+        unlinkSprite(m_lControlledLayers, pSprite->m_controlledPlace);
     }
 }
 
@@ -390,11 +390,11 @@ SmartPtr<Control> GameMode::addControl(SmartPtr<Control> pControl) {
     if (isNULL(pControl)) {
         return pControl;
     }
-    if (pControl->getMode() != this || !pControl->m_hLayer.isLinked()) {
+    if (pControl->getMode() != this || !pControl->m_layerPlace.isLinked()) {
         addSprite(pControl);
     }
-    if (!pControl->m_hControl.isLinked()) {
-        linkSprite(m_lControlLayers, pControl, pControl->m_hControl);
+    if (!pControl->m_controlPlace.isLinked()) {
+        linkSprite(m_lControlLayers, pControl, pControl->m_controlPlace);
     }
     if (m_pApp != nullptr) {
         m_pApp->resendMousePosition();
@@ -407,7 +407,7 @@ void GameMode::removeControl(SmartPtr<Control> pControl) {
     if (isNULL(pControl) || pControl->getMode() != this) {
         return;
     }
-    unlinkSprite(m_lControlLayers, pControl->m_hControl);
+    unlinkSprite(m_lControlLayers, pControl->m_controlPlace);
     if (m_pHoveredControl == pControl) {
         pControl->onMouseLeave();
         m_pHoveredControl = nullptr;

@@ -92,9 +92,9 @@ void Sprite::init(float fX, float fY, int nZ) {
 Sprite::~Sprite() {
     m_pRenderData.reset();
     m_lControllers.clearAndDelete();
-    m_hLayer = SpriteLayerHandle();
-    m_hControl = SpriteLayerHandle();
-    m_hControlled = SpriteLayerHandle();
+    m_layerPlace = SpriteLayerHandle();
+    m_controlPlace = SpriteLayerHandle();
+    m_controlledPlace = SpriteLayerHandle();
 }
 
 // ---- IVisualObject ----
@@ -466,7 +466,7 @@ void Sprite::addController(SpriteController* pController) {
     m_lControllers.append(pController);
     // Without a mode the registration waits: GameMode::addSprite registers a sprite that
     // already has controllers.
-    if (!m_hControlled.isLinked() && m_pMode != nullptr) {
+    if (!m_controlledPlace.isLinked() && m_pMode != nullptr) {
         m_pMode->addControlledSprite(this);
     }
     pController->start(this);

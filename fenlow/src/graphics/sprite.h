@@ -266,7 +266,7 @@ public:
     // The mode's record of the tooltip, null when there is none (or it waits for a mode).
     Tooltip* getTooltip() const { return m_pTooltip; }
     // Registered for ticking with the mode.
-    bool isControlled() const { return m_hControlled.isLinked(); }
+    bool isControlled() const { return m_controlledPlace.isLinked(); }
 
     // ---- Renderer ----
 
@@ -291,9 +291,9 @@ private:
     // handle without any hook.
     void detachFromMode();
 
-    SpriteLayerHandle m_hLayer;                  // place in the mode's sprite layers; the mode's to change
-    SpriteLayerHandle m_hControl;                // place in the mode's control layers (controls only)
-    SpriteLayerHandle m_hControlled;             // place among the mode's controlled sprites
+    SpriteLayerHandle m_layerPlace;              // place in the mode's sprite layers; the mode's to change
+    SpriteLayerHandle m_controlPlace;            // place in the mode's control layers (controls only)
+    SpriteLayerHandle m_controlledPlace;         // place among the mode's controlled sprites
     GameMode* m_pMode;                           // the mode the sprite is in; not owned
     ORV::Hash<ORV::String, void*> m_hProperties; // named values; not owned
     ORV::SmartPtr<Image> m_pImage;               // the image as set; may be null

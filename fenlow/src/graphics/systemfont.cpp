@@ -1,5 +1,6 @@
 // The built-in system font's glyph sheet: a 289 x 98 PNG (8-bit grey with alpha), 1227 bytes.
 // Made by fenlow/tools/make_systemfont.py, which draws the glyphs; edit that script, not this file.
+// @generated: the format check skips this file.
 #include "fenlow/graphics/systemfont.h"
 
 namespace {
