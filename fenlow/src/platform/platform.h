@@ -53,7 +53,8 @@ public:
     virtual bool isJoystickButtonDown(int nButton, int nJoystick) = 0;
     // Opens a document or web address with the desktop's handler.
     virtual void openURL(const char* pTarget) = 0;
-    // New objects that the caller owns.
+    // New objects that the caller owns: a mutex, and a video player for a video sprite (null when
+    // the platform cannot play video).
     virtual MutexImpl* createMutexImpl() = 0;
     virtual IVideoSpriteImpl* createVideoPlayer() = 0;
     // The drivers and the factory the platform owns; null when not set.

@@ -83,7 +83,7 @@ public:
     // argument, started without a shell and not waited for). A null target does nothing.
     void openURL(const char* pTarget) override;
     MutexImpl* createMutexImpl() override;
-    // No video player on this platform yet: null.
+    // A new Ogg Theora player (SDLTheoraVideo, sdl_theora.h) that the caller owns.
     IVideoSpriteImpl* createVideoPlayer() override;
     IVideoDriver* getVideoDriver() override { return m_pVideoDriver; }
     IAudioDriver* getAudioDriver() override { return m_pAudioDriver; }
