@@ -11,6 +11,8 @@
 #include "support/app_harness.h"
 #include "support/sdl_image_app.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
