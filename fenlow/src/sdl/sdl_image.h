@@ -268,7 +268,7 @@ private:
     static SDLImage* asSDLImage(Image* pImage);
 
     ORV::SmartPtr<Surface> m_pSurface; // the viewed surface; null without pixels
-    uint8_t* m_pLockedPixels;            // first stored pixel while locked, else null
+    uint8_t* m_pLockedPixels;          // first stored pixel while locked, else null
     int m_nLockedPitch;                // bytes per row while locked
     DrvImageData* m_pDriverData;       // the driver's data; owned, null until drawn
 };
