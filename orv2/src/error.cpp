@@ -1,4 +1,5 @@
 #include "orv2/error.h"
+#include "orv2/tracevisit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +176,18 @@ void StackTrace::release() {
     m_pFlags = nullptr;
     m_pLines = nullptr;
     m_nCount = 0;
+}
+
+void visitLiveTrace(TraceFrameVisitor fnVisit, void* pContext) {
+    int nCount = t_stack.depth < kTraceStackSize ? t_stack.depth : kTraceStackSize;
+    char name[1024];
+    for (int i = 0; i < nCount; ++i) {
+        const char* pName = t_stack.names[i];
+        if (t_stack.flags[i] != 0) {
+            pName = revealTraceName(pName, name, sizeof(name));
+        }
+        fnVisit(pContext, i, nCount, pName, t_stack.files[i], t_stack.lines[i], t_stack.args[i]);
+    }
 }
 
 const char* StackTrace::getFrameName(int i) const {

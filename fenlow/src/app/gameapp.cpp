@@ -6,6 +6,7 @@
 #include "fenlow/animation/animation.h"
 #include "fenlow/animation/animationrw.h"
 #include "fenlow/app/gamemode.h"
+#include "fenlow/app/internet.h"
 #include "fenlow/graphics/sprite.h"
 #include "fenlow/platform/audiodriver.h"
 #include "fenlow/platform/platform.h"
@@ -318,12 +319,14 @@ void GameApp::openLog(const char* pPath) {
     }
     closeLog();
     s_pLogFile = new ORV::LogFile(pPath);
+    setCrashRecordPaths(pPath, s_bCrashReportEnabled);
 }
 
 void GameApp::closeLog() {
     ORV_TRACE("GameApp::closeLog");
     delete s_pLogFile;
     s_pLogFile = nullptr;
+    setCrashRecordPaths(nullptr, false);
 }
 
 void GameApp::setLogFile(const char* pPrefix, const char* pAppFolder) {

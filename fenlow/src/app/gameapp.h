@@ -28,13 +28,14 @@
 // "fenlow.log" in the per-user data folder ($XDG_DATA_HOME/Fenlow, see sysutil.h) is opened:
 // tests open a log of their own (or point XDG_DATA_HOME at a temp folder) first.
 //
-// Everything here runs on the main thread; log and emergencyExit may also be called by the
-// crash handler.
+// Everything here runs on the main thread; recordCrash and handleCrash are for the crash
+// handler (recordCrash is async-signal-safe).
 //
-// The class is implemented in four files by concern: gameapp.cpp (construction, screen, sound,
+// The class is implemented in six files by concern: gameapp.cpp (construction, screen, sound,
 // process utilities, main loop, mode stack), gameapp_input.cpp (input state and dispatch),
-// gameapp_resources.cpp (resource road and caches) and gameapp_settings.cpp (start-up, theme,
-// settings).
+// gameapp_resources.cpp (resource road and caches), gameapp_settings.cpp (start-up, theme,
+// settings), gameapp_strings.cpp (string tables, language packs) and gameapp_crash.cpp (crash
+// report).
 #pragma once
 
 #include "fenlow/core/point.h"
@@ -440,10 +441,15 @@ public:
     void loadSettings();
     // Merges the file's pairs over the table; nothing when the file is missing. A file that
     // cannot be read logs "G: ** Bad config, using defaults **" and changes nothing; one in the
-    // older big-endian form is read at the second attempt.
+    // older big-endian form is read at the second attempt. A file that neither attempt reads
+    // is renamed "<path>.bad" (logged "G: Damaged settings kept as <path>.bad"), so the clean
+    // file written over it does not destroy it.
     void loadSettingsFrom(const char* pPath);
     // Writes the table (a zlib stream of an object stream holding the hash); nothing once
-    // saving is disabled. A file that cannot be written throws File's exception.
+    // saving is disabled. The file is made in memory and replaces the old one through a
+    // temporary file, each step checked (replaceFileContents): a kill at any moment leaves the
+    // old or the new file whole. A failure keeps the old file, logs "G: Settings not saved :
+    // <reason>" and throws FileAccessException "GameApp::saveSettingsTo : <reason>".
     void saveSettingsTo(const char* pPath);
     // saveSettingsTo(the settings file).
     void writeSettings();
@@ -458,6 +464,54 @@ public:
     static ORV::String getConfigFile();
     // Every later save does nothing.
     static void disableSettingsSave() { s_bSettingsSaveDisabled = true; }
+
+    // ---- String tables (every visible text is a key into one table; see the free functions
+    // loadStringTableText and loadStringTableXml below for the two file forms) ----
+
+    // Reads the resource (getResource: a missing one throws its ResourceException) into the
+    // string table, over the keys loaded before: a name ending in ".xml" (any case) is read in
+    // the spreadsheet form, anything else in the text form.
+    void loadStringTable(const char* pResourceName);
+    // The text stored under the upper-cased key; the key pointer itself (null included) when
+    // the table lacks it, so an untranslated text shows its key. The text stays valid until the
+    // key is loaded again.
+    const char* getString(const char* pKey);
+    // The table holds the upper-cased key (false for null).
+    bool hasString(const char* pKey);
+    // Every key (upper-cased), in the table's order.
+    ORV::List<ORV::String> getStringNames();
+    // Logs every key between the rulers "U: ----- String names -----" and
+    // "U: ------------------------".
+    void dumpStringNames();
+    // The key's text used as a printf format with the arguments that follow. The table's text
+    // is outside data, so its conversions are checked first against pConversions, the
+    // conversions the caller passes (for example "%s" or "%d%d"; see formatMatches): when they
+    // differ, or the key is missing, the result is the key itself, unformatted, and a mismatch
+    // is logged ("G: String <key> does not take <conversions>").
+    ORV::String formatString(const char* pKey, const char* pConversions, ...);
+
+    // ---- Language packs: files "<prefix>_<language>.dat" in the working folder, one per data
+    // prefix (a file "<prefix>.dat" counts for the default language) ----
+
+    // Language -> its file names, one slot per prefix in prefix order ("" where it has none):
+    // every file of the working folder (folders are passed over) whose name, with every ".dat"
+    // removed and lower-cased, begins with a prefix (the first that matches, compared in lower
+    // case) fills that prefix's slot of the language after the name's first "_" (the default
+    // language without one). Unless bAllowIncomplete, languages with an empty slot are dropped.
+    static ORV::Hash<ORV::String, ORV::List<ORV::String>>
+    scanLanguagePacks(const ORV::List<ORV::String>& lPrefixes, const char* pDefaultLanguage,
+                      bool bAllowIncomplete);
+    // The first of lPreferred that is installed; else the first installed language in the
+    // table's order; "" when none is installed.
+    static ORV::String pickLanguage(ORV::Hash<ORV::String, ORV::List<ORV::String>>& hInstalled,
+                                    const ORV::List<ORV::String>& lPreferred);
+    // The files (findLanguageFiles) or the code (findLanguage) of the language picked among the
+    // complete ones; FatalErrorException "No installed languages found" when there is none.
+    static ORV::List<ORV::String> findLanguageFiles(const ORV::List<ORV::String>& lPrefixes,
+                                                    const ORV::List<ORV::String>& lPreferred,
+                                                    const char* pDefaultLanguage);
+    static ORV::String findLanguage(const ORV::List<ORV::String>& lPrefixes,
+                                    const ORV::List<ORV::String>& lPreferred, const char* pDefaultLanguage);
 
     // ---- Process utilities ----
 
@@ -485,6 +539,39 @@ public:
     static int getFreeMemoryMB();
     // Shuts the platform down on the first call only, then ends the process with exit code 1.
     [[noreturn]] static void emergencyExit();
+
+    // ---- Crash report (the log of the run that failed, sent to the maker's report page in
+    // the user's browser; see fenlow/app/internet.h for the payload) ----
+
+    // Arms (bEnabled) or disarms the report; armed, pUrl is the report page (not null:
+    // "Assertion failed : sURL"). Also prepares the crash record for the current log.
+    static void setCrashReport(bool bEnabled, const char* sURL);
+    static bool isCrashReportEnabled() { return s_bCrashReportEnabled; }
+    // Sends the report of the current run once per process (disarming it): logs "U: Collecting
+    // log", builds the page address from the log's last run ("(unable to read log)" when it
+    // cannot be read), logs "U: URL size <bytes>" and hands the address to openURL. Only when
+    // that succeeded is the log deleted ("U: Log reset" starts the new one) and "U: Log sent"
+    // logged; otherwise the log stays and "U: Log not sent" is logged. True when the hand-off
+    // succeeded; false when not armed or it failed. For escaped exceptions: never from a signal
+    // handler.
+    static bool sendCrashLog();
+    // Async-signal-safe: the crash lines and the stack dump go to the log, and when the report
+    // is armed, the log is kept as the pending report for the next start.
+    static void recordCrash(int nCode);
+    // The crash handler's whole work: recordCrash, then a watchdog (SIGALRM after 5 s, so that
+    // the steps below cannot hang the process), the window out of fullscreen when there is a
+    // video driver, and emergencyExit (exit code 1). A crash inside those steps ends the
+    // process at once (see fenlow/platform/crashsignals.h).
+    [[noreturn]] static void handleCrash(int nCode);
+    // A crash of an earlier run left its report (beside the current log).
+    static bool hasPendingCrashReport();
+    // Offers the pending report to the report page: when armed and a report is pending, the
+    // same payload and address as sendCrashLog, from the kept log; the pending file is deleted
+    // once the hand-off succeeded ("U: Pending crash report sent"), else kept ("U: Pending crash
+    // report not sent"). Does not disarm the report of the current run.
+    static bool sendPendingCrashReport();
+    // Deletes the pending report unsent.
+    static void discardPendingCrashReport();
 
     // ---- Engine start-up ----
 
@@ -558,6 +645,7 @@ private:
     int m_nLongFramePolicy;                                 // LongFramePolicy
     ORV::List<ORV::String> m_lArguments;                    // command-line arguments
     ORV::Hash<ORV::String, ORV::String> m_hSettings;        // the settings table
+    ORV::Hash<ORV::String, ORV::String> m_hStrings;         // upper-cased key -> text
 
     // Animation cache and background loading.
     ORV::Hash<ORV::String, ORV::SmartPtr<Animation>> m_hAnimations;         // cache key -> animation
@@ -566,13 +654,43 @@ private:
     ORV::String m_sCurrentLoaderKey;                 // cache key of m_pCurrentLoader
     bool m_bPreloading;                              // queued work may remain
 
-    static GameApp* s_pInstance;         // the application object
-    static ORV::LogFile* s_pLogFile;     // the open log, null when none
-    static bool s_bLoggingDisabled;      // openLog does nothing
-    static bool s_bEmergencyExitDone;    // the platform was shut down by emergencyExit
-    static bool s_bSettingsSaveDisabled; // saves do nothing
-    static ORV::String s_sConfigFile;    // the settings file; "" until chosen
+    static GameApp* s_pInstance;          // the application object
+    static ORV::LogFile* s_pLogFile;      // the open log, null when none
+    static bool s_bLoggingDisabled;       // openLog does nothing
+    static bool s_bEmergencyExitDone;     // the platform was shut down by emergencyExit
+    static bool s_bSettingsSaveDisabled;  // saves do nothing
+    static ORV::String s_sConfigFile;     // the settings file; "" until chosen
+    static bool s_bCrashReportEnabled;    // sendCrashLog may send (once)
+    static ORV::String s_sCrashReportURL; // the report page
 };
+
+// ---- String-table forms ----
+//
+// Text form: UTF-8 text (a leading byte-order mark is dropped), split into lines at every CR
+// and LF. A "#" starts a comment to the end of the line, except when a backslash precedes it:
+// "\#" stands for "#". Lines blank after that are skipped. A line is a key (up to the first
+// space or tab, upper-cased) and its value (the rest, leading spaces and tabs removed, trailing
+// blanks kept); a key alone gives the empty value. In the value "\n", "\r", "\t" and "\\"
+// become line feed, carriage return, tab and one backslash, replaced in that order. A line
+// whose key is "." appends its value to the previous key's value (a "." line before any key
+// throws the table's "Hash key not found" FatalErrorException).
+//
+// Spreadsheet form (XML): the text nodes directly inside data, cell and row elements (the
+// three innermost, names in any case) alternate between key (upper-cased) and value (leading
+// blanks removed, the same four escapes). A syntax error ends the reading; the pairs read
+// before it stay.
+//
+// Both store into table, replacing earlier values of the same keys.
+void loadStringTableText(const char* pText, ORV::Hash<ORV::String, ORV::String>& table);
+void loadStringTableXml(const char* pText, ORV::Hash<ORV::String, ORV::String>& table);
+
+// True when the printf conversions of pFormat take the same arguments, in the same order, as
+// those of pConversions: both are read as printf formats, and each conversion counts by the
+// argument it consumes (int for d i o u x X c, long for those with l, long long with ll or z
+// or j, double for f F e E g G a A with or without l, const char* for s). "%%" takes
+// nothing. A format with any other conversion ("%n", "%p", "%ls", "%Lf", "*" widths or
+// precisions, "$" positions, a lone "%" at the end) never matches.
+bool formatMatches(const char* pFormat, const char* pConversions);
 
 // Scope guard: the image cache stores no new image while it lives, and gets its previous
 // setting back when it ends.

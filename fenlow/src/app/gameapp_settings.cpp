@@ -9,16 +9,19 @@
 #include "fenlow/platform/audiodriver.h"
 #include "fenlow/platform/dummyaudiodriver.h"
 #include "fenlow/platform/platform.h"
+#include "fenlow/platform/safefile.h"
 #include "fenlow/platform/sysutil.h"
 #include "fenlow/platform/videodriver.h"
 #include "fenlow/ui/control.h"
 #include "fenlow/ui/theme.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
+#include "orv2/memstream.h"
 #include "orv2/resource.h"
 #include "orv2/stream.h"
 #include "orv2/zstream.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -175,6 +178,11 @@ void GameApp::loadSettingsFrom(const char* pPath) {
             return;
         }
     }
+    // The damaged file is kept for whoever wants to look at it; the caller writes a clean one.
+    String sKept = String(pPath) + ".bad";
+    if (std::rename(pPath, sKept.c_str()) == 0) {
+        log("G: Damaged settings kept as %s\n", sKept.c_str());
+    }
 }
 
 void GameApp::saveSettingsTo(const char* pPath) {
@@ -183,14 +191,24 @@ void GameApp::saveSettingsTo(const char* pPath) {
     if (s_bSettingsSaveDisabled) {
         return;
     }
-    std::unique_ptr<ORV::File> pFile(new ORV::File(pPath, 2));
-    std::unique_ptr<ORV::ZStream> pZip(new ORV::ZStream(pFile.get(), 9));
-    std::unique_ptr<ORV::ObjectStreamer> pObjects(new ORV::ObjectStreamer(pZip.get(), false));
-    pObjects->writeChar(0);
-    m_hSettings.persistTo(*pObjects);
-    pObjects.reset();
-    pZip.reset();
-    pFile.reset();
+    // The whole file is made in memory first, so that nothing on disk changes before the new
+    // content is complete, and then replaces the old file in one step.
+    ORV::MemStream bytes;
+    {
+        ORV::ZStream zip(&bytes, 9);
+        {
+            ORV::ObjectStreamer objects(&zip, false);
+            objects.writeChar(0);
+            m_hSettings.persistTo(objects);
+        }
+        zip.finish();
+    }
+    String sError;
+    if (!replaceFileContents(pPath, bytes.getData(), bytes.size(), sError)) {
+        log("G: Settings not saved : %s\n", sError.c_str());
+        ORV_THROW(ORV::FileAccessException,
+                  String::format("GameApp::saveSettingsTo : %s", sError.c_str()).c_str());
+    }
 }
 
 void GameApp::writeSettings() {

@@ -481,6 +481,12 @@ SmartPtr<Sample> GameMode::getSample(const char* pName) {
     return getApp()->getSample(pName);
 }
 
+const char* GameMode::getString(const char* pKey) {
+    ORV_TRACE("GameMode::getString");
+    ORV_ASSERT(getApp() != nullptr);
+    return getApp()->getString(pKey);
+}
+
 SmartPtr<Font> GameMode::getFont(const char* pName) {
     ORV_TRACE("GameMode::getFont");
     ORV_ASSERT(getApp() != nullptr);

@@ -251,6 +251,9 @@ public:
     ORV::SmartPtr<Image> getImage(const char* pName);
     ORV::SmartPtr<Image> createImage(int nW, int nH, int nFlags);
     ORV::SmartPtr<Sample> getSample(const char* pName);
+    // The string table's text of the key (GameApp::getString): the key itself when the table
+    // lacks it.
+    const char* getString(const char* pKey);
     // A copy of the current theme's font.
     ORV::SmartPtr<Font> getFont(const char* pName);
     // IVideoDriver::setOption.

@@ -3,6 +3,7 @@
 #include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/sprite.h"
 #include "fenlow/platform/audiodriver.h"
+#include "fenlow/platform/launch.h"
 #include "fenlow/platform/videodriver.h"
 #include "fenlow/sdl/sdl_image.h"
 #include "fenlow/sdl/sdl_mutex.h"
@@ -366,42 +367,7 @@ void SDLPlatform::setURLOpener(URLOpener pOpener) {
 }
 
 bool SDLPlatform::launchDetached(const char* pProgram, const char* pArgument) {
-    ORV_TRACE("SDLPlatform::launchDetached");
-    // Everything the children need is ready before the fork: between fork and exec only
-    // async-signal-safe calls run (another thread may hold a lock of the C library).
-    char* argv[] = {const_cast<char*>(pProgram), const_cast<char*>(pArgument), nullptr};
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-
-    pid_t nChild = fork();
-    if (nChild < 0) {
-        return false;
-    }
-    if (nChild == 0) {
-        // The middle process ends at once, so the program becomes the init process's child and
-        // is reaped there, however long it runs.
-        pid_t nGrandchild = fork();
-        if (nGrandchild == 0) {
-            setsid();
-            closefrom(3);
-            signal(SIGPIPE, SIG_DFL);
-            signal(SIGCHLD, SIG_DFL);
-            sigprocmask(SIG_SETMASK, &noSignals, nullptr);
-            execvp(pProgram, argv);
-            _exit(127);
-        }
-        _exit(nGrandchild < 0 ? 1 : 0);
-    }
-    int nStatus = 0;
-    pid_t nWaited;
-    do {
-        nWaited = waitpid(nChild, &nStatus, 0);
-    } while (nWaited < 0 && errno == EINTR);
-    if (nWaited < 0) {
-        // Reaped by a SIGCHLD disposition of the process: nothing is known, nothing is left.
-        return true;
-    }
-    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+    return ::launchDetached(pProgram, pArgument);
 }
 
 MutexImpl* SDLPlatform::createMutexImpl() {

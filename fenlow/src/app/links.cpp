@@ -1,0 +1,206 @@
+#include "fenlow/app/links.h"
+
+#include "fenlow/app/gameapp.h"
+#include "fenlow/platform/launch.h"
+#include "fenlow/platform/platform.h"
+#include "fenlow/platform/registry.h"
+#include "fenlow/platform/sysutil.h"
+#include "orv2/error.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using ORV::String;
+
+namespace {
+
+const char* const kDefaultHighScoreSpec = "https://www.zorbel.example/qox_highscore.php?f=fenlow&plat=linux";
+const char* const kDefaultHomeSpec = "https://www.zorbel.example/index.php?f=fenlow&plat=linux";
+// A link file larger than this is not a link file.
+constexpr long kMaxLinkFileSize = 64 * 1024;
+// Bytes of a registry value holding a URL, terminator included.
+constexpr int kRegistryBufferSize = 1024;
+
+URLOpener s_pOpener = nullptr;
+String s_sHighScoreSpec = kDefaultHighScoreSpec;
+String s_sHomeSpec = kDefaultHomeSpec;
+
+// The application's platform opens it when there is one; else xdg-open is started directly.
+bool openWithDesktop(const char* pTarget) {
+    GameApp* pApp = GameApp::get();
+    if (pApp != nullptr && pApp->getPlatform() != nullptr) {
+        pApp->getPlatform()->openURL(pTarget);
+        return true;
+    }
+    return launchDetached("xdg-open", pTarget);
+}
+
+bool startsWithNoCase(const String& s, const char* pPrefix) {
+    String sPrefix(pPrefix);
+    return s.left(sPrefix.length()).toLower() == sPrefix.toLower().c_str();
+}
+
+bool isWebURL(const String& sUrl) {
+    return startsWithNoCase(sUrl, "http://") || startsWithNoCase(sUrl, "https://");
+}
+
+bool hasControlCharacter(const String& s) {
+    for (int i = 0; i < s.length(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isRegularFile(const char* pPath) {
+    struct stat info;
+    return stat(pPath, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The URL of the "URL=" line in the "[InternetShortcut]" section of a link file; "" when the
+// file cannot be read, is too large or has no such line.
+String readLinkFile(const char* pPath) {
+    FILE* pFile = std::fopen(pPath, "rb");
+    if (pFile == nullptr) {
+        return String();
+    }
+    String sText;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof(buf), pFile)) > 0 && sText.length() <= kMaxLinkFileSize) {
+        sText += String(buf, static_cast<int>(n));
+    }
+    std::fclose(pFile);
+    if (sText.length() > kMaxLinkFileSize) {
+        return String();
+    }
+    ORV::List<String> lLines = sText.split("\r\n");
+    bool bInSection = false;
+    for (int i = 0; i < lLines.getLength(); ++i) {
+        String sLine = lLines[i].trim();
+        if (sLine.left(1) == "[") {
+            bInSection = sLine.toLower() == "[internetshortcut]";
+        } else if (bInSection && startsWithNoCase(sLine, "URL=")) {
+            return sLine.startingAt(4).trim();
+        }
+    }
+    return String();
+}
+
+// What openURL hands on for the target; "" when it is refused.
+String checkedTarget(const char* pUrl) {
+    String sUrl(pUrl);
+    if (sUrl.length() == 0 || hasControlCharacter(sUrl)) {
+        return String();
+    }
+    if (isWebURL(sUrl)) {
+        return sUrl;
+    }
+    if (!isRegularFile(pUrl)) {
+        return String();
+    }
+    if (sUrl.right(4).toLower() == ".url") {
+        String sLinked = readLinkFile(pUrl);
+        return isWebURL(sLinked) && !hasControlCharacter(sLinked) ? sLinked : String();
+    }
+    return getFullPath(pUrl);
+}
+
+void openPage(const String& sSpec, const char* pExtraQuery) {
+    String sUrl = resolveURLSpec(sSpec.c_str());
+    if (pExtraQuery != nullptr && pExtraQuery[0] != 0) {
+        sUrl = appendQuerySeparator(sUrl.c_str()) + pExtraQuery;
+    }
+    openURL(fixQuerySeparators(sUrl).c_str());
+}
+
+} // namespace
+
+String appendQuerySeparator(const char* pUrl) {
+    String sUrl(pUrl);
+    return sUrl + (sUrl.findChar('?') < 0 ? "?" : "&");
+}
+
+String fixQuerySeparators(const String& sUrl) {
+    int nFirst = sUrl.findChar('?');
+    if (nFirst < 0) {
+        return sUrl;
+    }
+    return sUrl.left(nFirst + 1) + sUrl.startingAt(nFirst + 1).replaceAll("?", "&");
+}
+
+String resolveRegistryURL(const char* pSpec) {
+    ORV_TRACE("resolveRegistryURL");
+    String sRest = String(pSpec).startingAt(5);
+    int nSlash = sRest.findLastChar('\\');
+    String sKey = nSlash < 0 ? sRest : sRest.left(nSlash);
+    String sValue = nSlash < 0 ? String() : sRest.startingAt(nSlash + 1);
+    char buf[kRegistryBufferSize];
+    if (readRegistryValue(HKEY_CURRENT_USER, sKey.c_str(), sValue.c_str(), buf, sizeof(buf)) <= 0) {
+        return String();
+    }
+    return String(buf);
+}
+
+String resolveEnvURL(const char* pSpec) {
+    ORV_TRACE("resolveEnvURL");
+    return GameApp::getEnvironmentVariable(String(pSpec).startingAt(5).c_str());
+}
+
+String resolveURLSpec(const char* pSpec) {
+    String sSpec(pSpec);
+    if (sSpec.left(5) == "KEY::") {
+        return resolveRegistryURL(pSpec);
+    }
+    if (sSpec.left(5) == "ENV::") {
+        return resolveEnvURL(pSpec);
+    }
+    return sSpec;
+}
+
+void setURLOpener(URLOpener pOpener) {
+    s_pOpener = pOpener;
+}
+
+bool openURL(const char* pUrl) {
+    ORV_TRACE("openURL");
+    ORV::setTraceArg(pUrl);
+    String sTarget = checkedTarget(pUrl);
+    if (sTarget.length() == 0) {
+        GameApp::log("U: Not opened : %s\n", pUrl != nullptr ? pUrl : "(null)");
+        return false;
+    }
+    return (s_pOpener != nullptr ? s_pOpener : openWithDesktop)(sTarget.c_str());
+}
+
+void setHighScorePageSpec(const char* pSpec) {
+    s_sHighScoreSpec = pSpec != nullptr ? pSpec : kDefaultHighScoreSpec;
+}
+
+String getHighScorePageSpec() {
+    return s_sHighScoreSpec;
+}
+
+void setHomePageSpec(const char* pSpec) {
+    s_sHomeSpec = pSpec != nullptr ? pSpec : kDefaultHomeSpec;
+}
+
+String getHomePageSpec() {
+    return s_sHomeSpec;
+}
+
+void openHighScorePage(const char* pExtraQuery) {
+    ORV_TRACE("openHighScorePage");
+    GameApp::log("U: >oHU\n");
+    openPage(s_sHighScoreSpec, pExtraQuery);
+    GameApp::log("U: <oHU\n");
+}
+
+void openHomePage(const char* pExtraQuery) {
+    ORV_TRACE("openHomePage");
+    GameApp::log("U: >oVU\n");
+    openPage(s_sHomeSpec, pExtraQuery);
+    GameApp::log("U: <oVU\n");
+}

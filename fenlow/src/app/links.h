@@ -1,0 +1,65 @@
+// Web links: the small URL toolkit behind the pages the program opens in the user's browser
+// (the high-score page, the home page, the crash-report page) and the link file shipped with
+// the game.
+//
+// A URL specification is a plain URL, or "KEY::" followed by a registry path of the current
+// user (the text up to its last backslash is the key, the text after it the value name; see
+// fenlow/platform/registry.h), or "ENV::" followed by the name of an environment variable;
+// the last two name where the URL is stored. The two page specifications default to pages of
+// the maker's site under the reserved ".example" domain, so nothing real is contacted.
+//
+// openURL hands a target to the URL opener: by default the application's platform
+// (IPlatform::openURL) when there is one, else xdg-open started directly (launchDetached),
+// never through a shell. It opens only http and https URLs and existing local files (given as
+// an absolute path); a ".url" link file is read and the http or https URL it holds is opened
+// instead. Tests replace the opener with a recording stand-in (setURLOpener), so that nothing
+// is ever launched.
+//
+// Free functions, usable without an application object (the page openers log when a log is
+// open). Main thread, and the crash report's sending.
+#pragma once
+
+#include "orv2/str.h"
+
+// url followed by "?" when it has no "?", else by "&".
+ORV::String appendQuerySeparator(const char* pUrl);
+// A copy in which every "?" after the first becomes "&".
+ORV::String fixQuerySeparators(const ORV::String& sUrl);
+// The URL stored in the registry value a "KEY::" specification names (the five-character
+// prefix dropped, the rest split at its last backslash into key path and value name; without a
+// backslash the whole rest is the key path and the default value is read); "" when the value
+// cannot be read or does not fit 1024 bytes.
+ORV::String resolveRegistryURL(const char* pSpec);
+// The value of the environment variable an "ENV::" specification names
+// (GameApp::getEnvironmentVariable: "" when unset or 1024 bytes or longer).
+ORV::String resolveEnvURL(const char* pSpec);
+// The URL a specification stands for: resolved when it starts with "KEY::" or "ENV::",
+// else the text itself.
+ORV::String resolveURLSpec(const char* pSpec);
+
+// What openURL hands a checked target to; true when the hand-off succeeded.
+typedef bool (*URLOpener)(const char* pTarget);
+// Replaces the opener; null restores the default.
+void setURLOpener(URLOpener pOpener);
+
+// Opens the target in the desktop's handler; true when it was handed on. An http or https URL
+// (scheme in any case) is handed on as it is; a ".url" file (any case) that exists is read
+// ("[InternetShortcut]" section, "URL=" line) and its URL handed on when that is http or
+// https; another existing regular file is handed on as an absolute path. Anything else (null,
+// "", other schemes, missing files, a URL holding a control character) is refused with false
+// and the log line "U: Not opened : <target>".
+bool openURL(const char* pUrl);
+
+// The page specifications (defaults: "https://www.zorbel.example/qox_highscore.php?f=fenlow&
+// plat=linux" and "https://www.zorbel.example/index.php?f=fenlow&plat=linux").
+void setHighScorePageSpec(const char* pSpec);
+ORV::String getHighScorePageSpec();
+void setHomePageSpec(const char* pSpec);
+ORV::String getHomePageSpec();
+
+// Logs "U: >oHU", opens the resolved high-score specification with pExtraQuery (may be null or
+// empty) joined by appendQuerySeparator, every "?" after the first made "&", then logs
+// "U: <oHU".
+void openHighScorePage(const char* pExtraQuery);
+// The same with the home-page specification and the lines "U: >oVU" and "U: <oVU".
+void openHomePage(const char* pExtraQuery);

@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Independent writer of player-profile blobs, for the tests of the profile manager.
+
+    profile_blobs.py blob COUNT ORDER [dup]
+
+prints, as hex, the settings text of a blob holding COUNT profiles of the test record, with
+the count and the record's integers in ORDER ("little" or "big"). With "dup" the last profile
+gets the first one's name in capitals with blanks around it (one key twice).
+
+Blob: the object-stream header byte 5, the count (int32), then per profile its name as a
+tagged string (0x12, the length as a 7-bit group varint, the bytes), the byte 0 and the
+record: the name again as a tagged string, then the test record's score (int32) and level
+(one byte). Text form: 0x00 becomes 01 01 and 0x01 becomes 01 02.
+Profile i is named "Player <i>" with the bytes 0x01 and 0x7f inside for odd i; its score is
+i * 65536 + 1 (0x00 and 0x01 bytes in every order) and its level i % 256.
+"""
+import struct
+import sys
+
+from object_stream import tagged
+
+
+def name(i):
+    return ("Player %d" % i).encode() + (b"\x01\x7f" if i % 2 else b"")
+
+
+def blob(count, order, dup):
+    fmt = "<i" if order == "little" else ">i"
+    out = bytearray(b"\x05") + struct.pack(fmt, count)
+    for i in range(count):
+        n = name(i)
+        if dup and i == count - 1:
+            n = b"  " + name(0).upper() + b" "
+        out += tagged(n) + b"\x00" + tagged(n) + struct.pack(fmt, i * 65536 + 1) + bytes([i % 256])
+    return bytes(out)
+
+
+def escape(b):
+    return b.replace(b"\x01", b"\x01\x02").replace(b"\x00", b"\x01\x01")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "blob":
+        print(escape(blob(int(sys.argv[2]), sys.argv[3], len(sys.argv) == 5)).hex())
+    else:
+        sys.exit(__doc__)
