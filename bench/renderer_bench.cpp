@@ -2,7 +2,12 @@
 // device the renderer draws with (textured quads, bilinear filtering, alpha blending), and with
 // pixman (premultiplied OVER with bilinear transforms), the usual software compositor. The
 // frame: a 640 x 480 background and 100 sprites of 32 to 128 pixels, a tenth of them rotated or
-// scaled and half with partial alpha.
+// scaled and half with partial alpha. Variants, each against pixman doing the same work:
+// - tinted: every sprite's colour multiplied by a tint of its own (pixman: a solid mask with
+//   component alpha, its one-pass way of multiplying each channel);
+// - additive: every sprite added, scaled by its alpha (pixman: ADD through the alpha mask);
+// - 800 x 600: the reference frame on a larger screen (background and positions scaled).
+// Names read <compositor>/<frame>; compare each SoftDevice time with the Pixman one beside it.
 #include "fenlow/softd3d/softdevice.h"
 #include "fenlow/softd3d/softdisplay.h"
 #include "fenlow/softd3d/softpresenter.h"
@@ -16,13 +21,15 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
-const int kScreenW = 640;
-const int kScreenH = 480;
 const int kSprites = 100;
+
+// How the sprites are drawn.
+enum FrameKind { kPlainFrame, kTintedFrame, kAdditiveFrame };
 
 // One sprite of the frame.
 struct BenchSprite {
@@ -31,19 +38,21 @@ struct BenchSprite {
     float fX, fY;               // position of its centre
     float fRotation, fScale;    // degrees; uniform scale
     float fAlpha;               // sprite alpha
+    uint32_t nTint;             // 0x00RRGGBB tint of the tinted frame
 };
 
 // The frame, the same for both compositors (fixed seed).
 struct Scene {
-    std::vector<uint32_t> background; // opaque, kScreenW x kScreenH
+    int nScreenW, nScreenH;           // screen size
+    std::vector<uint32_t> background; // opaque, nScreenW x nScreenH
     std::vector<BenchSprite> sprites;
 
-    Scene() {
+    Scene(int nW, int nH) : nScreenW(nW), nScreenH(nH) {
         std::mt19937 rng(12345);
-        background.resize(size_t(kScreenW * kScreenH));
-        for (int y = 0; y < kScreenH; ++y) {
-            for (int x = 0; x < kScreenW; ++x) {
-                background[size_t(y * kScreenW + x)] = 0xFF000000u | uint32_t((x * 3) & 0xFF) << 16 |
+        background.resize(size_t(nScreenW * nScreenH));
+        for (int y = 0; y < nScreenH; ++y) {
+            for (int x = 0; x < nScreenW; ++x) {
+                background[size_t(y * nScreenW + x)] = 0xFF000000u | uint32_t((x * 3) & 0xFF) << 16 |
                                                        uint32_t((y * 5) & 0xFF) << 8 |
                                                        uint32_t((x ^ y) & 0xFF);
             }
@@ -67,32 +76,39 @@ struct Scene {
                                                    uint32_t(x * 2 & 0xFF) << 8 | uint32_t(y * 2 & 0xFF);
                 }
             }
-            s.fX = pos(rng) * kScreenW;
-            s.fY = pos(rng) * kScreenH;
+            s.fX = pos(rng) * nScreenW;
+            s.fY = pos(rng) * nScreenH;
             s.fRotation = i % 10 == 3 ? 25.0f + i : 0.0f;
             s.fScale = i % 10 == 7 ? 1.5f : 1.0f;
             s.fAlpha = bPartial ? 0.75f : 1.0f;
+            s.nTint = uint32_t(255 - i % 7 * 20) << 16 | uint32_t(160 + i % 5 * 20) << 8 |
+                      uint32_t(90 + i % 9 * 15);
             sprites.push_back(std::move(s));
         }
     }
 };
 
-const Scene& scene() {
-    static const Scene s_scene;
-    return s_scene;
+const Scene& scene(int nW) {
+    static const Scene s_small(640, 480);
+    static const Scene s_large(800, 600);
+    return nW == 800 ? s_large : s_small;
 }
 
 // ---- The software device ----
 
 class NoScreen : public ISoftPresenter {
 public:
+    NoScreen(int nW, int nH) : m_nW(nW), m_nH(nH) {}
     bool getScreenMode(int* pW, int* pH, int* pBpp) override {
-        *pW = kScreenW;
-        *pH = kScreenH;
+        *pW = m_nW;
+        *pH = m_nH;
         *pBpp = 32;
         return true;
     }
     bool present(const uint32_t*, int, int, int, int, int, bool) override { return true; }
+
+private:
+    int m_nW, m_nH;
 };
 
 // A texture holding the pixels (straight alpha), padded to powers of two like the renderer's.
@@ -131,19 +147,21 @@ void quad(SoftDevice& device, float fX0, float fY0, float fX1, float fY1, float 
     device.drawPrimitive(kSoftPrimTriangleStrip, v, 4);
 }
 
-void BM_SoftDeviceFrame(benchmark::State& state) {
-    const Scene& sc = scene();
-    NoScreen screen;
+void softDeviceFrame(benchmark::State& state, int nSceneW, FrameKind kind) {
+    const Scene& sc = scene(nSceneW);
+    const int nScreenW = sc.nScreenW;
+    const int nScreenH = sc.nScreenH;
+    NoScreen screen(nScreenW, nScreenH);
     SoftDisplay display(&screen);
     display.setCooperativeLevel(false);
     SoftSurface* pTarget = nullptr;
-    display.createRenderTarget(kScreenW, kScreenH, &pTarget);
+    display.createRenderTarget(nScreenW, nScreenH, &pTarget);
     std::unique_ptr<SoftSurface> target(pTarget);
     SoftDevice* pDevice = nullptr;
     display.createDevice(pTarget, &pDevice);
     std::unique_ptr<SoftDevice> device(pDevice);
     device->setTransform(kSoftTransformProjection,
-                         softMatrixOrthoOffCenter(0, float(kScreenW), float(kScreenH), 0, -1, 1));
+                         softMatrixOrthoOffCenter(0, float(nScreenW), float(nScreenH), 0, -1, 1));
     device->setRenderState(kSoftRsCullMode, kSoftCullNone);
     device->setTextureStageState(0, kSoftTssColorArg2, kSoftTaDiffuse);
     device->setTextureStageState(0, kSoftTssAlphaOp, kSoftTopModulate);
@@ -156,7 +174,7 @@ void BM_SoftDeviceFrame(benchmark::State& state) {
     device->setRenderState(kSoftRsSrcBlend, kSoftBlendSrcAlpha);
     device->setRenderState(kSoftRsDestBlend, kSoftBlendInvSrcAlpha);
 
-    std::unique_ptr<SoftTexture> background(makeTexture(sc.background, kScreenW, kScreenH, false));
+    std::unique_ptr<SoftTexture> background(makeTexture(sc.background, nScreenW, nScreenH, false));
     std::vector<std::unique_ptr<SoftTexture>> textures;
     for (const BenchSprite& s : sc.sprites) {
         textures.emplace_back(makeTexture(s.argb, s.nW, s.nH, true));
@@ -165,13 +183,16 @@ void BM_SoftDeviceFrame(benchmark::State& state) {
         device->beginScene();
         device->setTransform(kSoftTransformView, softMatrixIdentity());
         device->setTexture(0, background.get());
-        quad(*device, -0.5f, -0.5f, kScreenW - 0.5f, kScreenH - 0.5f,
-             float(kScreenW) / background->getWidth(), float(kScreenH) / background->getHeight(),
+        quad(*device, -0.5f, -0.5f, nScreenW - 0.5f, nScreenH - 0.5f,
+             float(nScreenW) / background->getWidth(), float(nScreenH) / background->getHeight(),
              0xFFFFFFFFu);
+        device->setRenderState(kSoftRsDestBlend,
+                               kind == kAdditiveFrame ? kSoftBlendOne : kSoftBlendInvSrcAlpha);
         for (size_t i = 0; i < sc.sprites.size(); ++i) {
             const BenchSprite& s = sc.sprites[i];
             SoftTexture* pTex = textures[i].get();
-            const uint32_t nColor = uint32_t(s.fAlpha * 255.0f) << 24 | 0x00FFFFFFu;
+            const uint32_t nColor =
+                uint32_t(s.fAlpha * 255.0f) << 24 | (kind == kTintedFrame ? s.nTint : 0x00FFFFFFu);
             const float fU = float(s.nW) / pTex->getWidth();
             const float fV = float(s.nH) / pTex->getHeight();
             const float fHalfW = s.nW * 0.5f;
@@ -192,22 +213,24 @@ void BM_SoftDeviceFrame(benchmark::State& state) {
                 quad(*device, -fHalfW, -fHalfH, fHalfW, fHalfH, fU, fV, nColor);
             }
         }
+        device->setRenderState(kSoftRsDestBlend, kSoftBlendInvSrcAlpha);
         device->endScene();
         benchmark::DoNotOptimize(target->getPixels());
     }
 }
-BENCHMARK(BM_SoftDeviceFrame)->Unit(benchmark::kMillisecond);
 
 // ---- pixman ----
 
-void BM_PixmanFrame(benchmark::State& state) {
-    const Scene& sc = scene();
-    std::vector<uint32_t> frame(size_t(kScreenW * kScreenH));
+void pixmanFrame(benchmark::State& state, int nSceneW, FrameKind kind) {
+    const Scene& sc = scene(nSceneW);
+    const int nScreenW = sc.nScreenW;
+    const int nScreenH = sc.nScreenH;
+    std::vector<uint32_t> frame(size_t(nScreenW * nScreenH));
     pixman_image_t* pDst =
-        pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH, frame.data(), kScreenW * 4);
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, nScreenW, nScreenH, frame.data(), nScreenW * 4);
     std::vector<uint32_t> background = sc.background;
     pixman_image_t* pBack =
-        pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH, background.data(), kScreenW * 4);
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, nScreenW, nScreenH, background.data(), nScreenW * 4);
     // pixman composites premultiplied pixels.
     std::vector<std::vector<uint32_t>> premultiplied;
     std::vector<pixman_image_t*> images;
@@ -225,8 +248,20 @@ void BM_PixmanFrame(benchmark::State& state) {
             pixman_image_create_bits(PIXMAN_a8r8g8b8, s.nW, s.nH, premultiplied.back().data(), s.nW * 4);
         pixman_image_set_filter(pImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         images.push_back(pImage);
-        pixman_color_t alpha = {0, 0, 0, uint16_t(s.fAlpha * 0xFFFF)};
-        masks.push_back(s.fAlpha < 1.0f ? pixman_image_create_solid_fill(&alpha) : nullptr);
+        const uint16_t nAlpha = uint16_t(s.fAlpha * 0xFFFF);
+        if (kind == kTintedFrame) {
+            // Each channel scaled by tint x alpha, the alpha by alpha.
+            auto channel = [&](int nShift) {
+                return uint16_t(((s.nTint >> nShift) & 0xFF) * 257 * s.fAlpha);
+            };
+            pixman_color_t tint = {channel(16), channel(8), channel(0), nAlpha};
+            pixman_image_t* pMask = pixman_image_create_solid_fill(&tint);
+            pixman_image_set_component_alpha(pMask, 1);
+            masks.push_back(pMask);
+        } else {
+            pixman_color_t alpha = {0, 0, 0, nAlpha};
+            masks.push_back(s.fAlpha < 1.0f ? pixman_image_create_solid_fill(&alpha) : nullptr);
+        }
         if (s.fRotation != 0.0f || s.fScale != 1.0f) {
             // Destination to source: move the centre to the origin, undo the turn and the scale,
             // move to the picture's centre.
@@ -248,18 +283,19 @@ void BM_PixmanFrame(benchmark::State& state) {
             pixman_image_set_transform(pImage, &t);
         }
     }
+    const pixman_op_t op = kind == kAdditiveFrame ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, pBack, nullptr, pDst, 0, 0, 0, 0, 0, 0, kScreenW, kScreenH);
+        pixman_image_composite32(PIXMAN_OP_SRC, pBack, nullptr, pDst, 0, 0, 0, 0, 0, 0, nScreenW, nScreenH);
         for (size_t i = 0; i < sc.sprites.size(); ++i) {
             const BenchSprite& s = sc.sprites[i];
             if (s.fRotation == 0.0f && s.fScale == 1.0f) {
-                pixman_image_composite32(PIXMAN_OP_OVER, images[i], masks[i], pDst, 0, 0, 0, 0,
+                pixman_image_composite32(op, images[i], masks[i], pDst, 0, 0, 0, 0,
                                          int(std::floor(s.fX - s.nW * 0.5f)),
                                          int(std::floor(s.fY - s.nH * 0.5f)), s.nW, s.nH);
             } else {
                 const int nR = int(std::ceil(std::hypot(s.nW, s.nH) * 0.5 * s.fScale));
-                pixman_image_composite32(PIXMAN_OP_OVER, images[i], masks[i], pDst, 0, 0, 0, 0,
-                                         int(s.fX) - nR, int(s.fY) - nR, 2 * nR, 2 * nR);
+                pixman_image_composite32(op, images[i], masks[i], pDst, 0, 0, 0, 0, int(s.fX) - nR,
+                                         int(s.fY) - nR, 2 * nR, 2 * nR);
             }
         }
         benchmark::DoNotOptimize(frame.data());
@@ -273,8 +309,32 @@ void BM_PixmanFrame(benchmark::State& state) {
     pixman_image_unref(pBack);
     pixman_image_unref(pDst);
 }
-BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const struct {
+        const char* pName;
+        int nSceneW;
+        FrameKind kind;
+    } frames[] = {{"reference", 640, kPlainFrame},
+                  {"tinted", 640, kTintedFrame},
+                  {"additive", 640, kAdditiveFrame},
+                  {"800x600", 800, kPlainFrame}};
+    for (const auto& f : frames) {
+        // Side by side, so that both see the same load on the machine.
+        benchmark::RegisterBenchmark((std::string("SoftDevice/") + f.pName).c_str(), softDeviceFrame,
+                                     f.nSceneW, f.kind)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Pixman/") + f.pName).c_str(), pixmanFrame, f.nSceneW,
+                                     f.kind)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

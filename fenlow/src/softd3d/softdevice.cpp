@@ -315,6 +315,13 @@ SoftResult SoftDevice::drawPrimitive(SoftPrimitive type, const SoftVertex* pVert
         s.nDiffuse = v.nDiffuse;
     }
     const SoftScreenVertex* p = m_screen.data();
+    // A sprite's quad is filled as one rectangle when it is one.
+    if (nCount == 4 && type == kSoftPrimTriangleStrip && m_rasterizer.drawRectangle(p[0], p[1], p[3], p[2])) {
+        return kSoftOk;
+    }
+    if (nCount == 4 && type == kSoftPrimTriangleFan && m_rasterizer.drawRectangle(p[0], p[1], p[2], p[3])) {
+        return kSoftOk;
+    }
     switch (type) {
     case kSoftPrimTriangleList:
         for (int i = 0; i + 2 < nCount; i += 3) {

@@ -1,5 +1,6 @@
 #include "fenlow/softd3d/softrasterizer.h"
 
+#include "fenlow/softd3d/softpixelops.h"
 #include "fenlow/softd3d/softtexture.h"
 #include "orv2/error.h"
 
@@ -20,6 +21,8 @@ const double kTexScale = double(int64_t(1) << kTexBits);
 const double kGuard = double(1 << 20);
 // Texture coordinates beyond this are clamped (keeps texel arithmetic inside 64 bits).
 const float kMaxTexCoord = 1024.0f;
+// Half of 1/256 texel in texel coordinates: adding it before dropping the low bits rounds.
+const int64_t kHalfStep = int64_t(1) << (kTexBits - 9);
 
 int64_t floorDiv(int64_t a, int64_t b) { // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -48,32 +51,6 @@ bool compare(int nFunc, uint32_t a, uint32_t b) {
     default:
         return true;
     }
-}
-
-// round(a * b / 255) for bytes.
-inline uint32_t mul8(uint32_t a, uint32_t b) {
-    uint32_t v = a * b + 128;
-    return (v + (v >> 8)) >> 8;
-}
-
-// round(v / 255) in the two 16-bit lanes of v (each at most 255 * 255).
-inline uint32_t div255Lanes(uint32_t v) {
-    v += 0x00800080u;
-    return ((v + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
-
-// a + (b - a) * f / 256 in each byte, f in 0..256.
-inline uint32_t lerp32(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    uint32_t rb = ((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
-    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) >> 8;
-    return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
-}
-
-// Each channel of a times the same channel of b.
-inline uint32_t modulate(uint32_t a, uint32_t b) {
-    return (mul8(a >> 24, b >> 24) << 24) | (mul8((a >> 16) & 0xFF, (b >> 16) & 0xFF) << 16) |
-           (mul8((a >> 8) & 0xFF, (b >> 8) & 0xFF) << 8) | mul8(a & 0xFF, b & 0xFF);
 }
 
 // The texel source of one sampling run.
@@ -108,11 +85,72 @@ inline uint32_t fetch(const TexelSource& src, int x, int y) {
     return 0xFF000000u | uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
 }
 
+// Narrows [*pFirst, *pLast] to the samples i with 0 <= c + i * dc < nLimit.
+void insideStretch(int64_t c, int64_t dc, int64_t nLimit, int* pFirst, int* pLast) {
+    int64_t lo = *pFirst;
+    int64_t hi = *pLast;
+    if (dc > 0) {
+        lo = std::max(lo, ceilDiv(-c, dc));
+        hi = std::min(hi, floorDiv(nLimit - 1 - c, dc));
+    } else if (dc < 0) {
+        hi = std::min(hi, floorDiv(c, -dc));
+        lo = std::max(lo, floorDiv(c - nLimit, -dc) + 1);
+    } else if (c < 0 || c >= nLimit) {
+        hi = lo - 1;
+    }
+    *pFirst = int(std::max<int64_t>(lo, *pFirst));
+    *pLast = int(std::min<int64_t>(hi, *pLast));
+}
+
+// Bilinear samples nFrom..nTo-1 of a run with clamped or wrapped texel addresses.
+template <int kBytes>
+void sampleAddressed(const TexelSource& src, int64_t s, int64_t ds, int64_t t, int64_t dt, int nFrom, int nTo,
+                     uint32_t* pOut) {
+    s += ds * nFrom + kHalfStep;
+    t += dt * nFrom + kHalfStep;
+    for (int i = nFrom; i < nTo; ++i) {
+        const int64_t qs = s >> (kTexBits - 8); // 1/256 texel
+        const int64_t qt = t >> (kTexBits - 8);
+        const int x0 = int(qs >> 8);
+        const int y0 = int(qt >> 8);
+        const int ax0 = src.addrU(x0);
+        const int ax1 = src.addrU(x0 + 1);
+        const int ay0 = src.addrV(y0);
+        const int ay1 = src.addrV(y0 + 1);
+        const uint32_t fx = uint32_t(qs & 255);
+        const uint32_t top = softLerp(fetch<kBytes>(src, ax0, ay0), fetch<kBytes>(src, ax1, ay0), fx);
+        const uint32_t bottom = softLerp(fetch<kBytes>(src, ax0, ay1), fetch<kBytes>(src, ax1, ay1), fx);
+        pOut[i] = softLerp(top, bottom, uint32_t(qt & 255));
+        s += ds;
+        t += dt;
+    }
+}
+
+// Bilinear samples of a 24-bit texture, all inside it (as softBilinearRun32).
+void bilinearRun24(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
+                   uint32_t* pOut) {
+    auto texel = [](const uint8_t* p) {
+        return 0xFF000000u | uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    };
+    for (int i = 0; i < n; ++i) {
+        const int64_t qs = s >> (kTexBits - 8);
+        const int64_t qt = t >> (kTexBits - 8);
+        const uint8_t* p0 = pBits + size_t(qt >> 8) * size_t(nPitch) + size_t(qs >> 8) * 3;
+        const uint8_t* p1 = p0 + nPitch;
+        const uint32_t fx = uint32_t(qs & 255);
+        const uint32_t top = softLerp(texel(p0), texel(p0 + 3), fx);
+        const uint32_t bottom = softLerp(texel(p1), texel(p1 + 3), fx);
+        pOut[i] = softLerp(top, bottom, uint32_t(qt & 255));
+        s += ds;
+        t += dt;
+    }
+}
+
 // n texels along a line of texel coordinates (s, t) stepped by (ds, dt), in 1/2^24 texel.
 template <int kBytes>
 void sampleRun(const TexelSource& src, bool bLinear, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
                uint32_t* pOut) {
-    const int64_t kHalf = int64_t(1) << (kTexBits - 9); // half of 1/256 texel
+    const int64_t kHalf = kHalfStep;
     if (!bLinear) {
         const int64_t kRound = int64_t(1) << (kTexBits - 1);
         for (int i = 0; i < n; ++i) {
@@ -141,55 +179,26 @@ void sampleRun(const TexelSource& src, bool bLinear, int64_t s, int64_t ds, int6
         }
         return;
     }
-    // When the whole run stays inside the texture (its ends bound it: the coordinates are
-    // linear), no texel address needs clamping or wrapping.
-    const int64_t qsEnd = (s + ds * (n - 1) + kHalf) >> (kTexBits - 8);
-    const int64_t qtEnd = (t + dt * (n - 1) + kHalf) >> (kTexBits - 8);
-    const int64_t nMaxS = int64_t(src.nW - 1) << 8;
-    const int64_t nMaxT = int64_t(src.nH - 1) << 8;
-    if (std::min(qs0, qsEnd) >= 0 && std::max(qs0, qsEnd) < nMaxS && std::min(qt0, qtEnd) >= 0 &&
-        std::max(qt0, qtEnd) < nMaxT) {
-        for (int i = 0; i < n; ++i) {
-            const int64_t qs = (s + kHalf) >> (kTexBits - 8);
-            const int64_t qt = (t + kHalf) >> (kTexBits - 8);
-            const int x0 = int(qs >> 8);
-            const int y0 = int(qt >> 8);
-            const uint8_t* p0 = src.pBits + size_t(y0) * size_t(src.nPitch) + size_t(x0) * kBytes;
-            const uint8_t* p1 = p0 + src.nPitch;
-            auto texel = [](const uint8_t* p) {
-                if (kBytes == 4) {
-                    uint32_t c;
-                    std::memcpy(&c, p, 4);
-                    return c;
-                }
-                return 0xFF000000u | uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-            };
-            const uint32_t fx = uint32_t(qs & 255);
-            const uint32_t top = lerp32(texel(p0), texel(p0 + kBytes), fx);
-            const uint32_t bottom = lerp32(texel(p1), texel(p1 + kBytes), fx);
-            pOut[i] = lerp32(top, bottom, uint32_t(qt & 255));
-            s += ds;
-            t += dt;
-        }
+    // The samples whose four texels lie inside the texture form one stretch of the run (the
+    // coordinates are linear); they need no addressing. Those before and after it do.
+    int nFirst = 0;
+    int nLast = n - 1;
+    insideStretch(s + kHalf, ds, (int64_t(src.nW - 1) << 8) << (kTexBits - 8), &nFirst, &nLast);
+    insideStretch(t + kHalf, dt, (int64_t(src.nH - 1) << 8) << (kTexBits - 8), &nFirst, &nLast);
+    if (nFirst > nLast) {
+        sampleAddressed<kBytes>(src, s, ds, t, dt, 0, n, pOut);
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        const int64_t qs = (s + kHalf) >> (kTexBits - 8); // 1/256 texel
-        const int64_t qt = (t + kHalf) >> (kTexBits - 8);
-        const int x0 = int(qs >> 8);
-        const int y0 = int(qt >> 8);
-        const uint32_t fx = uint32_t(qs & 255);
-        const uint32_t fy = uint32_t(qt & 255);
-        const int ax0 = src.addrU(x0);
-        const int ax1 = src.addrU(x0 + 1);
-        const int ay0 = src.addrV(y0);
-        const int ay1 = src.addrV(y0 + 1);
-        const uint32_t top = lerp32(fetch<kBytes>(src, ax0, ay0), fetch<kBytes>(src, ax1, ay0), fx);
-        const uint32_t bottom = lerp32(fetch<kBytes>(src, ax0, ay1), fetch<kBytes>(src, ax1, ay1), fx);
-        pOut[i] = lerp32(top, bottom, fy);
-        s += ds;
-        t += dt;
+    sampleAddressed<kBytes>(src, s, ds, t, dt, 0, nFirst, pOut);
+    sampleAddressed<kBytes>(src, s, ds, t, dt, nLast + 1, n, pOut);
+    const int64_t sFirst = s + ds * nFirst + kHalf;
+    const int64_t tFirst = t + dt * nFirst + kHalf;
+    const int nInside = nLast - nFirst + 1;
+    if (kBytes == 4) {
+        softBilinearRun32(src.pBits, src.nPitch, sFirst, ds, tFirst, dt, nInside, pOut + nFirst);
+        return;
     }
+    bilinearRun24(src.pBits, src.nPitch, sFirst, ds, tFirst, dt, nInside, pOut + nFirst);
 }
 
 // The value of a stage argument.
@@ -205,7 +214,7 @@ inline uint32_t stageOp(int nOp, int nArg1, int nArg2, uint32_t nTex, uint32_t n
     case kSoftTopSelectArg2:
         return stageArg(nArg2, nTex, nDiffuse);
     case kSoftTopModulate:
-        return modulate(stageArg(nArg1, nTex, nDiffuse), stageArg(nArg2, nTex, nDiffuse));
+        return softModulate(stageArg(nArg1, nTex, nDiffuse), stageArg(nArg2, nTex, nDiffuse));
     default: // disabled: the vertex colour passes
         return nDiffuse;
     }
@@ -261,38 +270,24 @@ BlendKind blendKindOf(const SoftRasterSetup& s) {
     return kGeneral;
 }
 
-template <BlendKind kKind>
-inline uint32_t blendPixel(uint32_t nSrc, uint32_t nDst, const SoftRasterSetup& s) {
-    const uint32_t a = nSrc >> 24;
-    switch (kKind) {
+// One source pixel blended into a target pixel.
+inline uint32_t blendPixel(BlendKind kind, uint32_t nSrc, uint32_t nDst, const SoftRasterSetup& s) {
+    switch (kind) {
     case kReplace:
         return nSrc & 0x00FFFFFFu;
-    case kOver: {
-        if (a == 255) {
-            return nSrc & 0x00FFFFFFu;
-        }
-        if (a == 0) {
-            return nDst;
-        }
-        const uint32_t ia = 255 - a;
-        const uint32_t rb = div255Lanes((nSrc & 0x00FF00FFu) * a + (nDst & 0x00FF00FFu) * ia);
-        const uint32_t g = div255Lanes(((nSrc >> 8) & 0xFFu) * a + ((nDst >> 8) & 0xFFu) * ia);
-        return rb | (g << 8);
-    }
-    case kAdd: {
-        uint32_t r = mul8((nSrc >> 16) & 0xFF, a) + ((nDst >> 16) & 0xFF);
-        uint32_t g = mul8((nSrc >> 8) & 0xFF, a) + ((nDst >> 8) & 0xFF);
-        uint32_t b = mul8(nSrc & 0xFF, a) + (nDst & 0xFF);
-        return (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
-    }
+    case kOver:
+        return softOver(nSrc, nDst);
+    case kAdd:
+        return softAdd(nSrc, nDst);
     case kKeep:
         return nDst;
     default: {
+        const uint32_t a = nSrc >> 24;
         const uint32_t fs = blendFactor(s.nSrcBlend, a);
         const uint32_t fd = blendFactor(s.nDestBlend, a);
         uint32_t nOut = 0;
         for (int nShift = 0; nShift <= 16; nShift += 8) {
-            const uint32_t c = mul8((nSrc >> nShift) & 0xFF, fs) + mul8((nDst >> nShift) & 0xFF, fd);
+            const uint32_t c = softMul8((nSrc >> nShift) & 0xFF, fs) + softMul8((nDst >> nShift) & 0xFF, fd);
             nOut |= std::min(c, 255u) << nShift;
         }
         return nOut;
@@ -300,18 +295,10 @@ inline uint32_t blendPixel(uint32_t nSrc, uint32_t nDst, const SoftRasterSetup& 
     }
 }
 
-template <BlendKind kKind>
-void writeRun(const SoftRasterSetup& s, const uint32_t* pSrc, uint32_t* pDst, uint8_t* pStencil, int n) {
+// The alpha test, the stencil test with its operations and blending, pixel by pixel.
+void writeTested(BlendKind kind, const SoftRasterSetup& s, const uint32_t* pSrc, uint32_t* pDst,
+                 uint8_t* pStencil, int n) {
     const bool bStencil = s.bStencil && pStencil != nullptr;
-    if (!s.bAlphaTest && !bStencil) {
-        if (kKind == kKeep) {
-            return;
-        }
-        for (int i = 0; i < n; ++i) {
-            pDst[i] = blendPixel<kKind>(pSrc[i], pDst[i], s);
-        }
-        return;
-    }
     const uint32_t nRefMasked = s.nStencilRef & s.nStencilMask;
     const uint32_t nWrite = s.nStencilWriteMask & s.nStencilMax;
     for (int i = 0; i < n; ++i) {
@@ -329,7 +316,7 @@ void writeRun(const SoftRasterSetup& s, const uint32_t* pSrc, uint32_t* pDst, ui
                 continue;
             }
         }
-        pDst[i] = blendPixel<kKind>(nSrc, pDst[i], s);
+        pDst[i] = blendPixel(kind, nSrc, pDst[i], s);
     }
 }
 
@@ -360,38 +347,46 @@ int clipAgainst(const double* pInX, const double* pInY, int n, double* pOutX, do
 
 } // namespace
 
-SoftRasterizer::SoftRasterizer() : m_setup() {}
+SoftRasterizer::SoftRasterizer()
+    : m_setup(), m_bModulate(false), m_bSelectTexture(false), m_bPlainWrite(true), m_nBlend(kReplace) {}
 
 void SoftRasterizer::setSetup(const SoftRasterSetup& setup) {
     ORV_TRACE("SoftRasterizer::setSetup");
     m_setup = setup;
+    const SoftRasterSetup& st = m_setup;
+    // At stage 0 the current colour is the vertex colour: any argument but the texture is it.
+    m_bModulate = st.nColorOp == kSoftTopModulate && st.nAlphaOp == kSoftTopModulate &&
+                  st.nColorArg1 == kSoftTaTexture && st.nColorArg2 != kSoftTaTexture &&
+                  st.nAlphaArg1 == kSoftTaTexture && st.nAlphaArg2 != kSoftTaTexture;
+    auto selectsTexture = [](int nOp, int nArg1, int nArg2) {
+        return (nOp == kSoftTopSelectArg1 && nArg1 == kSoftTaTexture) ||
+               (nOp == kSoftTopSelectArg2 && nArg2 == kSoftTaTexture);
+    };
+    m_bSelectTexture = selectsTexture(st.nColorOp, st.nColorArg1, st.nColorArg2) &&
+                       selectsTexture(st.nAlphaOp, st.nAlphaArg1, st.nAlphaArg2);
+    m_bPlainWrite = !st.bAlphaTest && !(st.bStencil && st.pStencil != nullptr);
+    m_nBlend = blendKindOf(st);
 }
 
-void SoftRasterizer::drawTriangle(const SoftScreenVertex& a, const SoftScreenVertex& b,
-                                  const SoftScreenVertex& c) {
-    ORV_TRACE("SoftRasterizer::drawTriangle");
-    const SoftScreenVertex* v[3] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i) {
+bool SoftRasterizer::snap(const SoftScreenVertex* const* v, int n, double* x, double* y) {
+    for (int i = 0; i < n; ++i) {
         if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y)) {
-            return;
+            return false;
         }
-    }
-    // Snapped positions; the planes use them too, so coverage and shading agree.
-    double x[3], y[3];
-    for (int i = 0; i < 3; ++i) {
         x[i] = std::nearbyint(v[i]->x * double(kSub)) / double(kSub);
         y[i] = std::nearbyint(v[i]->y * double(kSub)) / double(kSub);
     }
-    const double fArea = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    if (fArea == 0.0) {
-        return;
-    }
-    // Positive area is clockwise on a screen whose y points down.
-    if ((m_setup.nCull == kSoftCullCW && fArea > 0.0) || (m_setup.nCull == kSoftCullCCW && fArea < 0.0)) {
-        return;
-    }
+    return true;
+}
 
-    Planes planes;
+bool SoftRasterizer::isCulled(double fArea) const {
+    // Positive area is clockwise on a screen whose y points down.
+    return (m_setup.nCull == kSoftCullCW && fArea > 0.0) || (m_setup.nCull == kSoftCullCCW && fArea < 0.0);
+}
+
+void SoftRasterizer::makePlanes(const SoftScreenVertex* const* v, const double* x, const double* y,
+                                double fArea, Planes* pPlanes) const {
+    Planes& planes = *pPlanes;
     auto makePlane = [&](double a0, double a1, double a2) {
         Plane p;
         p.fDx = ((a1 - a0) * (y[2] - y[0]) - (a2 - a0) * (y[1] - y[0])) / fArea;
@@ -422,18 +417,101 @@ void SoftRasterizer::drawTriangle(const SoftScreenVertex& a, const SoftScreenVer
     } else {
         planes.bLinear = false;
     }
-    planes.bFlatColor = a.nDiffuse == b.nDiffuse && a.nDiffuse == c.nDiffuse;
-    planes.nFlatColor = a.nDiffuse;
+    const uint32_t nA = v[0]->nDiffuse, nB = v[1]->nDiffuse, nC = v[2]->nDiffuse;
+    planes.bFlatColor = nA == nB && nA == nC;
+    planes.nFlatColor = nA;
     if (!planes.bFlatColor) {
         auto channel = [&](int nShift) {
-            return makePlane(double((a.nDiffuse >> nShift) & 0xFF), double((b.nDiffuse >> nShift) & 0xFF),
-                             double((c.nDiffuse >> nShift) & 0xFF));
+            return makePlane(double((nA >> nShift) & 0xFF), double((nB >> nShift) & 0xFF),
+                             double((nC >> nShift) & 0xFF));
         };
         planes.a = channel(24);
         planes.r = channel(16);
         planes.g = channel(8);
         planes.b = channel(0);
     }
+    // The per-pixel work, chosen once for the whole triangle.
+    const bool bWhite = planes.bFlatColor && planes.nFlatColor == 0xFFFFFFFFu;
+    planes.bPassTexels = m_bSelectTexture || (m_bModulate && bWhite);
+    const bool bTexOpaque = pTex == nullptr || pTex->getFormat() == kSoftTexR8G8B8;
+    const bool bOpaque =
+        bTexOpaque &&
+        (m_bSelectTexture || (m_bModulate && planes.bFlatColor && (planes.nFlatColor >> 24) == 255));
+    planes.nBlend = m_nBlend == kOver && bOpaque ? kReplace : m_nBlend;
+    planes.bDirect = pTex != nullptr && pTex->getFormat() == kSoftTexR8G8B8 && planes.bPassTexels &&
+                     planes.nBlend == kReplace && m_bPlainWrite;
+    planes.bModulateBlend = m_bModulate && planes.bFlatColor && !planes.bPassTexels && m_bPlainWrite &&
+                            (planes.nBlend == kOver || planes.nBlend == kAdd);
+}
+
+bool SoftRasterizer::drawRectangle(const SoftScreenVertex& a, const SoftScreenVertex& b,
+                                   const SoftScreenVertex& c, const SoftScreenVertex& d) {
+    ORV_TRACE("SoftRasterizer::drawRectangle");
+    const SoftScreenVertex* v[4] = {&a, &b, &c, &d};
+    double x[4], y[4];
+    if (!snap(v, 4, x, y)) {
+        return false;
+    }
+    // Sides alternate between vertical and horizontal, and none is empty.
+    const bool bVerticalFirst = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
+    const bool bHorizontalFirst = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
+    if (!(bVerticalFirst || bHorizontalFirst) || x[0] == x[2] || y[0] == y[2]) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(x[i]) > kGuard || std::fabs(y[i]) > kGuard) {
+            return false;
+        }
+    }
+    // One plane must fit all four corners: the colour is flat and the texture coordinates of
+    // opposite corners add up alike.
+    if (b.nDiffuse != a.nDiffuse || c.nDiffuse != a.nDiffuse || d.nDiffuse != a.nDiffuse) {
+        return false;
+    }
+    if (m_setup.pTexture != nullptr && (a.u + c.u != b.u + d.u || a.v + c.v != b.v + d.v)) {
+        return false;
+    }
+    const double fArea = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (isCulled(fArea)) {
+        return true;
+    }
+    Planes planes;
+    makePlanes(v, x, y, fArea, &planes);
+    // The two triangles of the rectangle share its diagonal, which gives each pixel on it to
+    // exactly one of them: together they cover the pixel centres inside the rectangle, those on
+    // its left and top sides included, those on its right and bottom sides not.
+    const SoftRect& clip = m_setup.clip;
+    const int64_t nX0 = int64_t(std::min(x[0], x[2]) * double(kSub));
+    const int64_t nX1 = int64_t(std::max(x[0], x[2]) * double(kSub));
+    const int64_t nY0 = int64_t(std::min(y[0], y[2]) * double(kSub));
+    const int64_t nY1 = int64_t(std::max(y[0], y[2]) * double(kSub));
+    const int64_t nColFirst = std::max<int64_t>(ceilDiv(nX0, kSub), clip.nLeft);
+    const int64_t nColLast = std::min<int64_t>(ceilDiv(nX1, kSub) - 1, clip.nRight - 1);
+    const int64_t nRowFirst = std::max<int64_t>(ceilDiv(nY0, kSub), clip.nTop);
+    const int64_t nRowLast = std::min<int64_t>(ceilDiv(nY1, kSub) - 1, clip.nBottom - 1);
+    if (nColFirst <= nColLast) {
+        for (int64_t py = nRowFirst; py <= nRowLast; ++py) {
+            shadeSpan(int(py), int(nColFirst), int(nColLast), planes);
+        }
+    }
+    return true;
+}
+
+void SoftRasterizer::drawTriangle(const SoftScreenVertex& a, const SoftScreenVertex& b,
+                                  const SoftScreenVertex& c) {
+    ORV_TRACE("SoftRasterizer::drawTriangle");
+    const SoftScreenVertex* v[3] = {&a, &b, &c};
+    // Snapped positions; the planes use them too, so coverage and shading agree.
+    double x[3], y[3];
+    if (!snap(v, 3, x, y)) {
+        return;
+    }
+    const double fArea = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (fArea == 0.0 || isCulled(fArea)) {
+        return;
+    }
+    Planes planes;
+    makePlanes(v, x, y, fArea, &planes);
 
     bool bInside = true;
     for (int i = 0; i < 3; ++i) {
@@ -472,6 +550,42 @@ void SoftRasterizer::drawTriangle(const SoftScreenVertex& a, const SoftScreenVer
     }
 }
 
+namespace {
+
+// Whether a run of texel coordinates steps one texel per pixel along a row, starting on a texel
+// centre (to the 1/256 texel the filter sees).
+bool onTexelCentres(int64_t s, int64_t ds, int64_t t, int64_t dt) {
+    const int64_t nOne = int64_t(1) << kTexBits;
+    const int64_t nFraction = (nOne - 1) & ~((int64_t(1) << (kTexBits - 8)) - 1);
+    return ds == nOne && dt == 0 && ((s + kHalfStep) & nFraction) == 0 && ((t + kHalfStep) & nFraction) == 0;
+}
+
+// floor(N / D) of a numerator that grows by a fixed step from row to row, without dividing
+// on each row: N = q * D + r with 0 <= r < D.
+struct FloorStepper {
+    int64_t q, r, d; // quotient, remainder, divisor (> 0)
+    int64_t dq, dr;  // the step as a quotient and remainder of the same divisor
+    void start(int64_t n, int64_t nStep, int64_t nDivisor) {
+        d = nDivisor;
+        q = floorDiv(n, d);
+        r = n - q * d;
+        dq = floorDiv(nStep, d);
+        dr = nStep - dq * d;
+    }
+    void step() {
+        q += dq;
+        r += dr;
+        if (r >= d) {
+            r -= d;
+            ++q;
+        }
+    }
+    int64_t floor() const { return q; }
+    int64_t ceil() const { return q + (r != 0 ? 1 : 0); }
+};
+
+} // namespace
+
 void SoftRasterizer::fillTriangle(const int64_t* pX, const int64_t* pY, const Planes& planes) {
     int64_t X[3] = {pX[0], pX[1], pX[2]};
     int64_t Y[3] = {pY[0], pY[1], pY[2]};
@@ -483,19 +597,6 @@ void SoftRasterizer::fillTriangle(const int64_t* pX, const int64_t* pY, const Pl
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
     }
-    // With this winding the inside of each edge a -> b has E > 0, where
-    // E(P) = (Xb - Xa)(Py - Ya) - (Yb - Ya)(Px - Xa). An edge going up is a left edge; a
-    // horizontal edge going right is a top edge: pixels exactly on those belong to the triangle.
-    int64_t nEdgeDx[3], nEdgeDy[3], nEdgeX[3], nEdgeY[3], nBias[3];
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        nEdgeDx[i] = X[j] - X[i];
-        nEdgeDy[i] = Y[j] - Y[i];
-        nEdgeX[i] = X[i];
-        nEdgeY[i] = Y[i];
-        const bool bTopLeft = nEdgeDy[i] < 0 || (nEdgeDy[i] == 0 && nEdgeDx[i] > 0);
-        nBias[i] = bTopLeft ? 0 : -1;
-    }
     const SoftRect& clip = m_setup.clip;
     const int64_t nMinX = std::min(X[0], std::min(X[1], X[2]));
     const int64_t nMaxX = std::max(X[0], std::max(X[1], X[2]));
@@ -505,86 +606,162 @@ void SoftRasterizer::fillTriangle(const int64_t* pX, const int64_t* pY, const Pl
     const int64_t nRowLast = std::min<int64_t>(floorDiv(nMaxY, kSub), clip.nBottom - 1);
     const int64_t nColFirst = std::max<int64_t>(ceilDiv(nMinX, kSub), clip.nLeft);
     const int64_t nColLast = std::min<int64_t>(floorDiv(nMaxX, kSub), clip.nRight - 1);
+    if (nRowFirst > nRowLast || nColFirst > nColLast) {
+        return;
+    }
+    // With this winding the inside of each edge a -> b has E > 0, where
+    // E(P) = (Xb - Xa)(Py - Ya) - (Yb - Ya)(Px - Xa). An edge going up is a left edge; a
+    // horizontal edge going right is a top edge: pixels exactly on those belong to the triangle.
+    // On row py, E(px) + bias = C + D * px must be >= 0, with D = -(Yb - Ya) * 256 fixed and C
+    // growing by (Xb - Xa) * 256 per row: a left bound ceil(-C / D) when D > 0, a right bound
+    // floor(C / -D) when D < 0, all or nothing when D = 0.
+    FloorStepper bounds[3];
+    int nLeft[3], nRight[3], nFlat[3];
+    int nLefts = 0, nRights = 0, nFlats = 0;
+    int64_t nFlatC[3], nFlatStep[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const int64_t nDx = X[j] - X[i];
+        const int64_t nDy = Y[j] - Y[i];
+        const bool bTopLeft = nDy < 0 || (nDy == 0 && nDx > 0);
+        const int64_t D = -nDy * kSub;
+        const int64_t C = nDx * (nRowFirst * kSub - Y[i]) + nDy * X[i] + (bTopLeft ? 0 : -1);
+        const int64_t nStep = nDx * kSub;
+        if (D > 0) {
+            bounds[i].start(-C, -nStep, D);
+            nLeft[nLefts++] = i;
+        } else if (D < 0) {
+            bounds[i].start(C, nStep, -D);
+            nRight[nRights++] = i;
+        } else {
+            nFlatC[i] = C;
+            nFlatStep[i] = nStep;
+            nFlat[nFlats++] = i;
+        }
+    }
     for (int64_t py = nRowFirst; py <= nRowLast; ++py) {
-        const int64_t nPy = py * kSub;
         int64_t lo = nColFirst;
         int64_t hi = nColLast;
-        for (int i = 0; i < 3 && lo <= hi; ++i) {
-            // E(px) + bias = C + D * px must be >= 0.
-            const int64_t D = -nEdgeDy[i] * kSub;
-            const int64_t C = nEdgeDx[i] * (nPy - nEdgeY[i]) + nEdgeDy[i] * nEdgeX[i] + nBias[i];
-            if (D > 0) {
-                lo = std::max(lo, ceilDiv(-C, D));
-            } else if (D < 0) {
-                hi = std::min(hi, floorDiv(C, -D));
-            } else if (C < 0) {
+        for (int k = 0; k < nLefts; ++k) {
+            lo = std::max(lo, bounds[nLeft[k]].ceil());
+        }
+        for (int k = 0; k < nRights; ++k) {
+            hi = std::min(hi, bounds[nRight[k]].floor());
+        }
+        for (int k = 0; k < nFlats; ++k) {
+            if (nFlatC[nFlat[k]] < 0) {
                 hi = lo - 1;
             }
         }
         if (lo <= hi) {
             shadeSpan(int(py), int(lo), int(hi), planes);
         }
+        for (int k = 0; k < nLefts; ++k) {
+            bounds[nLeft[k]].step();
+        }
+        for (int k = 0; k < nRights; ++k) {
+            bounds[nRight[k]].step();
+        }
+        for (int k = 0; k < nFlats; ++k) {
+            nFlatC[nFlat[k]] += nFlatStep[nFlat[k]];
+        }
     }
 }
 
 void SoftRasterizer::shadeSpan(int y, int xFirst, int xLast, const Planes& planes) {
+    const SoftRasterSetup& st = m_setup;
     for (int x = xFirst; x <= xLast; x += kChunk) {
         const int n = std::min(kChunk, xLast - x + 1);
-        buildSource(x, y, n, planes);
-        writeFragments(x, y, n);
+        const uint32_t* pTexels = m_tex;
+        if (st.pTexture != nullptr) {
+            const int64_t s = int64_t(std::nearbyint(planes.s.at(x, y) * kTexScale));
+            const int64_t t = int64_t(std::nearbyint(planes.t.at(x, y) * kTexScale));
+            const int64_t ds = int64_t(std::nearbyint(planes.s.fDx * kTexScale));
+            const int64_t dt = int64_t(std::nearbyint(planes.t.fDx * kTexScale));
+            if (planes.bDirect) {
+                // The texels go straight into the target when the run reads a texel row as it is.
+                const uint8_t* pRow = texelRow(s, ds, t, dt, n);
+                if (pRow != nullptr) {
+                    softExpand24Run(pRow, n, 0, st.pColor + size_t(y) * size_t(st.nColorPitch) + size_t(x));
+                    continue;
+                }
+            }
+            pTexels = sampleTexels(s, ds, t, dt, n, planes.bLinear);
+        } else {
+            std::fill(m_tex, m_tex + n, 0xFFFFFFFFu);
+        }
+        if (planes.bModulateBlend) {
+            uint32_t* pDst = st.pColor + size_t(y) * size_t(st.nColorPitch) + size_t(x);
+            if (planes.nBlend == kOver) {
+                softModulateOverRun(pTexels, planes.nFlatColor, n, pDst);
+            } else {
+                softModulateAddRun(pTexels, planes.nFlatColor, n, pDst);
+            }
+            continue;
+        }
+        writeFragments(combineStage(pTexels, x, y, n, planes), x, y, n, planes.nBlend);
     }
 }
 
-void SoftRasterizer::buildSource(int x, int y, int n, const Planes& planes) {
+const uint8_t* SoftRasterizer::texelRow(int64_t s, int64_t ds, int64_t t, int64_t dt, int n) const {
+    const SoftTexture* pTex = m_setup.pTexture;
+    if (!onTexelCentres(s, ds, t, dt)) {
+        return nullptr;
+    }
+    const int64_t x0 = (s + kHalfStep) >> kTexBits;
+    const int64_t y = (t + kHalfStep) >> kTexBits;
+    if (x0 < 0 || x0 + n > pTex->getWidth() || y < 0 || y >= pTex->getHeight()) {
+        return nullptr;
+    }
+    return pTex->getBits() + size_t(y) * size_t(pTex->getPitch()) +
+           size_t(x0) * size_t(pTex->getBytesPerTexel());
+}
+
+const uint32_t* SoftRasterizer::sampleTexels(int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
+                                             bool bLinear) {
     const SoftRasterSetup& st = m_setup;
     const SoftTexture* pTex = st.pTexture;
-    if (pTex != nullptr) {
-        TexelSource src{pTex->getBits(),
-                        pTex->getPitch(),
-                        pTex->getWidth(),
-                        pTex->getHeight(),
-                        st.nAddressU == kSoftAddressClamp,
-                        st.nAddressV == kSoftAddressClamp};
-        const int64_t s = int64_t(std::nearbyint(planes.s.at(x, y) * kTexScale));
-        const int64_t t = int64_t(std::nearbyint(planes.t.at(x, y) * kTexScale));
-        const int64_t ds = int64_t(std::nearbyint(planes.s.fDx * kTexScale));
-        const int64_t dt = int64_t(std::nearbyint(planes.t.fDx * kTexScale));
+    // On texel centres either filter reads exactly one texel per pixel.
+    const uint8_t* pRow = texelRow(s, ds, t, dt, n);
+    if (pRow != nullptr) {
         if (pTex->getFormat() == kSoftTexA8R8G8B8) {
-            sampleRun<4>(src, planes.bLinear, s, ds, t, dt, n, m_tex);
-        } else {
-            sampleRun<3>(src, planes.bLinear, s, ds, t, dt, n, m_tex);
+            return reinterpret_cast<const uint32_t*>(pRow);
         }
-    } else {
-        std::fill(m_tex, m_tex + n, 0xFFFFFFFFu);
+        softExpand24Run(pRow, n, 0xFF000000u, m_tex);
+        return m_tex;
     }
+    TexelSource src{pTex->getBits(),
+                    pTex->getPitch(),
+                    pTex->getWidth(),
+                    pTex->getHeight(),
+                    st.nAddressU == kSoftAddressClamp,
+                    st.nAddressV == kSoftAddressClamp};
+    if (pTex->getFormat() == kSoftTexA8R8G8B8) {
+        sampleRun<4>(src, bLinear, s, ds, t, dt, n, m_tex);
+    } else {
+        sampleRun<3>(src, bLinear, s, ds, t, dt, n, m_tex);
+    }
+    return m_tex;
+}
 
-    const bool bModulate = st.nColorOp == kSoftTopModulate && st.nAlphaOp == kSoftTopModulate &&
-                           st.nColorArg1 == kSoftTaTexture && st.nColorArg2 != kSoftTaTexture &&
-                           st.nAlphaArg1 == kSoftTaTexture && st.nAlphaArg2 != kSoftTaTexture;
+const uint32_t* SoftRasterizer::combineStage(const uint32_t* pTexels, int x, int y, int n,
+                                             const Planes& planes) {
+    const SoftRasterSetup& st = m_setup;
+    if (planes.bPassTexels) {
+        return pTexels;
+    }
     if (planes.bFlatColor) {
         const uint32_t nDiffuse = planes.nFlatColor;
-        if (bModulate) {
-            if (nDiffuse == 0xFFFFFFFFu) {
-                std::memcpy(m_src, m_tex, size_t(n) * sizeof(uint32_t));
-            } else if ((nDiffuse & 0x00FFFFFFu) == 0x00FFFFFFu) {
-                // White: only the alpha changes.
-                const uint32_t nAlpha = nDiffuse >> 24;
-                for (int i = 0; i < n; ++i) {
-                    m_src[i] = (m_tex[i] & 0x00FFFFFFu) | (mul8(m_tex[i] >> 24, nAlpha) << 24);
-                }
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    m_src[i] = modulate(m_tex[i], nDiffuse);
-                }
-            }
-            return;
+        if (m_bModulate) {
+            softModulateRun(pTexels, nDiffuse, n, m_src);
+            return m_src;
         }
         for (int i = 0; i < n; ++i) {
-            const uint32_t nRgb = stageOp(st.nColorOp, st.nColorArg1, st.nColorArg2, m_tex[i], nDiffuse);
-            const uint32_t nA = stageOp(st.nAlphaOp, st.nAlphaArg1, st.nAlphaArg2, m_tex[i], nDiffuse);
+            const uint32_t nRgb = stageOp(st.nColorOp, st.nColorArg1, st.nColorArg2, pTexels[i], nDiffuse);
+            const uint32_t nA = stageOp(st.nAlphaOp, st.nAlphaArg1, st.nAlphaArg2, pTexels[i], nDiffuse);
             m_src[i] = (nA & 0xFF000000u) | (nRgb & 0x00FFFFFFu);
         }
-        return;
+        return m_src;
     }
     double fA = planes.a.at(x, y), fR = planes.r.at(x, y), fG = planes.g.at(x, y), fB = planes.b.at(x, y);
     for (int i = 0; i < n; ++i) {
@@ -594,36 +771,42 @@ void SoftRasterizer::buildSource(int x, int y, int n, const Planes& planes) {
         };
         const uint32_t nDiffuse =
             (channel(fA) << 24) | (channel(fR) << 16) | (channel(fG) << 8) | channel(fB);
-        const uint32_t nRgb = stageOp(st.nColorOp, st.nColorArg1, st.nColorArg2, m_tex[i], nDiffuse);
-        const uint32_t nA = stageOp(st.nAlphaOp, st.nAlphaArg1, st.nAlphaArg2, m_tex[i], nDiffuse);
+        const uint32_t nRgb = stageOp(st.nColorOp, st.nColorArg1, st.nColorArg2, pTexels[i], nDiffuse);
+        const uint32_t nA = stageOp(st.nAlphaOp, st.nAlphaArg1, st.nAlphaArg2, pTexels[i], nDiffuse);
         m_src[i] = (nA & 0xFF000000u) | (nRgb & 0x00FFFFFFu);
         fA += planes.a.fDx;
         fR += planes.r.fDx;
         fG += planes.g.fDx;
         fB += planes.b.fDx;
     }
+    return m_src;
 }
 
-void SoftRasterizer::writeFragments(int x, int y, int n) {
+void SoftRasterizer::writeFragments(const uint32_t* pSrc, int x, int y, int n, int nBlend) {
     const SoftRasterSetup& st = m_setup;
     uint32_t* pDst = st.pColor + size_t(y) * size_t(st.nColorPitch) + size_t(x);
-    uint8_t* pStencil =
-        st.pStencil != nullptr ? st.pStencil + size_t(y) * size_t(st.nStencilPitch) + size_t(x) : nullptr;
-    switch (blendKindOf(st)) {
+    if (!m_bPlainWrite) {
+        uint8_t* pStencil =
+            st.pStencil != nullptr ? st.pStencil + size_t(y) * size_t(st.nStencilPitch) + size_t(x) : nullptr;
+        writeTested(BlendKind(nBlend), st, pSrc, pDst, pStencil, n);
+        return;
+    }
+    switch (nBlend) {
     case kReplace:
-        writeRun<kReplace>(st, m_src, pDst, pStencil, n);
+        softReplaceRun(pSrc, n, pDst);
         break;
     case kOver:
-        writeRun<kOver>(st, m_src, pDst, pStencil, n);
+        softOverRun(pSrc, n, pDst);
         break;
     case kAdd:
-        writeRun<kAdd>(st, m_src, pDst, pStencil, n);
+        softAddRun(pSrc, n, pDst);
         break;
     case kKeep:
-        writeRun<kKeep>(st, m_src, pDst, pStencil, n);
         break;
     default:
-        writeRun<kGeneral>(st, m_src, pDst, pStencil, n);
+        for (int i = 0; i < n; ++i) {
+            pDst[i] = blendPixel(kGeneral, pSrc[i], pDst[i], st);
+        }
         break;
     }
 }

@@ -70,6 +70,13 @@ public:
     // Fills one triangle (any winding unless the cull mode drops it). Degenerate triangles draw
     // nothing; triangles reaching far outside the screen are clipped to a guard band first.
     void drawTriangle(const SoftScreenVertex& a, const SoftScreenVertex& b, const SoftScreenVertex& c);
+    // Fills the quadrilateral a b c d (corners in order round it) in one pass when it is a
+    // rectangle with sides along the axes, one colour and texture coordinates that one plane
+    // fits, and returns true; it covers exactly the pixels the triangles (a, b, c) and (a, c, d)
+    // would, except that no pixel's attributes come from a second triangle's planes. Returns
+    // false, drawing nothing, for any other quadrilateral.
+    bool drawRectangle(const SoftScreenVertex& a, const SoftScreenVertex& b, const SoftScreenVertex& c,
+                       const SoftScreenVertex& d);
 
 private:
     // Linear function of the pixel position: base + dx * x + dy * y.
@@ -77,27 +84,50 @@ private:
         double fBase, fDx, fDy;
         double at(double x, double y) const { return fBase + fDx * x + fDy * y; }
     };
-    // The attribute planes of one triangle.
+    // The attribute planes of one triangle, and the per-pixel work chosen for it once.
     struct Planes {
         Plane s, t;          // texel coordinates (u * width - 0.5, v * height - 0.5)
         Plane a, r, g, b;    // colour channels, used when the vertex colours differ
         bool bFlatColor;     // all three vertices have one colour
         uint32_t nFlatColor; // that colour
         bool bLinear;        // bilinear (else nearest) sampling for this triangle
+        int nBlend;          // how its pixels are blended (the states' way, or replacing when opaque)
+        bool bPassTexels;    // the stage hands the texels on unchanged
+        bool bDirect;        // 24-bit texels replace target pixels with nothing between
+        bool bModulateBlend; // texels times the flat colour go "over" or add into the target in one pass
     };
 
+    // Positions snapped to 1/256 pixel; false when one is not finite.
+    static bool snap(const SoftScreenVertex* const* v, int n, double* x, double* y);
+    // Whether the cull mode drops a triangle of this signed area.
+    bool isCulled(double fArea) const;
+    // The planes of the triangle v (snapped positions x, y, signed area fArea) and its per-pixel work.
+    void makePlanes(const SoftScreenVertex* const* v, const double* x, const double* y, double fArea,
+                    Planes* pPlanes) const;
     // Covers the triangle given in 1/256 pixel units with the planes of its parent triangle.
     void fillTriangle(const int64_t* pX, const int64_t* pY, const Planes& planes);
     // Shades the pixels xFirst..xLast of row y.
     void shadeSpan(int y, int xFirst, int xLast, const Planes& planes);
-    // Source colours (texture stage output) of n pixels from (x, y) into m_src.
-    void buildSource(int x, int y, int n, const Planes& planes);
-    // Alpha test, stencil and blending of the n pixels of m_src at (x, y).
-    void writeFragments(int x, int y, int n);
+    // The texels of n pixels whose texel coordinates start at (s, t) and step by (ds, dt), in
+    // 1/2^24 texel: in the texture itself when the run reads one texel row as it is, else in m_tex.
+    const uint32_t* sampleTexels(int64_t s, int64_t ds, int64_t t, int64_t dt, int n, bool bLinear);
+    // The first texel of the row such a run reads one texel per pixel on texel centres, all
+    // inside the texture; null when it does not.
+    const uint8_t* texelRow(int64_t s, int64_t ds, int64_t t, int64_t dt, int n) const;
+    // The stage's output for n pixels from (x, y) with the given texels: the texels themselves
+    // when the stage passes them on, else in m_src.
+    const uint32_t* combineStage(const uint32_t* pTexels, int x, int y, int n, const Planes& planes);
+    // Alpha test, stencil and blending of n source pixels into the target at (x, y).
+    void writeFragments(const uint32_t* pSrc, int x, int y, int n, int nBlend);
 
     static constexpr int kChunk = 256; // pixels shaded per batch
 
     SoftRasterSetup m_setup; // target, texture and states
-    uint32_t m_src[kChunk];  // source colours of the batch
-    uint32_t m_tex[kChunk];  // texels of the batch
+    // Derived from the setup once, for every triangle drawn with it:
+    bool m_bModulate;       // the stage multiplies texture and vertex colour in colour and alpha
+    bool m_bSelectTexture;  // the stage takes the texture's colour and alpha as they are
+    bool m_bPlainWrite;     // no alpha test and no stencil: blending is all that follows the stage
+    int m_nBlend;           // how the states blend
+    uint32_t m_src[kChunk]; // source colours of the batch
+    uint32_t m_tex[kChunk]; // texels of the batch
 };
