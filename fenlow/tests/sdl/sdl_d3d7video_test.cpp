@@ -13,6 +13,7 @@
 #include "fenlow/sdl/sdl_platform.h"
 #include "fenlow/softd3d/softdevice.h"
 #include "fenlow/softd3d/softdisplay.h"
+#include "fenlow/softd3d/softpixelops.h"
 #include "fenlow/softd3d/softsurface.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
@@ -166,7 +167,21 @@ protected:
 
 // ---- Reference scenes ----
 
-TEST_F(D3D7VideoTest, OpaqueAndAlphaImagesCoverExactlyTheirPixels) {
+// The reference scenes are drawn with the device's vector pixel kernels and with its portable ones.
+class D3D7SceneTest : public D3D7VideoTest, public ::testing::WithParamInterface<bool> {
+protected:
+    D3D7SceneTest() : m_bWasSimd(softSetSimdEnabled(GetParam())) {}
+    ~D3D7SceneTest() override { softSetSimdEnabled(m_bWasSimd); }
+
+    bool m_bWasSimd; // the kernel choice before the test
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, D3D7SceneTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Vector" : "Portable";
+                         });
+
+TEST_P(D3D7SceneTest, OpaqueAndAlphaImagesCoverExactlyTheirPixels) {
     start();
     GameMode* pMode = addMode();
     // A background of several tiles (320 = 256 + 64, 240 = 128 + 112), an opaque 24-bit image
@@ -205,7 +220,7 @@ TEST_F(D3D7VideoTest, OpaqueAndAlphaImagesCoverExactlyTheirPixels) {
     EXPECT_EQ(uint32_t((255 - 31 * 8) << 16 | 40 << 8 | 10 * 8), screenPixel(115, 44));
 }
 
-TEST_F(D3D7VideoTest, RotationTurnsClockwiseAboutTheInsertionPoint) {
+TEST_P(D3D7SceneTest, RotationTurnsClockwiseAboutTheInsertionPoint) {
     start();
     GameMode* pMode = addMode();
     SmartPtr<SDLImage> pBack = makeSDLImage(320, 240, false, [](int, int) { return Color(30, 60, 90, 255); });
@@ -233,7 +248,7 @@ TEST_F(D3D7VideoTest, RotationTurnsClockwiseAboutTheInsertionPoint) {
     EXPECT_GT(expectMatches(ref, 2.0), 320 * 240 - 200);
 }
 
-TEST_F(D3D7VideoTest, ScaleStretchesAboutTheInsertionPointWithoutFringes) {
+TEST_P(D3D7SceneTest, ScaleStretchesAboutTheInsertionPointWithoutFringes) {
     start();
     GameMode* pMode = addMode();
     SmartPtr<SDLImage> pBack = makeSDLImage(320, 240, false, [](int, int) { return Color(0, 0, 255, 255); });
@@ -277,7 +292,7 @@ TEST_F(D3D7VideoTest, ScaleStretchesAboutTheInsertionPointWithoutFringes) {
     EXPECT_EQ(0x0000FFu, screenPixel(180, 180));
 }
 
-TEST_F(D3D7VideoTest, TintAndAlphaModulateTheImage) {
+TEST_P(D3D7SceneTest, TintAndAlphaModulateTheImage) {
     start();
     GameMode* pMode = addMode();
     SmartPtr<SDLImage> pBack = makeSDLImage(320, 240, false, gradient);
@@ -317,7 +332,7 @@ TEST_F(D3D7VideoTest, TintAndAlphaModulateTheImage) {
     EXPECT_EQ(uint32_t(under.r << 16 | under.g << 8 | under.b), screenPixel(184, 24)); // below 0: nothing
 }
 
-TEST_F(D3D7VideoTest, AdditiveBlendingAddsTheColourScaledByAlpha) {
+TEST_P(D3D7SceneTest, AdditiveBlendingAddsTheColourScaledByAlpha) {
     start();
     GameMode* pMode = addMode();
     SmartPtr<SDLImage> pBack = makeSDLImage(320, 240, false, gradient);
@@ -338,7 +353,7 @@ TEST_F(D3D7VideoTest, AdditiveBlendingAddsTheColourScaledByAlpha) {
     EXPECT_EQ(0xFFu, (screenPixel(85, 60) >> 16) & 0xFF);
 }
 
-TEST_F(D3D7VideoTest, StencilMaskIsWrittenByVisiblePixelsAndLimitsMaskedSprites) {
+TEST_P(D3D7SceneTest, StencilMaskIsWrittenByVisiblePixelsAndLimitsMaskedSprites) {
     start(320, 240, SDLVideoDriverBase::kModeStencil);
     ASSERT_NE(nullptr, m_pDriver->getStencilBuffer());
     EXPECT_EQ(8, m_pDriver->getStencilBuffer()->getDepthFormat().nStencilBits); // the most stencil bits
@@ -386,7 +401,7 @@ TEST_F(D3D7VideoTest, StencilMaskIsWrittenByVisiblePixelsAndLimitsMaskedSprites)
     EXPECT_EQ(0x0A141Eu, screenPixel(60, 60));
 }
 
-TEST_F(D3D7VideoTest, PolygonsAreDrawnFlatInTheSpriteColour) {
+TEST_P(D3D7SceneTest, PolygonsAreDrawnFlatInTheSpriteColour) {
     start();
     GameMode* pMode = addMode();
     SmartPtr<SDLImage> pBack = makeSDLImage(320, 240, false, [](int, int) { return Color(0, 0, 0, 255); });
@@ -436,7 +451,7 @@ TEST_F(D3D7VideoTest, PolygonsAreDrawnFlatInTheSpriteColour) {
     EXPECT_NE(0u, screenPixel(128, 108));
 }
 
-TEST_F(D3D7VideoTest, LetterboxBarsAreOpaqueBlackBesideTheLogicalScreen) {
+TEST_P(D3D7SceneTest, LetterboxBarsAreOpaqueBlackBesideTheLogicalScreen) {
     m_pDriver->m_bOwnDisplay = true;
     m_pDriver->m_desktop = Point(1280.0f, 800.0f);
     m_pDriver->m_modes.append(Point(427.0f, 240.0f));
@@ -459,7 +474,7 @@ TEST_F(D3D7VideoTest, LetterboxBarsAreOpaqueBlackBesideTheLogicalScreen) {
     }
 }
 
-TEST_F(D3D7VideoTest, CursorIsDrawnLastAtTheMousePosition) {
+TEST_P(D3D7SceneTest, CursorIsDrawnLastAtTheMousePosition) {
     start();
     GameMode* pMode = addMode();
     addSprite(pMode, makeSDLImage(320, 240, false, [](int, int) { return Color(0, 0, 80, 255); }), 0, 0, 100);

@@ -5,15 +5,18 @@
 #include "fenlow/softd3d/softdevice.h"
 
 #include "fenlow/softd3d/softdisplay.h"
+#include "fenlow/softd3d/softpixelops.h"
 #include "fenlow/softd3d/softpresenter.h"
 #include "fenlow/softd3d/softsurface.h"
 #include "fenlow/softd3d/softtexture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -32,8 +35,12 @@ public:
 
 // A device on a W x H target (with an 8-bit stencil buffer when asked), whose projection maps
 // x 0..W and y 0..H onto the target with y down, so vertex coordinates are pixel coordinates.
-class DeviceFixture : public ::testing::Test {
+// Every test runs with the vector pixel kernels and with the portable ones.
+class DeviceFixture : public ::testing::TestWithParam<bool> {
 protected:
+    DeviceFixture() : m_bWasSimd(softSetSimdEnabled(GetParam())) {}
+    ~DeviceFixture() override { softSetSimdEnabled(m_bWasSimd); }
+
     void make(int nW, int nH, bool bStencil = false) {
         m_display.reset(new SoftDisplay(&m_presenter));
         ASSERT_EQ(kSoftOk, m_display->setCooperativeLevel(false));
@@ -110,6 +117,7 @@ protected:
         m_device->setTextureStageState(0, kSoftTssAlphaArg2, kSoftTaDiffuse);
     }
 
+    bool m_bWasSimd; // the kernel choice before the test
     NullPresenter m_presenter;
     std::unique_ptr<SoftDisplay> m_display;
     std::unique_ptr<SoftSurface> m_target;
@@ -124,7 +132,7 @@ uint8_t chan(uint32_t c, int nShift) {
 
 // ---- Coverage ----
 
-TEST_F(DeviceFixture, HalfPixelQuadCoversTheColumnsAndRowsWhoseCentresItContains) {
+TEST_P(DeviceFixture, HalfPixelQuadCoversTheColumnsAndRowsWhoseCentresItContains) {
     make(200, 100);
     fill(0);
     quad(83.5f, 33.5f, 115.5f, 65.5f, 0xFFFFFFFF);
@@ -136,7 +144,7 @@ TEST_F(DeviceFixture, HalfPixelQuadCoversTheColumnsAndRowsWhoseCentresItContains
     }
 }
 
-TEST_F(DeviceFixture, EdgesThroughPixelCentresBelongToTheTopAndLeftOnly) {
+TEST_P(DeviceFixture, EdgesThroughPixelCentresBelongToTheTopAndLeftOnly) {
     make(16, 16);
     fill(0);
     // Edges exactly on centres: the left column and top row are in, the right and bottom out.
@@ -149,7 +157,7 @@ TEST_F(DeviceFixture, EdgesThroughPixelCentresBelongToTheTopAndLeftOnly) {
     }
 }
 
-TEST_F(DeviceFixture, TrianglesSharingEdgesDrawEveryPixelOnce) {
+TEST_P(DeviceFixture, TrianglesSharingEdgesDrawEveryPixelOnce) {
     make(40, 40);
     fill(0);
     useBlend(kSoftBlendSrcAlpha, kSoftBlendOne);
@@ -175,7 +183,7 @@ TEST_F(DeviceFixture, TrianglesSharingEdgesDrawEveryPixelOnce) {
     EXPECT_EQ(0x404040u, px(20, 20));
 }
 
-TEST_F(DeviceFixture, CullModesDropTrianglesByScreenWinding) {
+TEST_P(DeviceFixture, CullModesDropTrianglesByScreenWinding) {
     make(8, 8);
     // Clockwise on the screen (y down): right, then down-left.
     const SoftVertex cw[3] = {
@@ -196,7 +204,7 @@ TEST_F(DeviceFixture, CullModesDropTrianglesByScreenWinding) {
     }
 }
 
-TEST_F(DeviceFixture, HugeTrianglesAreClippedAndStillFillTheTarget) {
+TEST_P(DeviceFixture, HugeTrianglesAreClippedAndStillFillTheTarget) {
     make(32, 24);
     fill(0);
     const SoftVertex v[3] = {{-1.0e7f, -1.0e7f, 0, 0xFF123456u, 0, 0},
@@ -210,7 +218,7 @@ TEST_F(DeviceFixture, HugeTrianglesAreClippedAndStillFillTheTarget) {
     }
 }
 
-TEST_F(DeviceFixture, ViewportLimitsDrawingAndClearing) {
+TEST_P(DeviceFixture, ViewportLimitsDrawingAndClearing) {
     make(20, 20);
     fill(0x010203);
     ASSERT_EQ(kSoftOk, m_device->setViewport(SoftViewport{5, 5, 10, 10, 0, 1}));
@@ -228,7 +236,7 @@ TEST_F(DeviceFixture, ViewportLimitsDrawingAndClearing) {
 
 // ---- Texturing ----
 
-TEST_F(DeviceFixture, OneTexelPerPixelCopiesTexelsExactlyInBothLayouts) {
+TEST_P(DeviceFixture, OneTexelPerPixelCopiesTexelsExactlyInBothLayouts) {
     for (SoftTextureFormat format : {kSoftTexA8R8G8B8, kSoftTexR8G8B8}) {
         make(40, 30);
         useModulate();
@@ -270,7 +278,7 @@ double bilinearRef(F fnTexel, int nW, int nH, double s, double t, int nShift) {
            (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
 }
 
-TEST_F(DeviceFixture, BilinearMagnificationMatchesTheFloatingPointFilter) {
+TEST_P(DeviceFixture, BilinearMagnificationMatchesTheFloatingPointFilter) {
     make(64, 64);
     useModulate();
     m_device->setTextureStageState(0, kSoftTssMagFilter, kSoftFilterLinear);
@@ -301,7 +309,7 @@ TEST_F(DeviceFixture, BilinearMagnificationMatchesTheFloatingPointFilter) {
     EXPECT_EQ(40 * 40, nChecked);
 }
 
-TEST_F(DeviceFixture, AddressingClampsOrRepeatsAndPointFilteringPicksTheNearestTexel) {
+TEST_P(DeviceFixture, AddressingClampsOrRepeatsAndPointFilteringPicksTheNearestTexel) {
     make(16, 4);
     useModulate();
     auto texel = [](int x, int) {
@@ -328,7 +336,7 @@ TEST_F(DeviceFixture, AddressingClampsOrRepeatsAndPointFilteringPicksTheNearestT
 
 // ---- Stage, tests and blending ----
 
-TEST_F(DeviceFixture, TextureTimesVertexColourThenBlendFactors) {
+TEST_P(DeviceFixture, TextureTimesVertexColourThenBlendFactors) {
     make(8, 8);
     useModulate();
     SoftTexture* pTex = makeTexture(1, 1, kSoftTexA8R8G8B8, [](int, int) { return 0xC0FF8040u; });
@@ -369,7 +377,7 @@ TEST_F(DeviceFixture, TextureTimesVertexColourThenBlendFactors) {
     EXPECT_EQ(0x0A0B0Cu, px(3, 3));
 }
 
-TEST_F(DeviceFixture, VertexColoursAreInterpolatedAcrossTheTriangle) {
+TEST_P(DeviceFixture, VertexColoursAreInterpolatedAcrossTheTriangle) {
     make(64, 4);
     m_device->setTexture(0, nullptr);
     useModulate();
@@ -385,7 +393,7 @@ TEST_F(DeviceFixture, VertexColoursAreInterpolatedAcrossTheTriangle) {
     }
 }
 
-TEST_F(DeviceFixture, AlphaTestAndStencilDecideWhichPixelsChange) {
+TEST_P(DeviceFixture, AlphaTestAndStencilDecideWhichPixelsChange) {
     make(8, 2, true);
     useModulate();
     // Alpha 0 in the left half, 0x80 in the right half.
@@ -428,9 +436,153 @@ TEST_F(DeviceFixture, AlphaTestAndStencilDecideWhichPixelsChange) {
     EXPECT_EQ(0x0000FFu, px(0, 0));
 }
 
+// ---- One-pass rectangles and the kernel twins ----
+
+TEST_P(DeviceFixture, AxisAlignedQuadsCoverAndShadeExactlyLikeTheirTwoTriangles) {
+    make(48, 40);
+    useModulate();
+    m_device->setTextureStageState(0, kSoftTssMagFilter, kSoftFilterLinear);
+    m_device->setTextureStageState(0, kSoftTssMinFilter, kSoftFilterLinear);
+    useBlend(kSoftBlendSrcAlpha, kSoftBlendOne); // a pixel drawn twice would show
+    SoftTexture* pTex = makeTexture(16, 16, kSoftTexA8R8G8B8, [](int x, int y) {
+        return uint32_t((x * 16 + y) & 0xFF) << 24 | uint32_t(x * 15) << 16 | uint32_t(y * 15) << 8 | 0x40;
+    });
+    const struct {
+        float x0, y0, x1, y1; // corners
+        float u1, v1;         // texture coordinates of the far corner (the near one is 0, 0)
+        uint32_t nColor;
+    } quads[] = {
+        {2.5f, 3.5f, 18.5f, 19.5f, 1.0f, 1.0f, 0xFFFFFFFFu},     // texel centres on pixel centres
+        {3.0f, 4.0f, 11.0f, 9.0f, 1.0f, 1.0f, 0x80FFFFFFu},      // edges through pixel centres
+        {3.2f, 5.7f, 43.2f, 38.7f, 1.0f, 1.0f, 0xC060A0FFu},     // magnified, fractional edges
+        {40.6f, -6.3f, 55.1f, 12.2f, 2.0f, 1.5f, 0xFFFFFFFFu},   // beyond the target's corner
+        {20.4f, 20.4f, 20.6f, 20.6f, 1.0f, 1.0f, 0xFFFFFFFFu},   // smaller than a pixel
+        {30.0f, 10.25f, 34.0f, 10.75f, 0.5f, 0.25f, 0xFF102030u} // one row's worth
+    };
+    for (const auto& q : quads) {
+        for (bool bTextured : {true, false}) {
+            m_device->setTexture(0, bTextured ? pTex : nullptr);
+            const SoftVertex v[4] = {{q.x0, q.y0, 0, q.nColor, 0, 0},
+                                     {q.x1, q.y0, 0, q.nColor, q.u1, 0},
+                                     {q.x0, q.y1, 0, q.nColor, 0, q.v1},
+                                     {q.x1, q.y1, 0, q.nColor, q.u1, q.v1}};
+            auto frame = [&](SoftPrimitive type, const SoftVertex* pV, int n) {
+                fill(0x102030);
+                EXPECT_EQ(kSoftOk, m_device->drawPrimitive(type, pV, n));
+                std::vector<uint32_t> pixels;
+                for (int y = 0; y < 40; ++y) {
+                    for (int x = 0; x < 48; ++x) {
+                        pixels.push_back(px(x, y));
+                    }
+                }
+                return pixels;
+            };
+            // The strip's triangles listed one by one are never taken as a rectangle.
+            const SoftVertex list[6] = {v[0], v[1], v[2], v[2], v[1], v[3]};
+            const SoftVertex fan[4] = {v[0], v[1], v[3], v[2]};
+            const std::vector<uint32_t> triangles = frame(kSoftPrimTriangleList, list, 6);
+            EXPECT_EQ(triangles, frame(kSoftPrimTriangleStrip, v, 4)) << q.x0 << "," << q.y0 << " strip";
+            EXPECT_EQ(triangles, frame(kSoftPrimTriangleFan, fan, 4)) << q.x0 << "," << q.y0 << " fan";
+        }
+    }
+}
+
+// The portable and vector kernels give the same bits for a scene of every kind of drawing the
+// device does: turned, scaled and mirrored textured quads in both layouts and both filters,
+// clamped and wrapped, tinted, with vertex colours, under every blend.
+class KernelTwinsTest : public DeviceFixture {};
+
+TEST_P(KernelTwinsTest, VectorAndPortableKernelsDrawTheSameBits) {
+    make(96, 80);
+    std::mt19937 rng(7);
+    auto texel = [](int x, int y) {
+        const uint32_t a = (x + y) % 5 == 0 ? 0 : ((x * y) % 3 == 0 ? 255 : uint32_t(x * 29 + y * 13) & 0xFF);
+        return a << 24 | uint32_t(x * 37 & 0xFF) << 16 | uint32_t(y * 41 & 0xFF) << 8 | uint32_t(x ^ y);
+    };
+    SoftTexture* textures[] = {makeTexture(32, 16, kSoftTexA8R8G8B8, texel),
+                               makeTexture(16, 32, kSoftTexR8G8B8, texel),
+                               makeTexture(64, 64, kSoftTexA8R8G8B8, texel)};
+    struct Draw {
+        SoftVertex v[4];
+        int nTexture, nFilter, nAddress, nBlend;
+    };
+    std::vector<Draw> draws;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const uint32_t colors[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0xFF3080C0u, 0x40C0FF20u, 0x00FFFFFFu};
+    for (int i = 0; i < 60; ++i) {
+        Draw d;
+        const float cx = unit(rng) * 110 - 7, cy = unit(rng) * 94 - 7;
+        const float w = 4 + unit(rng) * 50, h = 4 + unit(rng) * 50;
+        const float a = i % 3 == 0 ? unit(rng) * 6.3f : 0.0f;
+        const float u0 = i % 4 == 0 ? -0.5f : 0.0f, u1 = i % 4 == 0 ? 1.7f : (i % 5 == 0 ? -1.0f : 1.0f);
+        const float cs = std::cos(a), sn = std::sin(a);
+        const float corners[4][2] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {-w / 2, h / 2}, {w / 2, h / 2}};
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t nColor = i % 7 == 0 ? colors[(i + k) % 5] : colors[i % 5];
+            d.v[k] = SoftVertex{cx + corners[k][0] * cs - corners[k][1] * sn,
+                                cy + corners[k][0] * sn + corners[k][1] * cs,
+                                0,
+                                nColor,
+                                k % 2 == 0 ? u0 : u1,
+                                k < 2 ? 0.0f : 1.0f};
+        }
+        if (i % 6 == 0) { // unrotated on pixel centres: the texel-row and one-pass paths
+            const float x0 = std::floor(cx) - 0.5f, y0 = std::floor(cy) - 0.5f;
+            d.v[0].x = d.v[2].x = x0;
+            d.v[1].x = d.v[3].x = x0 + 16;
+            d.v[0].y = d.v[1].y = y0;
+            d.v[2].y = d.v[3].y = y0 + 16;
+        }
+        d.nTexture = i % 4;
+        d.nFilter = i % 9 == 4 ? kSoftFilterPoint : kSoftFilterLinear;
+        d.nAddress = i % 2 == 0 ? kSoftAddressClamp : kSoftAddressWrap;
+        d.nBlend = i % 4;
+        draws.push_back(d);
+    }
+    auto render = [&](bool bSimd) {
+        softSetSimdEnabled(bSimd);
+        useModulate();
+        fill(0x203040);
+        for (const Draw& d : draws) {
+            m_device->setTexture(0, d.nTexture < 3 ? textures[d.nTexture] : nullptr);
+            m_device->setTextureStageState(0, kSoftTssMagFilter, d.nFilter);
+            m_device->setTextureStageState(0, kSoftTssMinFilter, d.nFilter);
+            m_device->setTextureStageState(0, kSoftTssAddressU, d.nAddress);
+            m_device->setTextureStageState(0, kSoftTssAddressV, d.nAddress);
+            const SoftBlend blends[4][2] = {{kSoftBlendSrcAlpha, kSoftBlendInvSrcAlpha},
+                                            {kSoftBlendSrcAlpha, kSoftBlendOne},
+                                            {kSoftBlendOne, kSoftBlendZero},
+                                            {kSoftBlendInvSrcAlpha, kSoftBlendSrcAlpha}};
+            useBlend(blends[d.nBlend][0], blends[d.nBlend][1]);
+            EXPECT_EQ(kSoftOk, m_device->drawPrimitive(kSoftPrimTriangleStrip, d.v, 4));
+        }
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                pixels.push_back(px(x, y));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<uint32_t> vector = render(true);
+    const std::vector<uint32_t> portable = render(false);
+    int nDiffering = 0;
+    for (size_t i = 0; i < vector.size(); ++i) {
+        if (vector[i] != portable[i] && ++nDiffering <= 5) {
+            ADD_FAILURE() << "pixel " << i % 96 << "," << i / 96 << std::hex << ": vector " << vector[i]
+                          << ", portable " << portable[i];
+        }
+    }
+    EXPECT_EQ(0, nDiffering);
+    // The scene drew something of everything: a frame that stayed the clear colour proves nothing.
+    EXPECT_GT(std::count_if(vector.begin(), vector.end(), [](uint32_t c) { return c != 0x203040u; }), 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTwinsTest, ::testing::Values(true));
+
 // ---- States and scenes ----
 
-TEST_F(DeviceFixture, SettersRefuseWhatTheDeviceDoesNotOfferAndScenesBracketDrawing) {
+TEST_P(DeviceFixture, SettersRefuseWhatTheDeviceDoesNotOfferAndScenesBracketDrawing) {
     make(4, 4);
     EXPECT_EQ(kSoftErrUnsupported, m_device->setRenderState(kSoftRsZEnable, 1));
     EXPECT_EQ(kSoftErrUnsupported, m_device->setRenderState(kSoftRsSrcBlend, 99));
@@ -447,5 +599,10 @@ TEST_F(DeviceFixture, SettersRefuseWhatTheDeviceDoesNotOfferAndScenesBracketDraw
     EXPECT_EQ(kSoftErrNotInScene, m_device->drawPrimitive(kSoftPrimTriangleList, v, 3));
     EXPECT_EQ(kSoftErrInvalidParams, m_device->clear(0, 0, 0, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, DeviceFixture, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Vector" : "Portable";
+                         });
 
 } // namespace
