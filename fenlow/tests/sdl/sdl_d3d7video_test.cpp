@@ -13,10 +13,10 @@
 #include "fenlow/sdl/sdl_platform.h"
 #include "fenlow/softd3d/softdevice.h"
 #include "fenlow/softd3d/softdisplay.h"
-#include "fenlow/softd3d/softpixelops.h"
 #include "fenlow/softd3d/softsurface.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
+#include "support/kernel_choice.h"
 #include "support/render_reference.h"
 #include "support/sdl_image_app.h"
 #include "support/user_folders.h"
@@ -170,16 +170,12 @@ protected:
 // The reference scenes are drawn with the device's vector pixel kernels and with its portable ones.
 class D3D7SceneTest : public D3D7VideoTest, public ::testing::WithParamInterface<bool> {
 protected:
-    D3D7SceneTest() : m_bWasSimd(softSetSimdEnabled(GetParam())) {}
-    ~D3D7SceneTest() override { softSetSimdEnabled(m_bWasSimd); }
+    D3D7SceneTest() : m_kernels(GetParam()) {}
 
-    bool m_bWasSimd; // the kernel choice before the test
+    qoxtest::KernelChoice m_kernels; // the pixel kernels of this instance
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, D3D7SceneTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Vector" : "Portable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, D3D7SceneTest, ::testing::Values(true, false), qoxtest::kernelName);
 
 TEST_P(D3D7SceneTest, OpaqueAndAlphaImagesCoverExactlyTheirPixels) {
     start();

@@ -5,10 +5,10 @@
 #include "fenlow/softd3d/softdevice.h"
 
 #include "fenlow/softd3d/softdisplay.h"
-#include "fenlow/softd3d/softpixelops.h"
 #include "fenlow/softd3d/softpresenter.h"
 #include "fenlow/softd3d/softsurface.h"
 #include "fenlow/softd3d/softtexture.h"
+#include "support/kernel_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ public:
 // Every test runs with the vector pixel kernels and with the portable ones.
 class DeviceFixture : public ::testing::TestWithParam<bool> {
 protected:
-    DeviceFixture() : m_bWasSimd(softSetSimdEnabled(GetParam())) {}
-    ~DeviceFixture() override { softSetSimdEnabled(m_bWasSimd); }
+    DeviceFixture() : m_kernels(GetParam()) {}
 
     void make(int nW, int nH, bool bStencil = false) {
         m_display.reset(new SoftDisplay(&m_presenter));
@@ -117,7 +116,7 @@ protected:
         m_device->setTextureStageState(0, kSoftTssAlphaArg2, kSoftTaDiffuse);
     }
 
-    bool m_bWasSimd; // the kernel choice before the test
+    qoxtest::KernelChoice m_kernels; // the pixel kernels of this instance
     NullPresenter m_presenter;
     std::unique_ptr<SoftDisplay> m_display;
     std::unique_ptr<SoftSurface> m_target;
@@ -600,9 +599,6 @@ TEST_P(DeviceFixture, SettersRefuseWhatTheDeviceDoesNotOfferAndScenesBracketDraw
     EXPECT_EQ(kSoftErrInvalidParams, m_device->clear(0, 0, 0, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, DeviceFixture, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Vector" : "Portable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, DeviceFixture, ::testing::Values(true, false), qoxtest::kernelName);
 
 } // namespace

@@ -2,6 +2,7 @@
 // runs of every length up to a few vector widths (so that the vector body and the portable
 // tail both work), against per-channel models written from the definitions in floating point.
 #include "fenlow/softd3d/softpixelops.h"
+#include "support/kernel_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,9 @@ std::vector<uint32_t> pixels(std::mt19937& rng, int n) {
 
 class PixelOpsTest : public ::testing::TestWithParam<bool> {
 protected:
-    PixelOpsTest() : m_bWasSimd(softSetSimdEnabled(GetParam())) {}
-    ~PixelOpsTest() override { softSetSimdEnabled(m_bWasSimd); }
+    PixelOpsTest() : m_kernels(GetParam()) {}
 
-    bool m_bWasSimd;
+    qoxtest::KernelChoice m_kernels; // the pixel kernels of this instance
     std::mt19937 m_rng{20261217};
 };
 
@@ -206,9 +206,6 @@ TEST(PixelOpsSwitchTest, TheVectorFormsAreOnWhereverTheyExistAndTheSwitchReports
     softSetSimdEnabled(bWas);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, PixelOpsTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Vector" : "Portable";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, PixelOpsTest, ::testing::Values(true, false), qoxtest::kernelName);
 
 } // namespace
