@@ -103,16 +103,23 @@ void expand24Portable(const uint8_t* p, int i, int n, uint32_t nAlpha, uint32_t*
     }
 }
 
+template <int kBytes>
+inline uint32_t texelAt(const uint8_t* p) {
+    return kBytes == 4 ? load32(p)
+                       : 0xFF000000u | uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+}
+
+template <int kBytes>
 void bilinearPortable(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
                       uint32_t* pOut) {
     for (int i = 0; i < n; ++i) {
         const int64_t qs = s >> 16; // 1/256 texel
         const int64_t qt = t >> 16;
-        const uint8_t* p0 = pBits + size_t(qt >> 8) * size_t(nPitch) + size_t(qs >> 8) * 4;
+        const uint8_t* p0 = pBits + size_t(qt >> 8) * size_t(nPitch) + size_t(qs >> 8) * kBytes;
         const uint8_t* p1 = p0 + nPitch;
         const uint32_t fx = uint32_t(qs & 255);
-        const uint32_t top = softLerp(load32(p0), load32(p0 + 4), fx);
-        const uint32_t bottom = softLerp(load32(p1), load32(p1 + 4), fx);
+        const uint32_t top = softLerp(texelAt<kBytes>(p0), texelAt<kBytes>(p0 + kBytes), fx);
+        const uint32_t bottom = softLerp(texelAt<kBytes>(p1), texelAt<kBytes>(p1 + kBytes), fx);
         pOut[i] = softLerp(top, bottom, uint32_t(qt & 255));
         s += ds;
         t += dt;
@@ -157,83 +164,87 @@ void softReplaceRun(const uint32_t* pSrc, int n, uint32_t* pDst) {
     }
 }
 
-void softOverRun(const uint32_t* pSrc, int n, uint32_t* pDst) {
+namespace {
+
+// Source pixels blended "over" (kOver) or added.
+template <bool kOver>
+void blendRun(const uint32_t* pSrc, int n, uint32_t* pDst) {
     int i = 0;
 #if FENLOW_SOFT_SSE2
     if (s_bSimd) {
         const __m128i zero = _mm_setzero_si128();
         for (; i + 4 <= n; i += 4) {
             const __m128i s = loadu(pSrc + i);
-            const __m128i a = _mm_srli_epi32(s, 24);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) {
-                continue;
+            if (kOver) {
+                // Shortcuts for four transparent or four opaque pixels.
+                const __m128i a = _mm_srli_epi32(s, 24);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) {
+                    continue;
+                }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) == 0xFFFF) {
+                    storeu(pDst + i, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
+                    continue;
+                }
             }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) == 0xFFFF) {
-                storeu(pDst + i, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
-                continue;
-            }
-            storeu(pDst + i, over4(_mm_unpacklo_epi8(s, zero), _mm_unpackhi_epi8(s, zero), loadu(pDst + i)));
+            const __m128i lo = _mm_unpacklo_epi8(s, zero);
+            const __m128i hi = _mm_unpackhi_epi8(s, zero);
+            const __m128i d = loadu(pDst + i);
+            storeu(pDst + i, kOver ? over4(lo, hi, d) : add4(lo, hi, d));
         }
     }
 #endif
     for (; i < n; ++i) {
-        pDst[i] = softOver(pSrc[i], pDst[i]);
+        pDst[i] = kOver ? softOver(pSrc[i], pDst[i]) : softAdd(pSrc[i], pDst[i]);
     }
+}
+
+} // namespace
+
+void softOverRun(const uint32_t* pSrc, int n, uint32_t* pDst) {
+    blendRun<true>(pSrc, n, pDst);
 }
 
 void softAddRun(const uint32_t* pSrc, int n, uint32_t* pDst) {
-    int i = 0;
-#if FENLOW_SOFT_SSE2
-    if (s_bSimd) {
-        const __m128i zero = _mm_setzero_si128();
-        for (; i + 4 <= n; i += 4) {
-            const __m128i s = loadu(pSrc + i);
-            storeu(pDst + i, add4(_mm_unpacklo_epi8(s, zero), _mm_unpackhi_epi8(s, zero), loadu(pDst + i)));
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        pDst[i] = softAdd(pSrc[i], pDst[i]);
-    }
+    blendRun<false>(pSrc, n, pDst);
 }
 
-void softModulateOverRun(const uint32_t* pTexels, uint32_t nColor, int n, uint32_t* pDst) {
+namespace {
+
+// The texels modulated by the colour, then blended "over" (kOver) or added.
+template <bool kOver>
+void modulateBlendRun(const uint32_t* pTexels, uint32_t nColor, int n, uint32_t* pDst) {
     int i = 0;
 #if FENLOW_SOFT_SSE2
     if (s_bSimd) {
         const __m128i c = colorLanes(nColor);
         for (; i + 4 <= n; i += 4) {
             const __m128i v = loadu(pTexels + i);
-            // Transparent texels stay transparent whatever the colour.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) == 0xFFFF) {
+            // Transparent texels stay transparent whatever the colour: "over" leaves the target.
+            if (kOver &&
+                _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) == 0xFFFF) {
                 continue;
             }
             __m128i lo, hi;
             modulate4(v, c, &lo, &hi);
-            storeu(pDst + i, over4(lo, hi, loadu(pDst + i)));
+            const __m128i d = loadu(pDst + i);
+            storeu(pDst + i, kOver ? over4(lo, hi, d) : add4(lo, hi, d));
         }
     }
 #endif
     for (; i < n; ++i) {
-        pDst[i] = softOver(softModulate(pTexels[i], nColor), pDst[i]);
+        const uint32_t nSrc = softModulate(pTexels[i], nColor);
+        pDst[i] = kOver ? softOver(nSrc, pDst[i]) : softAdd(nSrc, pDst[i]);
     }
 }
 
+} // namespace
+
+void softModulateOverRun(const uint32_t* pTexels, uint32_t nColor, int n, uint32_t* pDst) {
+    modulateBlendRun<true>(pTexels, nColor, n, pDst);
+}
+
 void softModulateAddRun(const uint32_t* pTexels, uint32_t nColor, int n, uint32_t* pDst) {
-    int i = 0;
-#if FENLOW_SOFT_SSE2
-    if (s_bSimd) {
-        const __m128i c = colorLanes(nColor);
-        for (; i + 4 <= n; i += 4) {
-            __m128i lo, hi;
-            modulate4(loadu(pTexels + i), c, &lo, &hi);
-            storeu(pDst + i, add4(lo, hi, loadu(pDst + i)));
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        pDst[i] = softAdd(softModulate(pTexels[i], nColor), pDst[i]);
-    }
+    modulateBlendRun<false>(pTexels, nColor, n, pDst);
 }
 
 void softExpand24Run(const uint8_t* p, int n, uint32_t nAlpha, uint32_t* pOut) {
@@ -281,5 +292,10 @@ void softBilinearRun32(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, 
         return;
     }
 #endif
-    bilinearPortable(pBits, nPitch, s, ds, t, dt, n, pOut);
+    bilinearPortable<4>(pBits, nPitch, s, ds, t, dt, n, pOut);
+}
+
+void softBilinearRun24(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
+                       uint32_t* pOut) {
+    bilinearPortable<3>(pBits, nPitch, s, ds, t, dt, n, pOut);
 }

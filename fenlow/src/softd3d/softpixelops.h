@@ -101,3 +101,6 @@ void softExpand24Run(const uint8_t* p, int n, uint32_t nAlpha, uint32_t* pOut);
 // position, (ds, dt) the step between samples.
 void softBilinearRun32(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
                        uint32_t* pOut);
+// The same for a 24-bit texture (texels read as opaque); portable only.
+void softBilinearRun24(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
+                       uint32_t* pOut);

@@ -126,26 +126,6 @@ void sampleAddressed(const TexelSource& src, int64_t s, int64_t ds, int64_t t, i
     }
 }
 
-// Bilinear samples of a 24-bit texture, all inside it (as softBilinearRun32).
-void bilinearRun24(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
-                   uint32_t* pOut) {
-    auto texel = [](const uint8_t* p) {
-        return 0xFF000000u | uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-    };
-    for (int i = 0; i < n; ++i) {
-        const int64_t qs = s >> (kTexBits - 8);
-        const int64_t qt = t >> (kTexBits - 8);
-        const uint8_t* p0 = pBits + size_t(qt >> 8) * size_t(nPitch) + size_t(qs >> 8) * 3;
-        const uint8_t* p1 = p0 + nPitch;
-        const uint32_t fx = uint32_t(qs & 255);
-        const uint32_t top = softLerp(texel(p0), texel(p0 + 3), fx);
-        const uint32_t bottom = softLerp(texel(p1), texel(p1 + 3), fx);
-        pOut[i] = softLerp(top, bottom, uint32_t(qt & 255));
-        s += ds;
-        t += dt;
-    }
-}
-
 // n texels along a line of texel coordinates (s, t) stepped by (ds, dt), in 1/2^24 texel.
 template <int kBytes>
 void sampleRun(const TexelSource& src, bool bLinear, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
@@ -198,7 +178,7 @@ void sampleRun(const TexelSource& src, bool bLinear, int64_t s, int64_t ds, int6
         softBilinearRun32(src.pBits, src.nPitch, sFirst, ds, tFirst, dt, nInside, pOut + nFirst);
         return;
     }
-    bilinearRun24(src.pBits, src.nPitch, sFirst, ds, tFirst, dt, nInside, pOut + nFirst);
+    softBilinearRun24(src.pBits, src.nPitch, sFirst, ds, tFirst, dt, nInside, pOut + nFirst);
 }
 
 // The value of a stage argument.
