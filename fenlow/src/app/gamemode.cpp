@@ -589,30 +589,15 @@ SmartPtr<Image> GameMode::renderTooltipImage(const char* pText) {
     if (isNULL(pTheme)) {
         return nullptr;
     }
-    ButtonStyle* pStyle = pTheme->hasButtonStyle(m_sTooltipStyle.c_str())
-                              ? pTheme->getButtonStyle(m_sTooltipStyle.c_str())
-                              : nullptr;
-    const int nState = ButtonStyle::kNormal;
-    String sFont = pStyle != nullptr ? pStyle->sFontName[nState] : String();
-    SmartPtr<Font> pFont = pTheme->getFont(sFont == "" ? "Theme::Button" : sFont.c_str());
-    if (pStyle != nullptr && pStyle->bColorSet[nState]) {
-        pFont->setColor(pStyle->clrText[nState]);
+    if (pTheme->hasButtonStyle(m_sTooltipStyle.c_str())) {
+        return pTheme->getButtonImage(pText, ButtonStyle::kNormal, -1, m_sTooltipStyle.c_str());
     }
+    // A theme that was never loaded has no button style: the caption alone, in the button font.
+    SmartPtr<Font> pFont = pTheme->getFont("Theme::Button");
     SmartPtr<Image> pCaption = createImage(pFont->getTextWidth(pText), 2 * pFont->getLineHeight(), 1);
     Rect rect(0, 0, pCaption->getWidth(), pCaption->getHeight());
     pFont->drawTextInRect(pCaption, rect, pText);
-    SmartPtr<Image> pBack = pStyle != nullptr ? pStyle->pImage[nState] : SmartPtr<Image>();
-    if (isNULL(pBack)) {
-        return pCaption;
-    }
-    int nWidth = pBack->getWidth() > pCaption->getWidth() ? pBack->getWidth() : pCaption->getWidth();
-    int nHeight = pBack->getHeight();
-    SmartPtr<Image> pImage = createImage(nWidth, nHeight, pBack->hasAlpha() ? 1 : 0);
-    pImage->copy(pBack, (nWidth - pBack->getWidth()) / 2, 0);
-    pCaption->setInsPoint(pCaption->getWidth() / 2, pCaption->getHeight() / 2);
-    pImage->drawImage(pCaption, nWidth / 2 + pStyle->nTextOffsetX[nState],
-                      nHeight / 2 + pStyle->nTextOffsetY[nState]);
-    return pImage;
+    return pCaption;
 }
 
 void GameMode::setTooltipEnabled(Tooltip* pTooltip, bool bEnabled) {

@@ -324,10 +324,11 @@ private:
     static ORV::List<ORV::SmartPtr<Sprite>> flatten(const SpriteLayerList& lLayers);
     // A sprite of the control layers as the Control it is (only controls are linked there).
     static Control* asControl(Sprite* pSprite) { return static_cast<Control*>(pSprite); }
-    // The text drawn for a tooltip by the current theme: the caption in the tooltip style's
-    // normal-state font and colour (the theme's "Theme::Button" font when the style names none)
-    // over the style's normal-state image, centred on it; the caption alone when the style has
-    // no image. Null without an application or theme.
+    // The text drawn for a tooltip by the current theme: its button image of the text in the
+    // tooltip style's normal state at the natural width (Theme::getButtonImage: caps, resizing,
+    // tile rounding and padding as the style says). A theme without that button style (one
+    // that was never loaded has none) gives the caption alone in its "Theme::Button" font. Null
+    // without an application or theme.
     ORV::SmartPtr<Image> renderTooltipImage(const char* pText);
     // The error of endMode / suspendMode called on a mode that is not the topmost.
     [[noreturn]] void throwNotTopmost(const char* pOperation, GameMode* pTop);

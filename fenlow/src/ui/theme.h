@@ -33,6 +33,8 @@
 namespace ORV {
 class TokenFileReader;
 }
+class GameMode;
+class Table;
 
 // An extra image placed on a frame part (corners of frame images, every part of frame tables).
 struct Decoration {
@@ -68,6 +70,25 @@ public:
         kBack = 16,        // "back": the inside
         kPartCount = 17
     };
+    // The four edges of a frame; each runs from a first corner over a first side piece, the
+    // middle and a second side piece to a second corner.
+    enum Edge {
+        kTopEdge = 0,    // horizontal: ul, tl, top, tr, ur
+        kBottomEdge = 1, // horizontal: ll, bl, bottom, br, lr
+        kLeftEdge = 2,   // vertical: ul, lt, left, lb, ll
+        kRightEdge = 3,  // vertical: ur, rt, right, rb, lr
+        kEdgeCount = 4
+    };
+    // The parts of an edge in order, and its direction.
+    struct EdgeParts {
+        bool bVertical;
+        int nFirstCorner;
+        int nFirstSide;
+        int nMiddle;
+        int nSecondSide;
+        int nSecondCorner;
+    };
+    static const EdgeParts& getEdgeParts(int nEdge);
 
     // No parts, no decorations, borders 0, every flag false.
     FrameStyle();
@@ -207,6 +228,31 @@ public:
     ORV::SmartPtr<Image> getFrameBackImage(const char* pStyle);
     // No edges, and a back image exists.
     bool isPlainBackFrame(const char* pStyle);
+    // Replaces the wanted size by the size the style builds: the four edges are laid out (top
+    // and bottom for nW, left and right for nH); the two horizontal totals must agree
+    // ("Assertion failed : nTopW == nBotW"), and so must the vertical ones ("Assertion failed :
+    // nLeftH == nRightH"). A style that cannot build an edge (a missing corner or middle piece,
+    // a piece of size 0, mismatched side pieces) fails when it is measured, not when loaded.
+    void adjustFrameSize(int& nW, int& nH, const char* pStyle);
+    // A frame image of the size adjustFrameSize gives: the back tiled from the top-left, the four
+    // edges (pieces drawn at random among each part's variants), the corners last, then one
+    // decoration per corner part that has any. Cached in the application's image cache under
+    // "Frm::<style>::<W>x<H>" while the theme caches images.
+    ORV::SmartPtr<Image> getFrameImage(int nW, int nH, const char* pStyle);
+    // A frame of the adjusted size as a Table of sprites of the owner mode (one sprite per corner,
+    // piece and back tile; only small sub-images are made), with the decorations of every part
+    // attached. Every sprite is added to the owner mode.
+    ORV::SmartPtr<Table> createFrameTable(GameMode* pOwner, int nW, int nH, const char* pStyle);
+    // One edge of a frame table, nLength long and nThickness thick, from the parts given by
+    // index (FrameStyle::Part); horizontal edges carry their corners, vertical ones do not.
+    ORV::SmartPtr<Table> createFrameEdgeTable(GameMode* pOwner, bool bVertical, int nLength, int nThickness,
+                                              int nFirstCorner, int nFirstSide, int nMiddle, int nSecondSide,
+                                              int nSecondCorner, const char* pStyle);
+    // The image itself when it is no thicker than nThickness across the edge (its height for a
+    // horizontal edge, its width for a vertical one); else a sub-image keeping the outer rows or
+    // columns: the first ones when bAtStart (top and left edges), the last ones otherwise.
+    static ORV::SmartPtr<Image> cropToThickness(ORV::SmartPtr<Image> pImage, int nThickness, bool bVertical,
+                                                bool bAtStart);
     // Frame images are cached and reused.
     void setCacheImages(bool bCache) { m_bCacheImages = bCache; }
     bool isCachingImages() const { return m_bCacheImages; }
@@ -237,6 +283,24 @@ public:
     // 35 x 35 (checked).
     void getRadioButtonImages(ORV::SmartPtr<Image>& pUnchecked, ORV::SmartPtr<Image>& pChecked);
 
+    // ---- Button images ----
+
+    // The image of a button of the style in the state (ButtonStyle::State) with the caption
+    // pText, a string-table key or a literal caption: the state's background (resized to the
+    // caption or to nWidth when the style resizes; nWidth -1 lets the caption decide) with the
+    // caption centred on it, half transparent when disabled. A caption whose text names an
+    // image (the text prefix followed by the looked-up text, or the text itself) shows that
+    // image instead of rendered text. Cached under "<theme>::Btn::<style>::<text>_<w>_<state>"
+    // (w is -1 for styles that do not resize), the caption under "Txt::" followed by that key.
+    // An unknown style throws FatalErrorException "Unknown button style '<style>'"; a resizing
+    // style whose background has no columns between its caps is refused by name.
+    ORV::SmartPtr<Image> getButtonImage(const char* pText, int nState, int nWidth, const char* pStyle);
+    // The caption colour of one state (0..3), or of all four for state 4, marked set so that it
+    // overrides the font's colour. The style must exist (getButtonStyle).
+    void setButtonTextColor(Color color, int nState, const char* pStyle);
+    // The caption offset of one state, or of all four for state 4.
+    void setButtonTextOffset(int nX, int nY, int nState, const char* pStyle);
+
     // ---- Sounds ----
 
     // One sample, drawn at random, of the style's "clicked" / "highlighted" list, or of the
@@ -261,6 +325,29 @@ private:
     void createBuiltIns();
     // The sample list for the event of the style, or of the default style; plays one of it.
     void playStyleSound(const char* pStyle, const char* pEvent);
+    // How an edge is built at some wanted length: its total length and how many side and middle
+    // pieces it takes.
+    struct EdgeLayout {
+        int nTotal;   // length reached
+        int nSides;   // side pieces, both sides together (an even number)
+        int nMiddles; // middle pieces
+    };
+    // Lays out the edge (kTopEdge ... kRightEdge) of the style for the wanted length. Stretch
+    // mode (no fixed piece): as many middles as cover the length, total = wanted. Fixed mode:
+    // whole pieces added until the total reaches the wanted length.
+    EdgeLayout layoutFrameEdge(const char* pStyleName, FrameStyle* pStyle, int nEdge, int nWanted);
+    // A W x H image covered with copies of the style's "back" part from (0, 0).
+    ORV::SmartPtr<Image> createTiledBack(int nW, int nH, const char* pStyleName, FrameStyle* pStyle);
+    // Draws the pieces of one edge between its corners into the frame image.
+    void drawFrameEdge(ORV::SmartPtr<Image> pFrame, FrameStyle* pStyle, int nEdge, const EdgeLayout& layout);
+    // The decoration of the part to draw on a frame of nW x nH: from a random start, the first
+    // whose image exists and that ignores size or fits; null when none does.
+    Decoration* pickDecoration(FrameStyle* pStyle, int nPart, int nW, int nH);
+    // The caption image of a button: a copy of the cached one, of a stand-in image, or rendered
+    // with the state's font, with its insertion point at its centre.
+    ORV::SmartPtr<Image> getButtonCaption(const ORV::String& sKey, const char* pText,
+                                          const ORV::String& sLookup, const ORV::String& sDrawn,
+                                          ButtonStyle* pStyle, int nState);
     // A blank image from the application, kept in slot unless slot has one already.
     static ORV::SmartPtr<Image>& blankIfMissing(ORV::SmartPtr<Image>& pSlot, int nW, int nH);
 

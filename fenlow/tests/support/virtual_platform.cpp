@@ -89,9 +89,12 @@ void VirtualPlatform::deliver(const ScriptedEvent& event) {
     case ScriptedEvent::kMouseUp:
         m_nMouseX = event.b;
         m_nMouseY = event.c;
+        // The button held is reported as the platform numbers it (1 left, 2 middle, 3 right).
         if (event.kind == ScriptedEvent::kMouseDown) {
+            m_nButtonDown = event.a == 4 ? 3 : event.a;
             pApp->onMouseDown(event.a, event.b, event.c);
         } else {
+            m_nButtonDown = 0;
             pApp->onMouseUp(event.a, event.b, event.c);
         }
         break;

@@ -3,7 +3,8 @@
 // it too) and its event pump delivers a script of input events, each at the pump (frame) it is
 // due, through the same application entry points and in the same way as the SDL platform (a key
 // press nobody takes that carries a character is followed by onChar; button events move the
-// pointer first). A recording video driver counts what the loop draws and clears.
+// pointer first, and a press is reported as the button held until its release). A recording
+// video driver counts what the loop draws and clears.
 //
 // The platform owns its drivers and image factory (a MemImageFactory unless another is given),
 // as the real platform does.

@@ -1,0 +1,195 @@
+#include "support/ui_theme_fixture.h"
+
+#include "fenlow/ui/theme.h"
+#include "support/virtual_platform.h"
+
+#include <functional>
+
+using ORV::SmartPtr;
+
+namespace qoxtest {
+
+int framePartTag(int nPart) {
+    return 10 + 10 * nPart;
+}
+
+int buttonStateTag(int nState) {
+    return 200 + 10 * nState;
+}
+
+Color partPixel(int nTag, int nX, int nY) {
+    return Color(nTag, 8 * nX, 8 * nY, 255);
+}
+
+PartPixel partAt(Color color) {
+    return {color.r, color.g / 8, color.b / 8};
+}
+
+std::string describe(const PartPixel& p) {
+    return "tag " + std::to_string(p.nTag) + " at " + std::to_string(p.nX) + "," + std::to_string(p.nY);
+}
+
+namespace {
+
+// An image of the application's factory coloured pixel by pixel, kept in its cache under the name.
+void addImage(GameApp& app, const char* pName, int nW, int nH, bool bAlpha,
+              const std::function<Color(int, int)>& fnColor) {
+    SmartPtr<Image> pImage = app.createImage(nW, nH, bAlpha ? 1 : 0);
+    for (int y = 0; y < nH; ++y) {
+        for (int x = 0; x < nW; ++x) {
+            pImage->setPixel(x, y, fnColor(x, y));
+        }
+    }
+    pImage->invalidatePixels();
+    app.addImage(pName, pImage, true);
+}
+
+void addPart(GameApp& app, const char* pName, int nPart, int nW, int nH) {
+    int nTag = framePartTag(nPart);
+    addImage(app, pName, nW, nH, false, [nTag](int x, int y) { return partPixel(nTag, x, y); });
+}
+
+const char* const kTheme = R"(# the toolkit tests' theme
+font Theme::Default
+{
+copy System::DefaultFont
+}
+font Theme::Button
+{
+copy System::DefaultFont
+textalign middle
+}
+buttonimage normal btn_normal
+buttonimage pushed btn_pushed
+buttonimage highlight btn_highlight
+buttonimage disabled btn_disabled
+buttonsound clicked click
+buttonsound highlighted hover
+
+buttonstyle wide
+buttonimage normal wide_normal
+buttonimage pushed wide_normal
+buttonimage highlight wide_normal
+buttonimage disabled wide_normal
+buttoncap 10
+resizebuttons true
+tilecenter true
+
+buttonstyle Tooltip
+buttonimage normal tip_back
+buttoncap 4 4
+resizebuttons true
+
+framestyle plain
+frame ul p_ul
+frame ur p_ur
+frame ll p_ll
+frame lr p_lr
+frame top p_top
+frame bottom p_bottom
+frame left p_left
+frame right p_right
+frame back p_back
+
+framestyle fixed
+frame ul f_corner
+frame ur f_corner
+frame ll f_corner
+frame lr f_corner
+frame top f_hmid fixed
+frame bottom f_hmid fixed
+frame left f_vmid fixed
+frame right f_vmid fixed
+frame tl f_hside fixed
+frame tr f_hside fixed
+frame bl f_hside fixed
+frame br f_hside fixed
+frame lt f_vside fixed
+frame lb f_vside fixed
+frame rt f_vside fixed
+frame rb f_vside fixed
+frame back p_back
+
+framestyle sides
+frame ul f_corner
+frame ur f_corner
+frame ll f_corner
+frame lr f_corner
+frame top f_hmid
+frame bottom f_hmid
+frame left f_vmid
+frame right f_vmid
+frame tl f_hside
+frame tr f_hside
+frame bl f_hside
+frame br f_hside
+frame lt f_vside
+frame lb f_vside
+frame rt f_vside
+frame rb f_vside
+frame back p_back
+
+framestyle deco
+frame ul p_ul
+frame ur p_ur
+frame ll p_ll
+frame lr p_lr
+frame top p_top
+frame bottom p_bottom
+frame left p_left
+frame right p_right
+frame back p_back
+decoration ul deco_small
+decoration ur deco_big
+decoration lr deco_bar ignoresize
+decoration top deco_bar
+
+framestyle nomiddle
+frame ul p_ul
+frame ur p_ur
+frame ll p_ll
+frame lr p_lr
+frame back p_back
+)";
+
+} // namespace
+
+void installThemeFixture(GameApp& app) {
+    using FS = FrameStyle;
+    addPart(app, "p_ul", FS::kUpperLeft, 5, 5);
+    addPart(app, "p_ur", FS::kUpperRight, 5, 5);
+    addPart(app, "p_ll", FS::kLowerLeft, 5, 5);
+    addPart(app, "p_lr", FS::kLowerRight, 5, 5);
+    addPart(app, "p_top", FS::kTop, 10, 3);
+    addPart(app, "p_bottom", FS::kBottom, 10, 4);
+    addPart(app, "p_left", FS::kLeft, 3, 10);
+    addPart(app, "p_right", FS::kRight, 4, 10);
+    addPart(app, "p_back", FS::kBack, 8, 8);
+    addPart(app, "f_corner", FS::kUpperLeft, 8, 8);
+    addPart(app, "f_hmid", FS::kTop, 20, 8);
+    addPart(app, "f_vmid", FS::kLeft, 8, 20);
+    addPart(app, "f_hside", FS::kTopLeft, 6, 8);
+    addPart(app, "f_vside", FS::kLeftTop, 8, 6);
+    addImage(app, "deco_small", 4, 4, true, [](int x, int y) { return Color(250, 250, 0, 255); });
+    addImage(app, "deco_big", 300, 300, true, [](int x, int y) { return Color(0, 250, 250, 255); });
+    addImage(app, "deco_bar", 6, 2, true, [](int x, int y) { return Color(250, 0, 250, 255); });
+    const char* const kStates[4] = {"btn_normal", "btn_pushed", "btn_highlight", "btn_disabled"};
+    for (int nState = 0; nState < 4; ++nState) {
+        int nTag = buttonStateTag(nState);
+        addImage(app, kStates[nState], 40, 20, false,
+                 [nTag](int x, int y) { return Color(nTag, 40, 40, 255); });
+    }
+    // Caps in their own colours around a middle: 10 | 20 | 10.
+    addImage(app, "wide_normal", 40, 20, false, [](int x, int y) {
+        return x < 10 ? Color(100, 0, 0, 255) : x >= 30 ? Color(0, 0, 100, 255) : Color(0, 100 + x, 0, 255);
+    });
+    addImage(app, "tip_back", 16, 12, false, [](int x, int y) {
+        return x < 4 ? Color(60, 60, 0, 255) : x >= 12 ? Color(0, 60, 60, 255) : Color(60, 60, 60, 255);
+    });
+    // A stand-in for the caption "cap55": 55 x 10, opaque.
+    addImage(app, "fixture.theme::cap55", 55, 10, true, [](int x, int y) { return Color(1, 2, 3, 255); });
+    mountFiles(app, {{"fixture.theme", kTheme}});
+    app.loadTheme("fixture.theme");
+}
+
+} // namespace qoxtest
