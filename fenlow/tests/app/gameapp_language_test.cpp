@@ -53,7 +53,7 @@ protected:
     void TearDown() override { ASSERT_EQ(0, chdir(m_sOldFolder.c_str())); }
     void files(std::initializer_list<const char*> names) {
         for (const char* p : names) {
-            ASSERT_TRUE(qoxtest::writeTextFile(m_folders.path(p), ""));
+            ASSERT_TRUE(qoxtest::writeFileBytes(m_folders.path(p), ""));
         }
     }
     qoxtest::UserFolders m_folders;

@@ -92,14 +92,14 @@ TEST_F(LinksTest, SpecificationsFromTheEnvironmentAndTheRegistry) {
 
 TEST_F(LinksTest, OpenURLHandsOnOnlyWebAddressesAndExistingFiles) {
     std::string sDoc = m_folders.path("readme.html");
-    ASSERT_TRUE(qoxtest::writeTextFile(sDoc, "<p>hi</p>"));
+    ASSERT_TRUE(qoxtest::writeFileBytes(sDoc, "<p>hi</p>"));
     std::string sLink = m_folders.path("play.URL");
-    ASSERT_TRUE(qoxtest::writeTextFile(sLink, "[Other]\nURL=https://wrong.example/\r\n[InternetShortcut]\r\n"
+    ASSERT_TRUE(qoxtest::writeFileBytes(sLink, "[Other]\nURL=https://wrong.example/\r\n[InternetShortcut]\r\n"
                                               "  url=https://play.example/qox?f=1 \r\n"));
     std::string sBadLink = m_folders.path("bad.url");
-    ASSERT_TRUE(qoxtest::writeTextFile(sBadLink, "[InternetShortcut]\nURL=file:///etc/passwd\n"));
+    ASSERT_TRUE(qoxtest::writeFileBytes(sBadLink, "[InternetShortcut]\nURL=file:///etc/passwd\n"));
     std::string sNoSection = m_folders.path("none.url");
-    ASSERT_TRUE(qoxtest::writeTextFile(sNoSection, "URL=https://loose.example/\n"));
+    ASSERT_TRUE(qoxtest::writeFileBytes(sNoSection, "URL=https://loose.example/\n"));
 
     struct Case {
         std::string sTarget;
