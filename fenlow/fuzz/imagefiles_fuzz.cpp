@@ -1,6 +1,6 @@
 // Loads the picture "pic" through the image loader with side files taken from the input: its
 // first byte says which exist (bit 0 "pic.subimage", bit 1 "pic.spec", bit 2 "pic.colorkey",
-// bit 3 the mask "pic.alpha.png"), and the rest is the sub-image text, a NUL, the spec text, a
+// bit 3 the mask "pic.alpha.png"), and the rest is the sub-image text, a NUL, the ".spec" side-file text, a
 // NUL and the mask's bytes. "pic.png" (8 x 6) and "base.png" (12 x 10), the source a sub-image
 // may name, are fixed pictures. The loader's exceptions answer broken side files.
 // Invariants: the stored pixels come from one of the two pictures, so they are never larger
