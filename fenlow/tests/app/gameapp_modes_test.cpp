@@ -437,8 +437,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, ModeStackWalkTest, ::testing::ValuesIn(kControlCases),
-                         [](const ::testing::TestParamInfo<ControlCase>& info) {
-                             return std::string(info.param.pName);
+                         [](const ::testing::TestParamInfo<ControlCase>& caseInfo) {
+                             return std::string(caseInfo.param.pName);
                          });
 
 TEST_P(ModeStackWalkTest, KeysGoToTheFocusedControlThenTheModesDownThroughInputBelow) {

@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SolidVideoTest,
                                            SolidCase{"solid422_mono22.ogv", 12, 12},
                                            SolidCase{"solid444_stereo48.ogv", 12, 12},
                                            SolidCase{"grey420_silent.ogv", 10, 20}),
-                         [](const ::testing::TestParamInfo<SolidCase>& info) {
-                             std::string sName = info.param.pName;
+                         [](const ::testing::TestParamInfo<SolidCase>& caseInfo) {
+                             std::string sName = caseInfo.param.pName;
                              return sName.substr(0, sName.find('.'));
                          });
 

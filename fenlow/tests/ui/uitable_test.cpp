@@ -231,8 +231,8 @@ TEST_P(TableLayoutTest, PlacesEveryObjectWhereTheRulesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableLayoutTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
-                             return "case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<LayoutCase>& caseInfo) {
+                             return "case" + std::to_string(caseInfo.index);
                          });
 
 TEST(TableTest, ObjectsGetTheirCellsSizeAndTheTablesZ) {
