@@ -20,9 +20,7 @@ namespace {
 
 class LinksTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GameApp::openLog(m_folders.path("links.log").c_str());
-    }
+    void SetUp() override { GameApp::openLog(m_folders.path("links.log").c_str()); }
     void TearDown() override {
         setHighScorePageSpec(nullptr);
         setHomePageSpec(nullptr);
@@ -95,7 +93,7 @@ TEST_F(LinksTest, OpenURLHandsOnOnlyWebAddressesAndExistingFiles) {
     ASSERT_TRUE(qoxtest::writeFileBytes(sDoc, "<p>hi</p>"));
     std::string sLink = m_folders.path("play.URL");
     ASSERT_TRUE(qoxtest::writeFileBytes(sLink, "[Other]\nURL=https://wrong.example/\r\n[InternetShortcut]\r\n"
-                                              "  url=https://play.example/qox?f=1 \r\n"));
+                                               "  url=https://play.example/qox?f=1 \r\n"));
     std::string sBadLink = m_folders.path("bad.url");
     ASSERT_TRUE(qoxtest::writeFileBytes(sBadLink, "[InternetShortcut]\nURL=file:///etc/passwd\n"));
     std::string sNoSection = m_folders.path("none.url");
