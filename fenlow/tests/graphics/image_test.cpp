@@ -328,6 +328,7 @@ TEST_F(ImageTest, BlittingIntoASharedImageUnsharesItFirst) {
 class RecordingImage : public MemImage {
 public:
     RecordingImage(bool bAlpha) : MemImage(1, 1, bAlpha, Color(0, 0, 255, 255)) {}
+    using MemImage::blit;
     void blit(Image* pSrc, const Rect& srcRect, int nX, int nY) override {
         ++m_nBlits;
         MemImage::blit(pSrc, srcRect, nX, nY);
