@@ -121,9 +121,8 @@ void ActionSpot::onClick(int nX, int nY, int nButton) {
 
 // ---- GlassFiller ----
 
-GlassFiller::GlassFiller(PlayMode* pMode, const Rect& rect, const char* pSides, int nType, int nSoundX,
-                         int nA, int nB)
-    : ActionSpot(pMode, rect, pSides), m_nType(nType), m_nSoundX(nSoundX), m_nA(nA), m_nB(nB) {}
+GlassFiller::GlassFiller(PlayMode* pMode, const Rect& rect, const char* pSides, int nType, int nSoundX)
+    : ActionSpot(pMode, rect, pSides), m_nType(nType), m_nSoundX(nSoundX) {}
 
 bool GlassFiller::canDoAction(int nHand) {
     ORV::SmartPtr<Mug> pMug = getWaitress()->getMug(nHand);
@@ -312,7 +311,7 @@ ORV::SmartPtr<IActionTarget> ActionTarget::create(PlayMode* pMode, const ORV::Li
                     ORV::String::format("ActionTarget::create() : unknown filler type '%s'", sDrink.c_str())
                         .c_str());
             }
-            pSpot = new GlassFiller(pMode, rect, lTokens[1].c_str(), nType, number(6), number(7), number(8));
+            pSpot = new GlassFiller(pMode, rect, lTokens[1].c_str(), nType, number(6));
             nSpriteToken = 10;
         } else {
             pSpot = new GlassWasher(pMode, rect, lTokens[1].c_str());

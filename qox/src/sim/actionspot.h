@@ -104,8 +104,8 @@ protected:
 // A beer tap (type 0) or coffee machine (1): fills the mug in the hand.
 class GlassFiller : public ActionSpot {
 public:
-    GlassFiller(PlayMode* pMode, const Rect& rect, const char* pSides, int nType, int nSoundX, int nA,
-                int nB);
+    // The two numbers the scene line has after the sound x are not used.
+    GlassFiller(PlayMode* pMode, const Rect& rect, const char* pSides, int nType, int nSoundX);
 
     void doAction(int nHand) override;
     bool canDoAction(int nHand) override;
@@ -114,9 +114,8 @@ public:
     int getType() const { return m_nType; }
 
 private:
-    int m_nType;    // 0 beer, 1 coffee
-    int m_nSoundX;  // x its sound is panned at
-    int m_nA, m_nB; // kept from the scene line; unused
+    int m_nType;   // 0 beer, 1 coffee
+    int m_nSoundX; // x its sound is panned at
 };
 
 // The glass washer: cleans and empties the mug in the hand.

@@ -65,6 +65,9 @@ public:
     PlayMode(const char* pSceneName, int nPlayMode, int nDifficulty, QOXPlayer* pPlayer, int nMinutes);
     ~PlayMode() override;
 
+    // The player whose day this is (not owned; null in free-standing tests).
+    QOXPlayer* getPlayer() const { return m_pPlayer; }
+
     int callback(int nId, int nData) override;
     void onStart() override;
     void onGainFocus() override;
@@ -208,7 +211,6 @@ private:
     int m_nCharDepth = 0;                                          // customers' z
     ORV::Random m_Random;                                          // the play screen's own generator
     QOXPlayer* m_pPlayer;                                          // not owned
-    int m_nLastPowerup = -1;                                       // the last power-up shown
     // Walking
     bool m_bPathWalking = false;                           // a path walk goes on
     bool m_bFirstStep = false;                             // it has made no step yet
