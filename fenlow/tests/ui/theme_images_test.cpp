@@ -309,4 +309,26 @@ TEST_F(ThemeImagesTest, ACaptionThatIsAnImageNameShowsThatImage) {
     EXPECT_EQ(partAt(pButton->getPixel(22, 12)), (PartPixel{framePartTag(FS::kUpperLeft), 4, 4}));
 }
 
+TEST_F(ThemeImagesTest, ACaptionKeyIsLookedUpInTheStringTable) {
+    m_harness.mount({{"captions.txt", "Ok_Key A\nPicture_Key Shown As A Picture\n"}});
+    m_harness.app().loadStringTable("captions.txt");
+    // The key's text is drawn, not the key: the same pixels as the literal caption "A".
+    SmartPtr<Image> pByKey = m_pTheme->getButtonImage("ok_key", 0, -1, "");
+    SmartPtr<Image> pLiteral = m_pTheme->getButtonImage("A", 0, -1, "");
+    ASSERT_EQ(pByKey->getWidth(), pLiteral->getWidth());
+    ASSERT_EQ(pByKey->getHeight(), pLiteral->getHeight());
+    int nDiffer = 0;
+    for (int y = 0; y < pByKey->getHeight(); ++y) {
+        for (int x = 0; x < pByKey->getWidth(); ++x) {
+            nDiffer += pByKey->getPixel(x, y) == pLiteral->getPixel(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(nDiffer, 0);
+    // The stand-in image is found by the key's text under the theme's prefix.
+    String sStandIn = m_pTheme->getTextPrefix() + "Shown As A Picture";
+    m_harness.app().addImage(sStandIn.c_str(), m_harness.app().getImage("p_ul"));
+    SmartPtr<Image> pPicture = m_pTheme->getButtonImage("PICTURE_KEY", 0, -1, "");
+    EXPECT_EQ(partAt(pPicture->getPixel(18, 8)), (PartPixel{framePartTag(FS::kUpperLeft), 0, 0}));
+}
+
 } // namespace
