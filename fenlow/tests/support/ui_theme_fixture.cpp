@@ -65,6 +65,15 @@ buttonimage highlight btn_highlight
 buttonimage disabled btn_disabled
 buttonsound clicked click
 buttonsound highlighted hover
+frame ul p_ul
+frame ur p_ur
+frame ll p_ll
+frame lr p_lr
+frame top p_top
+frame bottom p_bottom
+frame left p_left
+frame right p_right
+frame back p_back
 
 buttonstyle wide
 buttonimage normal wide_normal

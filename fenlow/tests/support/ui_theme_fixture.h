@@ -8,6 +8,7 @@
 //
 // The images are made by the application's own image factory (memory or SDL) and put into its
 // image cache for good; the theme file "fixture.theme" is mounted as a resource. Its styles:
+// - frame style "" (the default, which dialogs use): the parts of "plain";
 // - frame style "plain" (stretch mode): corners 5 x 5, "top" 10 x 3, "bottom" 10 x 4, "left"
 //   3 x 10, "right" 4 x 10, "back" 8 x 8;
 // - frame style "fixed" (fixed mode): corners 8 x 8, fixed middles 20 x 8 / 8 x 20 and fixed
