@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the engine's file-reader fuzz targets (run from anywhere):
-imagefiles_fuzz, themefile_fuzz, glyphsheet_fuzz, settingsfile_fuzz, registry_fuzz and
-theora_fuzz. Every seed is made here from scratch, except the Theora ones, which are the test
+imagefiles_fuzz, themefile_fuzz, glyphsheet_fuzz, settingsfile_fuzz, registry_fuzz,
+theora_fuzz and uilayout_fuzz. Every seed is made here from scratch, except the Theora ones, which are the test
 videos of fenlow/tests/data/video (made by their own script) whole and cut short."""
 import os
 import shutil
@@ -164,3 +164,23 @@ for name in ('grey420_silent.ogv', 'blocks420_crop.ogv', 'solid422_mono22.ogv'):
     videos.append((base, data))
     videos.append((base + '_cut', data[:len(data) // 3]))
 write('theora_fuzz', videos)
+
+# uilayout_fuzz: layout files over the frame style "plain" and the pictures "back" and "corner".
+write('uilayout_fuzz', [
+    ('label', b'TABLE\n{\n  Label name:Title span:2 HCENTER\n  {\n    string TITLE\n  }\n}\n'),
+    ('everything', b'table\n{\ndebuglayout\ncellhspacing 4\ncellvspacing 2\nframestyle plain\n'
+                   b'drawframe TRUE\nextraborder 1 2 3 4\nlabel name:a left top\n{\ntext Hello   world\n'
+                   b'textalign right\nwidth 80\nframe 40 20 plain 2 3\nfont Theme::Default\nregister\n}\n'
+                   b'row\nbutton name:b middle\n{\nstring OK\ntext go on\nnoregister\n}\n'
+                   b'radiobutton name:r\n{\nstring TITLE\n}\neditbox name:e span:2\n{\nstring NAME\n'
+                   b'font Theme::Default\nwidth 100\nallowedchars abc\nforbiddenchars x\nbackimage back\n'
+                   b'frame 60 20 plain\nmaskchar *\n}\nrow\nimage name:corner\ntable name:t\n{\ndebug\n'
+                   b'label\n{\ntext inner\n}\n}\n}\n'),
+    ('nested', b'table\n{\ntable\n{\ntable\n{\nimage name:back span:3\n}\n}\n}\n'),
+    ('end_in_block', b'table\n{\nbutton\n{\ntext half'),
+    ('no_brace', b'table\nrow\n'),
+    ('short_keys', b'table\n{\nextraborder 1 2\nlabel\n{\nframe 1 2\n}\n}\n'),
+    ('absurd', b'table\n{\nlabel span:100000\n{\nwidth 99999999\n}\n}\n'),
+    ('unknown', b'table\n{\nwidget\n}\n'),
+    ('image_without_name', b'table\n{\nimage left\n}\n'),
+])

@@ -152,7 +152,9 @@ void Label::setBackgroundImage(SmartPtr<Image> pImage) {
 
 void Label::setFrame(int nWidth, int nHeight, const char* pFrameStyle, int nInsX, int nInsY) {
     ORV_TRACE("Label::setFrame");
-    SmartPtr<Image> pFrame = currentTheme()->getFrameImage(nWidth, nHeight, pFrameStyle);
+    // The theme's frame image is cached and shared by every frame of that size: the insertion
+    // point goes on a copy of our own (sharing the pixels).
+    SmartPtr<Image> pFrame = currentTheme()->getFrameImage(nWidth, nHeight, pFrameStyle)->clone();
     pFrame->setInsPoint(nInsX, nInsY);
     setBackgroundImage(pFrame);
 }

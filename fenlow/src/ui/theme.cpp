@@ -44,6 +44,14 @@ struct AlignWord {
 const AlignWord kAlignWords[] = {{"middle", 0x24}, {"left", 1},       {"right", 2},  {"top", 8},
                                  {"bottom", 0x10}, {"vcenter", 0x20}, {"hcenter", 4}};
 
+// A line of the theme file whose values cannot be used: BadStateException "Theme::load :
+// <reason> (line <n>: <line>)", the line numbered from 1.
+[[noreturn]] void throwBadLine(const ORV::TokenFileReader& reader, const char* pReason) {
+    ORV_THROW(ORV::BadStateException, String::format("Theme::load : %s (line %d: %s)", pReason,
+                                                     reader.getLineNumber() + 1, reader.getLine().c_str())
+                                          .c_str());
+}
+
 // A text from a caller's pointer: null counts as "".
 String keyOf(const char* pName) {
     return String(pName != nullptr ? pName : "").toLower();
@@ -301,11 +309,20 @@ void Theme::loadCommand(ORV::TokenFileReader& reader, ButtonStyle*& pButtonStyle
     } else if (sCommand == "sliderrange") {
         int nMin = number(1);
         int nMax = number(2);
+        // Sliders divide by the track's length: an empty or reversed track is refused here,
+        // where the file can be named, rather than failing in the first slider.
+        if (nMax <= nMin) {
+            throwBadLine(reader, "the slider track must end after it starts");
+        }
         m_nSliderRangeMin = nMin;
         m_nSliderRangeMax = nMax;
     } else if (sCommand == "sliderscale") {
         float fMin = ORV::toFloat(lTok[1].c_str());
         float fMax = ORV::toFloat(lTok[2].c_str());
+        // A thumb of scale 0 (or less) has no size to draw or to hit.
+        if (!(fMin > 0.0f) || !(fMax > 0.0f)) {
+            throwBadLine(reader, "slider thumb scales must be above 0");
+        }
         m_fSliderScaleMin = fMin;
         m_fSliderScaleMax = fMax;
     } else if (sCommand == "radiobuttonimages") {

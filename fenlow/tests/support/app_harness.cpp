@@ -35,4 +35,29 @@ std::string AppHarness::readLog() const {
     return readFileBytes(logPath());
 }
 
+void AppHarness::movePointer(int nX, int nY) {
+    m_pPlatform->m_nMouseX = nX;
+    m_pPlatform->m_nMouseY = nY;
+    m_pApp->onMouseMove(nX, nY, true);
+}
+
+void AppHarness::pressPointer(int nButton, int nX, int nY) {
+    movePointer(nX, nY);
+    m_pPlatform->m_nButtonDown = nButton == 4 ? 3 : nButton;
+    m_pApp->onMouseDown(nButton, nX, nY);
+}
+
+void AppHarness::releasePointer(int nButton, int nX, int nY) {
+    movePointer(nX, nY);
+    m_pPlatform->m_nButtonDown = 0;
+    m_pApp->onMouseUp(nButton, nX, nY);
+}
+
+void AppHarness::clickAt(const Rect& rect) {
+    int nX = (rect.left + rect.right) / 2;
+    int nY = (rect.top + rect.bottom) / 2;
+    pressPointer(1, nX, nY);
+    releasePointer(1, nX, nY);
+}
+
 } // namespace qoxtest

@@ -37,6 +37,14 @@ public:
     // A new memory provider holding the files (name -> bytes), mounted at the front or the back.
     ORV::MemoryResourceProvider* mount(const std::map<std::string, std::string>& files,
                                        bool bAtFront = false);
+    // The pointer as a person moves it: the platform's position (and the button held, as a bit:
+    // left 1, middle 2, right 4), then the application's dispatch.
+    void movePointer(int nX, int nY);
+    void pressPointer(int nButton, int nX, int nY);
+    void releasePointer(int nButton, int nX, int nY);
+    // Press and release at the middle of the rectangle.
+    void clickAt(const Rect& rect);
+
     // The temporary folder (no trailing "/").
     const std::string& dir() const { return m_folders.root(); }
     std::string logPath() const { return m_folders.path("test.log"); }

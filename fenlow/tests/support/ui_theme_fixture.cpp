@@ -163,7 +163,7 @@ frame back p_back
 
 } // namespace
 
-void installThemeFixture(GameApp& app) {
+void installThemeFixture(GameApp& app, const std::string& sExtraLines) {
     using FS = FrameStyle;
     addPart(app, "p_ul", FS::kUpperLeft, 5, 5);
     addPart(app, "p_ur", FS::kUpperRight, 5, 5);
@@ -197,7 +197,16 @@ void installThemeFixture(GameApp& app) {
     });
     // A stand-in for the caption "cap55": 55 x 10, opaque.
     addImage(app, "fixture.theme::cap55", 55, 10, true, [](int x, int y) { return Color(1, 2, 3, 255); });
-    mountFiles(app, {{"fixture.theme", kTheme}});
+    // Slider and radio-button pictures, named by the extra lines that want them: tracks of
+    // 100 x 10 (empty grey, full with the red channel counting the column), a 20 x 20 thumb, a
+    // 10 x 1 palette whose red channel is 10 * its column, and 12 x 12 check images.
+    addImage(app, "sl_empty", 100, 10, true, [](int x, int y) { return Color(90, 90, 90, 255); });
+    addImage(app, "sl_full", 100, 10, true, [](int x, int y) { return Color(x, 200, 0, 255); });
+    addImage(app, "sl_thumb", 20, 20, true, [](int x, int y) { return Color(250, 250, 250, 255); });
+    addImage(app, "sl_palette", 10, 1, false, [](int x, int y) { return Color(10 * x, 0, 0, 255); });
+    addImage(app, "rb_off", 12, 12, true, [](int x, int y) { return Color(0, 0, 120, 255); });
+    addImage(app, "rb_on", 12, 12, true, [](int x, int y) { return Color(0, 0, 240, 255); });
+    mountFiles(app, {{"fixture.theme", std::string(kTheme) + sExtraLines}});
     app.loadTheme("fixture.theme");
 }
 

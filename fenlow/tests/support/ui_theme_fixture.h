@@ -48,7 +48,9 @@ PartPixel partAt(Color color);
 std::string describe(const PartPixel& p);
 
 // Makes the images, mounts "fixture.theme" and loads it as the application's theme (the
-// system font must be loadable).
-void installThemeFixture(GameApp& app);
+// system font must be loadable). The extra lines are appended to the theme file; they may name
+// the slider and radio pictures "sl_empty", "sl_full" (100 x 10, red = column), "sl_thumb"
+// (20 x 20), "sl_palette" (10 x 1, red = 10 * column), "rb_off" and "rb_on" (12 x 12).
+void installThemeFixture(GameApp& app, const std::string& sExtraLines = "");
 
 } // namespace qoxtest
