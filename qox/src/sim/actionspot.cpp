@@ -5,6 +5,7 @@
 #include "fenlow/graphics/image.h"
 #include "orv2/error.h"
 #include "qox/app/helpers.h"
+#include "qox/sim/character.h"
 #include "qox/sim/command.h"
 #include "qox/sim/mug.h"
 #include "qox/sim/playmode.h"
@@ -38,6 +39,17 @@ static Rect canvasRect(Sprite* pSprite) {
 // declared default takes its first listed sequence as the default, which may be "highlight".)
 static ORV::String restSequence(Animation* pAnim) {
     return pAnim->hasSequence("default") ? ORV::String("default") : pAnim->getDefaultSequence();
+}
+
+// A mug standing on a point: its picture's bottom centre on (x, y), at z, visible.
+static void standMugAt(Mug& mug, int nX, int nY, int nZ) {
+    ORV::SmartPtr<AnimSprite> pSprite = mug.getSprite();
+    ORV::SmartPtr<Image> pImage = pSprite->getImage();
+    int nW = pImage ? pImage->getWidth() : 0, nH = pImage ? pImage->getHeight() : 0;
+    int nInsX = pImage ? pImage->getInsPointX() : 0, nInsY = pImage ? pImage->getInsPointY() : 0;
+    pSprite->setPosition(nX + nInsX - nW / 2, nY + nInsY - nH);
+    pSprite->setZ(nZ);
+    pSprite->setVisible(true);
 }
 
 // ---- ActionSpot ----
@@ -210,13 +222,7 @@ void GlassSpot::putMug(ORV::SmartPtr<Mug> pMug, bool bRandomTurn) {
     if (bRandomTurn) {
         pMug->setStandFrame(gameRand() % 4);
     }
-    ORV::SmartPtr<AnimSprite> pSprite = pMug->getSprite();
-    ORV::SmartPtr<Image> pImage = pSprite->getImage();
-    int nW = pImage ? pImage->getWidth() : 0, nH = pImage ? pImage->getHeight() : 0;
-    int nInsX = pImage ? pImage->getInsPointX() : 0, nInsY = pImage ? pImage->getInsPointY() : 0;
-    pSprite->setPosition(m_nX + nInsX - nW / 2, m_nY + nInsY - nH);
-    pSprite->setZ(m_nZ);
-    pSprite->setVisible(true);
+    standMugAt(*pMug, m_nX, m_nY, m_nZ);
 }
 
 ORV::SmartPtr<Mug> GlassSpot::takeMug() {
@@ -286,6 +292,205 @@ void GlassSpot::onClick(int nX, int nY, int nButton) {
     m_pPlayMode->queueCommand(new CmdWalk(m_nStandX, m_nStandY));
     m_pPlayMode->queueCommand(new CmdSetHeading(m_nHeading));
     m_pPlayMode->queueCommand(new CmdUseTarget(nButton == 1 ? H_LEFT : H_RIGHT, this));
+}
+
+// ---- Pick-ups ----
+
+PickableObject::PickableObject(PlayMode* pMode, int nX, int nY, int nZ) : m_pPlayMode(pMode) {
+    m_pSprite = new AnimSprite(ORV::SmartPtr<Animation>(), nX, nY, nZ);
+    pMode->addSprite(m_pSprite.get());
+}
+
+void PickableObject::setLook(const char* pAnimName) {
+    m_pSprite->setAnimation(m_pPlayMode->getApp()->getAnimation(pAnimName));
+    int nFrames = m_pSprite->getFrameCount("default");
+    m_pSprite->play("default", 0.0f, -1);
+    m_pSprite->setFrame(nFrames > 0 ? gameRand() % nFrames : 0, -1.0f);
+    m_pSprite->stop();
+}
+
+PaymentObject::PaymentObject(PlayMode* pMode, int nX, int nY, int nZ, int nAmount)
+    : PickableObject(pMode, nX, nY, nZ), m_nAmount(nAmount) {
+    setLook("cash.anim");
+}
+
+void PaymentObject::pickUp(ORV::SmartPtr<CharacterSpot> pSpot) {
+    m_pPlayMode->removeSprite(m_pSprite.get());
+    m_pPlayMode->addMoney(pSpot->getIndex(), m_nAmount, 0);
+}
+
+PowerupObject::PowerupObject(PlayMode* pMode, int nX, int nY, int nZ, int nPowerup)
+    : PickableObject(pMode, nX, nY, nZ), m_nPowerup(nPowerup) {
+    static const char* const kCodes[4] = {"ts", "hh", "sh", "cp"};
+    setLook(ORV::String::format("powerup_%s.anim", kCodes[nPowerup & 3]).c_str());
+}
+
+void PowerupObject::pickUp(ORV::SmartPtr<CharacterSpot> pSpot) {
+    m_pPlayMode->activatePowerup(m_nPowerup);
+}
+
+// ---- CharacterSpot ----
+
+CharacterSpot::CharacterSpot(PlayMode* pMode, const Rect& rect, const char* pSides, int nIndex, int nMugX,
+                             int nMugY, int nMugZ, int nRowY)
+    : IActionTarget(pMode), m_rRect(rect), m_nIndex(nIndex), m_nMugZ(nMugZ), m_nMugX(nMugX), m_nMugY(nMugY),
+      m_nRowY(nRowY) {
+    m_bMarkable = true;
+}
+
+CharacterSpot::~CharacterSpot() {}
+
+ORV::SmartPtr<Character> CharacterSpot::getCharacter() const {
+    return m_pChar;
+}
+
+void CharacterSpot::getPlacement(int& nX, int& nY, int& nZ) {
+    nX = m_nMugX;
+    nY = m_nMugY;
+    nZ = m_nMugZ;
+}
+
+void CharacterSpot::setPlacement(int nX, int nY, int nZ) {
+    m_nMugX = nX;
+    m_nMugY = nY;
+    m_nMugZ = nZ;
+    placeOwnMug();
+}
+
+void CharacterSpot::placeOwnMug() {
+    if (!m_pMug) {
+        return;
+    }
+    standMugAt(*m_pMug, m_nMugX, m_nMugY, m_nMugZ);
+}
+
+bool CharacterSpot::hasMug() {
+    return m_pMug || (m_pChar && m_pChar->hasMug());
+}
+
+ORV::SmartPtr<Mug> CharacterSpot::getMug() {
+    return m_pChar ? m_pChar->getMug() : m_pMug;
+}
+
+ORV::SmartPtr<Mug> CharacterSpot::takeMug() {
+    if (m_pChar) {
+        return m_pChar->takeMug();
+    }
+    ORV::SmartPtr<Mug> pMug = m_pMug;
+    m_pMug = nullptr;
+    return pMug;
+}
+
+void CharacterSpot::putMug(ORV::SmartPtr<Mug> pMug) {
+    ORV_ASSERT(!hasMug());
+    ORV_ASSERT(pMug);
+    if (m_pChar) {
+        m_pChar->giveMug(pMug);
+    } else {
+        m_pMug = pMug;
+        placeOwnMug();
+    }
+}
+
+bool CharacterSpot::canDoAction(int nHand) {
+    bool bEmptyHand = getWaitress()->isHandEmpty(nHand);
+    if (m_pChar) {
+        return bEmptyHand ? m_pChar->canGiveMug() : !hasMug();
+    }
+    return bEmptyHand == hasMug();
+}
+
+int CharacterSpot::getActionKind(int nHand) {
+    if (!canDoAction(nHand)) {
+        return kActionNone;
+    }
+    return hasMug() ? kActionTake : kActionServe;
+}
+
+bool CharacterSpot::waitressInside() const {
+    Waitress* pWaitress = getWaitress();
+    return pWaitress != nullptr && m_rRect.contains(pWaitress->getX(), pWaitress->getY());
+}
+
+int CharacterSpot::getDistance(int nHand) {
+    return waitressInside() ? 0 : 99999;
+}
+
+void CharacterSpot::doAction(int nHand) {
+    const int eHand = nHand;
+    // clang-format off
+    ORV_ASSERT(canDoAction(eHand));
+    // clang-format on
+    setHighlight(false);
+    if (getActionKind(nHand) == kActionTake) {
+        m_pPlayMode->playSound(kSoundPickup, m_nMugX);
+        getWaitress()->putMug(nHand, takeMug());
+    } else {
+        m_pPlayMode->playSound(kSoundSetGlass, m_nMugX);
+        putMug(getWaitress()->takeMug(nHand));
+    }
+    setMarked(false);
+}
+
+void CharacterSpot::setHighlight(bool bOn) {
+    m_bHighlighted = bOn;
+    if (!hasMug()) {
+        return;
+    }
+    getMug()->setHighlight(bOn && (!m_pChar || m_pChar->canGiveMug()));
+}
+
+bool CharacterSpot::hasPickables() {
+    return waitressInside() && !m_lPickables.isEmpty();
+}
+
+void CharacterSpot::collectPickables() {
+    ORV::SmartPtr<CharacterSpot> pSelf(this);
+    // A pick-up may lead the play screen to leave more: those wait for the next stop.
+    ORV::List<ORV::SmartPtr<PickableObject>> lObjects = m_lPickables;
+    m_lPickables.clear();
+    for (auto* pNode = lObjects.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        pNode->value->pickUp(pSelf);
+    }
+}
+
+int CharacterSpot::getHitDepth(int nX, int nY) {
+    if (m_pChar && canvasRect(m_pChar->getBodySprite().get()).contains(nX, nY)) {
+        return 1;
+    }
+    if (m_rRect.left <= nX && nX <= m_rRect.right && m_nRowY <= nY && nY <= m_nRowY + 40) {
+        return 1;
+    }
+    return -1;
+}
+
+void CharacterSpot::onClick(int nX, int nY, int nButton) {
+    m_pPlayMode->queueCommand(new CmdWalk((m_rRect.left + m_rRect.right) / 2, m_rRect.bottom - 10));
+    m_pPlayMode->queueCommand(new CmdSetHeading(kNorth));
+    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == 1 ? H_LEFT : H_RIGHT, this));
+}
+
+void CharacterSpot::seatCharacter(ORV::SmartPtr<Character> pChar) {
+    int nX, nY, nZ;
+    pChar->getMugPlacement(nX, nY, nZ);
+    setPlacement(nX, nY + 15, nZ);
+    if (m_pMug) {
+        m_pMug->setHighlight(false);
+        pChar->giveMug(takeMug());
+    }
+    m_pChar = pChar;
+}
+
+void CharacterSpot::releaseCharacter(ORV::SmartPtr<Character> pChar) {
+    ORV_ASSERT(m_pChar == pChar);
+    m_pChar = nullptr;
+    if (pChar->hasMug()) {
+        putMug(pChar->takeMug());
+    }
+    int nPayment = pChar->getPayment();
+    if (nPayment > 0) {
+        addPickable(new PaymentObject(m_pPlayMode, m_nMugX + 20, m_nMugY + 12, m_nMugZ - 1, nPayment));
+    }
 }
 
 // ---- ActionTarget::create ----

@@ -6,7 +6,9 @@
 // Kinds of action (ActionKind): 0 serve (put a mug down), 1 fill, 2 take, 3 wash; -1 none.
 // ActionSpot is the rectangle-based base of the taps, coffee machines (GlassFiller) and the
 // washer (GlassWasher); GlassSpot is a coaster on a counter. ActionTarget::create makes them
-// from the tokens of a scene's "actionspot" line.
+// from the tokens of a scene's "actionspot" line. CharacterSpot is the column of floor where
+// one customer sits; money and power-ups left there lie on it as pick-ups (PickableObject) until
+// the waitress stops walking inside it.
 #pragma once
 
 #include "fenlow/animation/animsprite.h"
@@ -19,6 +21,8 @@
 class PlayMode;
 struct PlayState;
 class Waitress;
+class Character;
+class CharacterSpot;
 
 enum ActionKind { kActionNone = -1, kActionServe = 0, kActionFill = 1, kActionTake = 2, kActionWash = 3 };
 
@@ -174,6 +178,111 @@ private:
     int m_nX, m_nY;                   // the coaster point
     int m_nStandX = 0, m_nStandY = 0; // where she stands to use it
     int m_nHeading = 0;               // the heading she faces there
+};
+
+// Something left lying on a customer spot: a sprite of the play screen without an animation
+// until the subclass sets one; collected when the waitress stops inside the spot.
+class PickableObject : public ORV::RefCountedObject {
+public:
+    // An AnimSprite at (x, y, z) added to the play screen.
+    PickableObject(PlayMode* pMode, int nX, int nY, int nZ);
+    virtual void pickUp(ORV::SmartPtr<CharacterSpot> pSpot) = 0;
+    ORV::SmartPtr<AnimSprite> getSprite() const { return m_pSprite; }
+
+protected:
+    // Sets the animation and shows a random frame of its "default" sequence, stopped.
+    void setLook(const char* pAnimName);
+
+    PlayMode* m_pPlayMode;               // not owned
+    ORV::SmartPtr<AnimSprite> m_pSprite; // on the play screen
+};
+
+// Money a customer left ("cash.anim"): picking it up takes the sprite off and books the money
+// as a tip at the spot.
+class PaymentObject : public PickableObject {
+public:
+    PaymentObject(PlayMode* pMode, int nX, int nY, int nZ, int nAmount);
+    void pickUp(ORV::SmartPtr<CharacterSpot> pSpot) override;
+    int getAmount() const { return m_nAmount; }
+
+private:
+    int m_nAmount; // money left
+};
+
+// A power-up item ("powerup_<code>.anim"): picking it up activates the power-up; the play screen
+// keeps its sprite as the HUD icon.
+class PowerupObject : public PickableObject {
+public:
+    PowerupObject(PlayMode* pMode, int nX, int nY, int nZ, int nPowerup);
+    void pickUp(ORV::SmartPtr<CharacterSpot> pSpot) override;
+    int getPowerup() const { return m_nPowerup; }
+
+private:
+    int m_nPowerup; // 0..3
+};
+
+// Where one customer sits: a column of the floor. The waitress serves the seated customer, takes
+// mugs back or puts a mug down on the free spot; she always faces north here. The spawner
+// seats and releases customers through it.
+class CharacterSpot : public IActionTarget, public IClickListener {
+public:
+    // sides is accepted and not used. Markable, free, empty, without pick-ups.
+    CharacterSpot(PlayMode* pMode, const Rect& rect, const char* pSides, int nIndex, int nMugX, int nMugY,
+                  int nMugZ, int nRowY);
+    ~CharacterSpot() override;
+
+    void doAction(int nHand) override;
+    // With a customer: an empty hand needs a customer willing to give its mug, a full hand needs
+    // no mug here. Without: an empty hand takes the mug standing here, a full hand puts one on
+    // the free spot.
+    bool canDoAction(int nHand) override;
+    // 0 when she stands inside the column, else 99999.
+    int getDistance(int nHand) override;
+    int getActionKind(int nHand) override;
+    // The mug here glows (not one a customer will not give).
+    void setHighlight(bool bOn) override;
+    bool hasPickables() override;
+    void collectPickables() override;
+    // 1 on the customer's picture, or within the row band (row y .. row y + 40, the column's
+    // width); else -1.
+    int getHitDepth(int nX, int nY) override;
+    // Walk to the column's bottom centre, face north, use it.
+    void onClick(int nX, int nY, int nButton) override;
+
+    virtual void getPlacement(int& nX, int& nY, int& nZ);
+    // Stores the placement and re-places the spot's own mug.
+    virtual void setPlacement(int nX, int nY, int nZ);
+    // "Assertion failed : !hasMug()", "Assertion failed : pMug"; to the customer, else it
+    // stands here.
+    virtual void putMug(ORV::SmartPtr<Mug> pMug);
+    virtual bool hasMug();
+    virtual ORV::SmartPtr<Mug> getMug();
+    virtual ORV::SmartPtr<Mug> takeMug();
+
+    const Rect& getRect() const { return m_rRect; }
+    int getIndex() const { return m_nIndex; }
+    ORV::SmartPtr<Character> getCharacter() const;
+    // A new customer sits here and is given a mug left standing here.
+    void seatCharacter(ORV::SmartPtr<Character> pChar);
+    // "Assertion failed : m_pChar == pChar"; its mug stays here, its payment lies here as cash.
+    void releaseCharacter(ORV::SmartPtr<Character> pChar);
+    void addPickable(ORV::SmartPtr<PickableObject> pObject) { m_lPickables.append(pObject); }
+    int getPickableCount() const { return m_lPickables.getLength(); }
+    bool isHighlighted() const { return m_bHighlighted; }
+
+private:
+    void placeOwnMug();
+    // The waitress's integer position lies inside the column.
+    bool waitressInside() const;
+
+    ORV::SmartPtr<Character> m_pChar;                      // the seated customer; null when free
+    ORV::SmartPtr<Mug> m_pMug;                             // a mug standing on the spot itself
+    Rect m_rRect;                                          // the column
+    int m_nIndex;                                          // 0..6
+    ORV::List<ORV::SmartPtr<PickableObject>> m_lPickables; // lying here, in order left
+    int m_nMugZ, m_nMugX, m_nMugY;                         // placement of a mug standing here
+    int m_nRowY;                                           // the customers' row
+    bool m_bHighlighted = false;                           // the last highlight asked
 };
 
 namespace ActionTarget {

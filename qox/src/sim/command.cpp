@@ -5,7 +5,10 @@
 #include "qox/sim/waitress.h"
 
 void CmdWalk::start(PlayMode* pMode) {
-    pMode->startWalk(m_nX, m_nY);
+    if (!pMode->startWalk(m_nX, m_nY)) {
+        // The turn and the use that follow would act from afar.
+        pMode->abandonCommands();
+    }
 }
 
 bool CmdWalk::isDone(PlayMode* pMode) {

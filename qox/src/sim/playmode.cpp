@@ -10,6 +10,7 @@
 #include "orv2/resource.h"
 #include "qox/app/helpers.h"
 #include "qox/sim/actionspot.h"
+#include "qox/sim/character.h"
 #include "qox/sim/command.h"
 #include "qox/sim/mug.h"
 #include "qox/sim/waitress.h"
@@ -21,7 +22,23 @@ const char* const PlayMode::s_apSoundNames[12] = {
     "snd_sitglas",  "snd_stars", "snd_wash",    "snd_pickup", "snd_beer",      "snd_coffee",
     "snd_register", "",          "snd_powerup", "snd_gong",   "snd_clocktick", "snd_mistake"};
 
+const int PlayMode::s_anSpotX[PlayMode::kSpotCount] = {45, 135, 225, 315, 405, 495, 585};
+
 namespace {
+// Power-up codes by index, their durations and time-stop scales by difficulty, and which may
+// appear at each difficulty.
+const char* const kPowerupCodes[4] = {"ts", "hh", "sh", "cp"};
+const float kPowerupDuration[4] = {60.0f, 30.0f, 15.0f, 5.0f};
+const float kTimeStopScale[4] = {6.0f, 4.5f, 3.0f, 1.0f};
+bool powerupAllowed(int nPowerup, int nDifficulty) {
+    if (nDifficulty == 3) {
+        return false;
+    }
+    return nPowerup != 0 || nDifficulty == 2;
+}
+int clampDifficulty(int n) {
+    return n < 0 ? 0 : n > 3 ? 3 : n;
+}
 // Alignment flags of Image::alignInsPoint.
 constexpr int kAlignCentre = 0x24;
 constexpr int kAlignBottomMiddle = 0x14;
@@ -39,6 +56,7 @@ PlayMode::PlayMode(const char* pSceneName, int nPlayMode, int nDifficulty, QOXPl
     m_State.m_nDayCount = 0;
     m_State.m_bCheated = false;
     m_Random.seed(static_cast<unsigned>(gameRandom().nextU32()));
+    m_pSpawner = new SpawnManager(this);
     GameApp::log("B: PMc\n");
 }
 
@@ -53,6 +71,13 @@ PlayMode::~PlayMode() {
     m_lClickListeners.clear();
     m_lTargets.clear();
     m_State.m_pWaitress = nullptr;
+    // Customers and pick-ups take their sprites off this mode as well.
+    m_State.m_lCharacters.clear();
+    m_State.m_lCharSpots.clear();
+    m_pSpawner = nullptr;
+    m_lBonusStars.clear();
+    m_lStarSprites.clear();
+    m_pPowerupIcon = nullptr;
     m_State.m_lGlassSpots.clear();
     // Mugs take their sprites off this mode when they go, so they go while it still stands.
     m_State.m_lMugs.clear();
@@ -76,6 +101,7 @@ void PlayMode::runSetupStage() {
     GameApp* pApp = getApp();
     switch (m_nSetupStage) {
     case 0:
+        m_pSpawner->loadCharacters(m_sS.c_str());
         m_State.m_fElapsed = 0.0f;
         m_State.m_nActivePowerup = -1;
         m_State.m_fTimeScale = 1.0f;
@@ -88,6 +114,12 @@ void PlayMode::runSetupStage() {
         m_State.m_bClosing = false;
         m_State.m_bCleanupShown = false;
         m_State.m_nClockFrame = -1;
+        m_State.m_lCharacters.clear();
+        m_State.m_lCharSpots.clear();
+        for (int i = 0; i < kSpotCount; ++i) {
+            m_State.m_lCharacters.append(ORV::SmartPtr<Character>());
+            m_State.m_lCharSpots.append(ORV::SmartPtr<CharacterSpot>());
+        }
         ORV::setTraceArg(ORV::String::format("m_sS '%s'", m_sS.c_str()).c_str());
         pApp->preloadAnimation(ORV::String::format("%c_rovia.anim", m_sS[0]).c_str());
         ++m_nSetupStage;
@@ -117,12 +149,14 @@ void PlayMode::runSetupStage() {
         break;
     case 3:
         loadScene();
+        m_pSpawner->setSpots(s_anSpotX, kSpotCount, m_nCharPosY, m_nCharDepth);
         ++m_nSetupStage;
         break;
     case 4: {
         m_State.m_pWaitress = new Waitress(this, ORV::String::format("%c_rovia", m_sS[0]).c_str(),
                                            SceneFile::kStartX, SceneFile::kStartY);
         clearArrowKeys();
+        m_pSpawner->resetTimer();
         addHudSprite("burbuja_4", kAlignCentre, 320, 440, 1000);
         addHudSprite("text_sales", kAlignBottomMiddle, 320, 427, 1001);
         addHudSprite("burbuja_2", kAlignCentre, 60, 435, 1000);
@@ -252,8 +286,13 @@ void PlayMode::runSceneLine(const SceneLine& line, const char* pFileName,
         int nSpacing = pApp->getScreenWidth() / kSpotCount;
         m_vSpotRects.clear();
         for (int i = 0; i < kSpotCount; ++i) {
-            m_vSpotRects.push_back(
-                Rect(i * nSpacing, line.number(1), (i + 1) * nSpacing, line.number(2), true));
+            Rect rect(i * nSpacing, line.number(1), (i + 1) * nSpacing, line.number(2), true);
+            m_vSpotRects.push_back(rect);
+            ORV::SmartPtr<CharacterSpot> pSpot(new CharacterSpot(
+                this, rect, "s", i, nSpacing / 2 + i * nSpacing, m_nCharPosY + 25, 3, m_nCharPosY));
+            m_State.m_lCharSpots.set(i, pSpot);
+            m_lTargets.append(pSpot.get());
+            addClickListener(pSpot.get());
         }
     } else if (c == "walkarea" || c == "preferred") {
         // Routed by the check already.
@@ -336,6 +375,7 @@ void PlayMode::update(float fDt) {
     }
     float fSdt = fDt / m_State.m_fTimeScale;
     runCommands();
+    updatePowerupIcon(fDt);
     updateHighlights();
     if (m_fMessageTime > 0.0f) {
         m_fMessageTime -= fDt;
@@ -343,11 +383,22 @@ void PlayMode::update(float fDt) {
             m_pMessage->setImage(ORV::SmartPtr<Image>());
         }
     }
+    if (m_State.m_nPlayMode != 3 && !m_State.m_bClosing) {
+        m_pSpawner->update(fSdt);
+    }
     updateSceneAnimations(fSdt);
+    // A snapshot: customers who go are taken out of the list meanwhile.
+    ORV::List<ORV::SmartPtr<Character>> lCustomers = m_State.m_lCharacters;
+    for (auto* pNode = lCustomers.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        if (pNode->value) {
+            pNode->value->update(fSdt);
+        }
+    }
     for (auto* pNode = m_State.m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
         pNode->value->update(fSdt);
     }
     updateWaitress(fDt);
+    updateBonusStars(fDt);
     if (m_State.m_nPlayMode != 3 && updateClock(fSdt)) {
         runClosing(fSdt);
     }
@@ -408,9 +459,17 @@ void PlayMode::runClosing(float fSdt) {
     if (!m_State.m_bClosing) {
         showMessage("text_closing");
         playSound(kSoundGong, 320);
+        ORV::List<ORV::SmartPtr<Character>> lCustomers = m_State.m_lCharacters;
+        for (auto* pNode = lCustomers.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+            if (pNode->value) {
+                pNode->value->wrapUp();
+            }
+        }
         m_State.m_bClosing = true;
     }
-    // No customer is left on this floor: the clean-up starts at once.
+    if (m_pSpawner->countCustomers() > 0) {
+        return;
+    }
     if (!m_State.m_bCleanupShown) {
         m_State.m_fCleanupTime = 10.0f;
         m_State.m_bCleanupShown = true;
@@ -500,6 +559,191 @@ void PlayMode::showMessage(const char* pName) {
     m_fMessageTime = 6.0f;
 }
 
+// ---- Customers, money and power-ups ----
+
+void PlayMode::removeCharacter(ORV::SmartPtr<Character> pChar) {
+    m_pSpawner->release(pChar);
+}
+
+void PlayMode::addMoney(int nSpot, int nTip, int nAmount) {
+    int nX = 320, nY = 240, nZ = 3;
+    if (nSpot >= 0 && nSpot < m_State.m_lCharSpots.getLength() && m_State.m_lCharSpots.get(nSpot)) {
+        m_State.m_lCharSpots.get(nSpot)->getPlacement(nX, nY, nZ);
+    }
+    m_State.m_nSales += nTip + nAmount;
+    if (nTip != 0) {
+        spawnBonusStar(nX, nY, nZ, "money", getImage("text_bonus_bt"), 0.0f, false);
+    }
+    playSound(nAmount < 0 ? kSoundMistake : kSoundRegister, nX);
+}
+
+void PlayMode::showServeBonus(int nSpot, int nStars, bool bClean) {
+    int nX, nY, nZ;
+    m_State.m_lCharSpots.get(nSpot)->getPlacement(nX, nY, nZ);
+    float fDelay = 0.0f;
+    if (nStars == 2 || nStars == 1) {
+        spawnBonusStar(nX, nY, nZ, nStars == 2 ? "gold" : "silver", getImage("text_bonus_fs"), 0.0f, true);
+        fDelay = 0.6f;
+    }
+    if (bClean) {
+        spawnBonusStar(nX, nY, nZ, "bubble", getImage("text_bonus_cc"), fDelay, true);
+    }
+}
+
+void PlayMode::spawnBonusStar(int nX, int nY, int nZ, const char* pKind, ORV::SmartPtr<Image> pText,
+                              float fDelay, bool bWithSound) {
+    ORV::SmartPtr<BonusStar> pStar(new BonusStar());
+    pStar->m_pStar = new AnimSprite(
+        getApp()->getAnimation(ORV::String::format("bonus_%s.anim", pKind).c_str()), nX, nY, nZ);
+    m_lStarSprites.append(pStar->m_pStar);
+    addSprite(pStar->m_pStar.get());
+    pText->setInsPoint(pText->getWidth() / 2, pText->getHeight() / 2);
+    pStar->m_pText = new Sprite(pText, nX, nY, nZ + 1);
+    addSprite(pStar->m_pText);
+    pStar->m_fY = static_cast<float>(nY);
+    pStar->m_fDelay = fDelay;
+    pStar->m_bShown = fDelay < 0.001f;
+    pStar->m_bWithSound = bWithSound;
+    pStar->m_pStar->setVisible(pStar->m_bShown);
+    pStar->m_pText->setVisible(pStar->m_bShown);
+    if (pStar->m_bShown && bWithSound) {
+        playSound(kSoundStars, nX);
+    }
+    m_lBonusStars.append(pStar);
+}
+
+void PlayMode::updateBonusStars(float fDt) {
+    for (auto* pNode = m_lStarSprites.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        pNode->value->update(fDt);
+    }
+    for (int i = m_lBonusStars.getLength() - 1; i >= 0; --i) {
+        BonusStar& star = *m_lBonusStars.get(i);
+        if (star.m_fDelay > 0.0f) {
+            star.m_fDelay -= fDt;
+            continue;
+        }
+        if (!star.m_bShown) {
+            star.m_pStar->setVisible(true);
+            star.m_pText->setVisible(true);
+            star.m_bShown = true;
+            if (star.m_bWithSound) {
+                playSound(kSoundStars, star.m_pStar->getX());
+            }
+        }
+        star.m_fY -= fDt * 80.0f;
+        int nY = static_cast<int>(star.m_fY);
+        if (nY != star.m_pStar->getY()) {
+            star.m_pStar->setPosition(star.m_pStar->getX(), nY);
+            star.m_pText->setPosition(star.m_pText->getX(), nY);
+        }
+        if (star.m_fY < -50.0f) {
+            int nIndex = m_lStarSprites.indexOf(star.m_pStar);
+            if (nIndex >= 0) {
+                m_lStarSprites.removeAt(nIndex);
+            }
+            removeSprite(star.m_pStar.get());
+            removeSprite(star.m_pText);
+            m_lBonusStars.removeAt(i);
+        }
+    }
+}
+
+void PlayMode::onMugEmptied(ORV::SmartPtr<Character> pChar) {
+    int i = m_State.m_lCharacters.indexOf(pChar);
+    if (i >= 0) {
+        trySpawnPowerup(m_State.m_lCharSpots.get(i), -1);
+    }
+}
+
+void PlayMode::trySpawnPowerup(ORV::SmartPtr<CharacterSpot> pSpot, int nPowerup) {
+    if (m_State.m_nPlayMode == 3 || !pSpot) {
+        return;
+    }
+    double r = nPowerup == -1 ? m_Random.nextDouble() : 0.0;
+    if (m_pPowerupIcon || m_State.m_nActivePowerup != -1 || r >= 0.05) {
+        return;
+    }
+    int nDifficulty = clampDifficulty(m_State.m_nDifficulty);
+    int nX, nY, nZ;
+    pSpot->getPlacement(nX, nY, nZ);
+    int c = nPowerup;
+    if (c == -1) {
+        bool bAny = false;
+        for (int i = 0; i < 4; ++i) {
+            bAny = bAny || (powerupAllowed(i, nDifficulty) && i != m_nLastPowerup);
+        }
+        if (!bAny) {
+            return;
+        }
+        do {
+            c = gameRand() % 4;
+        } while (c == m_nLastPowerup || !powerupAllowed(c, nDifficulty));
+    }
+    if (!powerupAllowed(c, nDifficulty)) {
+        return;
+    }
+    m_nLastPowerup = c;
+    ORV::SmartPtr<PowerupObject> pObject(new PowerupObject(this, nX, nY, nZ + 2, c));
+    pSpot->addPickable(pObject.get());
+    m_pPowerupIcon = pObject->getSprite().get();
+    m_fBobPhase = 0.0f;
+    m_nBobBaseY = nY;
+}
+
+void PlayMode::activatePowerup(int nPowerup) {
+    int nDifficulty = clampDifficulty(m_State.m_nDifficulty);
+    m_State.m_nActivePowerup = nPowerup;
+    m_fPowerupTimeLeft = kPowerupDuration[nDifficulty];
+    if (m_pPowerupIcon) {
+        m_pPowerupIcon->setPosition(580, 435);
+        m_pPowerupIcon->setZ(1002);
+    }
+    showMessage(ORV::String::format("text_powerup_%s", kPowerupCodes[nPowerup & 3]).c_str());
+    // The power-up's info screen opens here once the game has one.
+    playSound(kSoundPowerup, 320);
+    Waitress* pWaitress = m_State.m_pWaitress.get();
+    if (nPowerup == 0) {
+        m_State.m_fTimeScale = kTimeStopScale[nDifficulty];
+    } else if (nPowerup == 2 && pWaitress != nullptr) {
+        for (int h = H_RIGHT; h >= H_LEFT; --h) {
+            if (!pWaitress->isHandEmpty(h)) {
+                pWaitress->getMug(h)->setClean();
+            }
+        }
+        refreshHandIcons();
+    } else if (nPowerup == 3) {
+        for (auto* pNode = m_State.m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+            if (pNode->value->getType() == Mug::kBeer) {
+                pNode->value->setSobering(true);
+            }
+        }
+    }
+}
+
+void PlayMode::updatePowerupIcon(float fDt) {
+    if (!m_pPowerupIcon) {
+        return;
+    }
+    if (m_State.m_nActivePowerup == -1) {
+        m_pPowerupIcon->setPosition(m_pPowerupIcon->getX(),
+                                    static_cast<int>(std::sin(m_fBobPhase) * 15.0f + m_nBobBaseY));
+        m_fBobPhase += fDt * 2.0f;
+        return;
+    }
+    m_fPowerupTimeLeft -= fDt;
+    if (m_fPowerupTimeLeft < 2.0f) {
+        m_pPowerupIcon->setVisible(static_cast<int>(m_fPowerupTimeLeft * 4.0f) % 2 == 0);
+    }
+    if (m_fPowerupTimeLeft <= 0.0f) {
+        removeSprite(m_pPowerupIcon);
+        m_pPowerupIcon = nullptr;
+        if (m_State.m_nActivePowerup == 0) {
+            m_State.m_fTimeScale = 1.0f;
+        }
+        m_State.m_nActivePowerup = -1;
+    }
+}
+
 void PlayMode::removeAnimatedSprite(ORV::SmartPtr<AnimSprite> pSprite) {
     int i = m_lAnimSprites.indexOf(pSprite);
     if (i >= 0) {
@@ -520,15 +764,15 @@ void PlayMode::refreshHandIcons() {
 
 // ---- Walking ----
 
-void PlayMode::startWalk(int nX, int nY) {
+bool PlayMode::startWalk(int nX, int nY) {
     Waitress* pWaitress = m_State.m_pWaitress.get();
     if (nX == pWaitress->getX() && nY == pWaitress->getY()) {
-        return;
+        return true;
     }
     ORV::SmartPtr<WalkArea> pTo = findWalkArea(nX, nY);
     ORV::SmartPtr<WalkArea> pFrom = findWalkArea(pWaitress->getX(), pWaitress->getY());
-    if (!pTo || !pFrom) {
-        return;
+    if (!pTo || !pFrom || (pTo != pFrom && m_WalkMap.nextCell(pFrom->m_nIndex, pTo->m_nIndex) == -1)) {
+        return false;
     }
     m_nTargetX = nX;
     m_nTargetY = nY;
@@ -541,6 +785,19 @@ void PlayMode::startWalk(int nX, int nY) {
     m_pWalkMarker->setFrame(0, -1.0f);
     m_bPathWalking = true;
     m_bFirstStep = true;
+    return true;
+}
+
+void PlayMode::abandonCommands() {
+    int nHand = H_LEFT;
+    for (auto* pNode = m_lCommands.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        if (CmdUseTarget* pUse = dynamic_cast<CmdUseTarget*>(pNode->value.get())) {
+            nHand = pUse->m_nHand;
+        }
+    }
+    m_lCommands.clear();
+    m_State.m_pWaitress->useTarget(nHand, nullptr);
+    m_nLastActionKind = -1;
 }
 
 void PlayMode::stopPathWalk() {
@@ -758,6 +1015,47 @@ bool PlayMode::chooseHandAndUse(ORV::SmartPtr<IActionTarget> pTarget) {
     if (dynamic_cast<GlassWasher*>(pTarget.get()) != nullptr) {
         ORV_ASSERT(!pRovia->isHandEmpty(H_LEFT) && !pRovia->isHandEmpty(H_RIGHT));
         return use(pMugR->isEmpty() ? H_RIGHT : H_LEFT);
+    }
+    if (CharacterSpot* pSpot = dynamic_cast<CharacterSpot*>(pTarget.get())) {
+        if (!pMugL && !pMugR) {
+            return use(H_RIGHT);
+        }
+        auto isFullOf = [](const ORV::SmartPtr<Mug>& pMug, int nType) {
+            return pMug && pMug->getType() == nType && pMug->isFull();
+        };
+        ORV::SmartPtr<Character> pChar = pSpot->getCharacter();
+        using ORV::notNULL;
+        if (!pChar) {
+            ORV_ASSERT(notNULL(pMugR) && notNULL(pMugL));
+            if (isFullOf(pMugR, Mug::kBeer)) {
+                return use(H_RIGHT);
+            }
+            if (isFullOf(pMugL, Mug::kBeer)) {
+                return use(H_LEFT);
+            }
+            if (pMugR->isEmpty()) {
+                return use(H_RIGHT);
+            }
+            if (pMugL->isEmpty()) {
+                return use(H_LEFT);
+            }
+            return false;
+        }
+        if (pChar->hasMug()) {
+            ORV_ASSERT(!pMugR && !pMugL);
+        }
+        bool bHard = m_State.m_nDifficulty == 2;
+        if (!(pMugR && pMugR->isFull()) && !(pMugL && pMugL->isFull()) && !bHard) {
+            return false;
+        }
+        int nWanted = pChar->isDrunk() ? Mug::kCoffee : Mug::kBeer;
+        if (isFullOf(pMugR, nWanted)) {
+            return use(H_RIGHT);
+        }
+        if (isFullOf(pMugL, nWanted)) {
+            return use(H_LEFT);
+        }
+        return bHard ? use(H_RIGHT) : false;
     }
     ORV_ASSERT(false);
     return false;

@@ -23,12 +23,26 @@
 #include "qox/sim/command.h"
 #include "qox/sim/playstate.h"
 #include "qox/sim/pmscene.h"
+#include "qox/sim/spawnmanager.h"
 #include "qox/sim/walkmap.h"
 
 #include <vector>
 
 class QOXPlayer;
 class Sample;
+class Character;
+class CharacterSpot;
+
+// A rising star with its text, shown after a delay (a tip, a serve's stars, a clean glass).
+class BonusStar : public ORV::RefCountedObject {
+public:
+    ORV::SmartPtr<Sprite> m_pText;     // the text picture
+    ORV::SmartPtr<AnimSprite> m_pStar; // the star
+    float m_fY = 0.0f;                 // current height
+    float m_fDelay = 0.0f;             // seconds before it is shown
+    bool m_bShown = false;             // visible already
+    bool m_bWithSound = false;         // plays the stars sound when shown
+};
 
 // One waypoint of a scene path.
 struct PathWaypoint {
@@ -101,6 +115,30 @@ public:
     // The named scene sprite; an unknown name fails as "Hash key not found : <name>".
     ORV::SmartPtr<Sprite> getSceneSprite(const char* pName);
 
+    // ---- Customers, money and power-ups ----
+
+    // A customer has gone: the spawner frees its spot.
+    void removeCharacter(ORV::SmartPtr<Character> pChar);
+    // Sales += tip + amount; a tip shows a money star; the mistake sound for a negative amount,
+    // else the cash register; at the placement of the spot.
+    void addMoney(int nSpot, int nTip, int nAmount);
+    // A gold (2) or silver (1) star for the serve, then a bubble for a clean glass.
+    void showServeBonus(int nSpot, int nStars, bool bClean);
+    void spawnBonusStar(int nX, int nY, int nZ, const char* pKind, ORV::SmartPtr<Image> pText, float fDelay,
+                        bool bWithSound);
+    // A customer emptied a mug: a chance of a power-up at its spot.
+    void onMugEmptied(ORV::SmartPtr<Character> pChar);
+    // 5 % (or surely, for a given power-up) when none lies or is active: a power-up item at the
+    // spot; powerup -1 chooses one the difficulty allows, never the last one again.
+    void trySpawnPowerup(ORV::SmartPtr<CharacterSpot> pSpot, int nPowerup);
+    // The power-up item was picked up: it takes effect for the difficulty's duration.
+    void activatePowerup(int nPowerup);
+    SpawnManager* getSpawner() const { return m_pSpawner.get(); }
+    const ORV::List<ORV::SmartPtr<BonusStar>>& getBonusStars() const { return m_lBonusStars; }
+    ORV::SmartPtr<Sprite> getPowerupIcon() const { return m_pPowerupIcon; }
+    // The x of the seven customer spots' centres.
+    static const int s_anSpotX[kSpotCount];
+
     // ---- Scene and walking ----
 
     // Reads "<scene>.scene", checks it as a whole, then carries it out line by line and routes
@@ -115,8 +153,12 @@ public:
     void clampStep(float fX, float fY, float& fDx, float& fDy) const {
         m_WalkMap.clampStep(fX, fY, fDx, fDy);
     }
-    // A path walk of the waitress to the point (nothing on her own pixel or off the walk areas).
-    void startWalk(int nX, int nY);
+    // A path walk of the waitress to the point; false (and no walk) when the point is off the
+    // walk areas or no route leads there; true without a walk on her own pixel.
+    bool startWalk(int nX, int nY);
+    // The target of the pending commands cannot be reached: they are dropped and the hand of
+    // their use makes the "no usable target" gesture.
+    void abandonCommands();
     void stopPathWalk();
     bool isPathWalking() const { return m_bPathWalking; }
     // One frame of a path walk.
@@ -177,6 +219,8 @@ private:
     // The day is over: the statistics come next.
     void finishDay();
     void collectPickables();
+    void updateBonusStars(float fDt);
+    void updatePowerupIcon(float fDt);
     void updateQueueMarkers();
     void replayQueuedClick();
     // The listener with the highest hit depth at the point (the first on ties); null for none.
@@ -211,6 +255,14 @@ private:
     int m_nCharDepth = 0;                                          // customers' z
     ORV::Random m_Random;                                          // the play screen's own generator
     QOXPlayer* m_pPlayer;                                          // not owned
+    int m_nLastPowerup = -1;                                       // the last power-up shown
+    ORV::SmartPtr<SpawnManager> m_pSpawner;                        // the customer spawner
+    ORV::List<ORV::SmartPtr<AnimSprite>> m_lStarSprites;           // star animations of bonus stars
+    ORV::List<ORV::SmartPtr<BonusStar>> m_lBonusStars;             // rising bonus stars
+    ORV::SmartPtr<Sprite> m_pPowerupIcon;                          // lying item or HUD icon; null none
+    float m_fBobPhase = 0.0f;                                      // bobbing of a lying item, radians
+    int m_nBobBaseY = 0;                                           // y it bobs around
+    float m_fPowerupTimeLeft = 0.0f;                               // seconds left of the active power-up
     // Walking
     bool m_bPathWalking = false;                           // a path walk goes on
     bool m_bFirstStep = false;                             // it has made no step yet

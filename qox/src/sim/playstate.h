@@ -2,9 +2,6 @@
 // bar object (which keeps a plain pointer to it for its whole life), the day statistics and the
 // week-goal card. It holds no logic: the play screen fills and resets it, the bar objects read
 // and update its fields directly.
-//
-// The customers' and customer spots' lists (one entry per spot) belong with the customer
-// classes and join this record with them.
 #pragma once
 
 #include "orv2/list_impl.h"
@@ -13,6 +10,8 @@
 class Waitress;
 class GlassSpot;
 class Mug;
+class Character;
+class CharacterSpot;
 
 // Sound events: the keys of the play screen's sound table (event 7 has no sample).
 enum EventSound {
@@ -38,26 +37,28 @@ struct PlayState {
 
     ORV::SmartPtr<Waitress> m_pWaitress; // made in set-up stage 4; null before
     int m_nActivePowerup = -1;           // -1 none, 0 time stop, 1 happy hour, 2 soap hands, 3 coffee pill
-    ORV::List<ORV::SmartPtr<GlassSpot>> m_lGlassSpots; // every coaster, scene order
-    int m_nDifficulty = 0;                             // 0 easy .. 3 impossible
-    int m_nPlayMode = 0;                               // 0 story, 1 timed, 2 free play, 3 tutorial
-    int m_nDayCount = 0;                               // story: days played over the whole story
-    int m_nSalesGoal = 0;                              // story: the day's goal
-    int m_nWorkplace = 0;                              // story: 0 bar, 1 disco, 2 restaurant, 3 beach
-    bool m_bCheated = false;                           // a cheat word placed a power-up today
-    ORV::List<ORV::SmartPtr<Mug>> m_lMugs;             // every glass and cup, creation order
-    float m_fElapsed = 0.0f;                           // play time of the day, seconds
-    float m_fDayLength = 0.0f;                         // length of the day, seconds
-    int m_nClockFrame = -1;                            // clock hand frame 0..20; -1 forces a redraw
-    int m_nDrinkPrice = 100;                           // money for one drink
-    int m_nTipPerStar = 10;                            // tip per star of a serve
-    int m_nCleanGlassBonus = 15;                       // extra tip for a clean glass
-    int m_nSales = 0;                                  // money taken today (may fall below 0)
-    int m_nBeerFills = 0;                              // beers drawn today
-    bool m_bClosing = false;                           // closing time reached
-    float m_fCleanupTime = 0.0f;                       // seconds left of the clean-up
-    bool m_bCleanupShown = false;                      // the clean-up has started
-    int m_nWorkplaceMoney = 0;                         // story: earned at the workplace before today
-    int m_nDayEarnings = 0;                            // written by the statistics dialog
-    float m_fTimeScale = 1.0f;                         // divisor of the frame time of the simulation
+    ORV::List<ORV::SmartPtr<Character>> m_lCharacters; // by spot index; null = free (7 after set-up stage 0)
+    ORV::List<ORV::SmartPtr<CharacterSpot>> m_lCharSpots; // by spot index (7 after set-up stage 0)
+    ORV::List<ORV::SmartPtr<GlassSpot>> m_lGlassSpots;    // every coaster, scene order
+    int m_nDifficulty = 0;                                // 0 easy .. 3 impossible
+    int m_nPlayMode = 0;                                  // 0 story, 1 timed, 2 free play, 3 tutorial
+    int m_nDayCount = 0;                                  // story: days played over the whole story
+    int m_nSalesGoal = 0;                                 // story: the day's goal
+    int m_nWorkplace = 0;                                 // story: 0 bar, 1 disco, 2 restaurant, 3 beach
+    bool m_bCheated = false;                              // a cheat word placed a power-up today
+    ORV::List<ORV::SmartPtr<Mug>> m_lMugs;                // every glass and cup, creation order
+    float m_fElapsed = 0.0f;                              // play time of the day, seconds
+    float m_fDayLength = 0.0f;                            // length of the day, seconds
+    int m_nClockFrame = -1;                               // clock hand frame 0..20; -1 forces a redraw
+    int m_nDrinkPrice = 100;                              // money for one drink
+    int m_nTipPerStar = 10;                               // tip per star of a serve
+    int m_nCleanGlassBonus = 15;                          // extra tip for a clean glass
+    int m_nSales = 0;                                     // money taken today (may fall below 0)
+    int m_nBeerFills = 0;                                 // beers drawn today
+    bool m_bClosing = false;                              // closing time reached
+    float m_fCleanupTime = 0.0f;                          // seconds left of the clean-up
+    bool m_bCleanupShown = false;                         // the clean-up has started
+    int m_nWorkplaceMoney = 0;                            // story: earned at the workplace before today
+    int m_nDayEarnings = 0;                               // written by the statistics dialog
+    float m_fTimeScale = 1.0f;                            // divisor of the frame time of the simulation
 };

@@ -261,9 +261,6 @@ void Waitress::update(float fDt) {
     m_pArmSprites[1]->update(fDt);
     bool bArmChanged =
         m_pArmSprites[0]->getFrame() != anArmFrames[0] || m_pArmSprites[1]->getFrame() != anArmFrames[1];
-    // A frame of nothing new still counts as a step of the state: the previous state is the
-    // current one from here on, so "just stopped walking" holds for one frame only.
-    int nStateBefore = m_eState;
     switch (m_eState) {
     case kStand:
         m_fIdleTime -= fDt;
@@ -318,9 +315,6 @@ void Waitress::update(float fDt) {
             m_pTarget = nullptr;
         }
         break;
-    }
-    if (m_eState == nStateBefore) {
-        m_ePrevState = m_eState;
     }
     if (bArmChanged) {
         updateMugPositions();

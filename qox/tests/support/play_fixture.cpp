@@ -213,6 +213,63 @@ std::map<std::string, std::string> playCommonFiles() {
     return files;
 }
 
+std::map<std::string, std::string> customerFiles(const std::vector<std::string>& vTypes) {
+    std::map<std::string, std::string> files;
+    files["balloon"] = picture(40, 30, Color(255, 255, 255, 255));
+    files["balloon2"] = picture(40, 30, Color(255, 212, 92, 255));
+    files["balloon3"] = picture(40, 30, Color(226, 85, 63, 255));
+    files["globos.anim"] = Script()
+                               .load("balloon", 20, 0)
+                               .load("balloon2", 20, 0)
+                               .load("balloon3", 20, 0)
+                               .seq("default")
+                               .add("balloon")
+                               .add("balloon2")
+                               .add("balloon3")
+                               .str();
+    files["drunk_sign"] = picture(16, 16, Color(120, 220, 90, 255));
+    files["drunk.anim"] =
+        Script().load("drunk_sign", 8, 8).seq("default", true).add("drunk_sign").add("drunk_sign").str();
+    files["coins"] = picture(18, 8, Color(250, 210, 60, 255));
+    files["cash.anim"] = Script().load("coins", 9, 8).seq("default").add("coins").add("coins").str();
+    for (const char* p : {"ts", "hh", "sh", "cp"}) {
+        std::string sName = std::string("powerup_") + p;
+        files[sName + "_item"] = picture(20, 20, Color(90, 200, 250, 255));
+        files[sName + ".anim"] =
+            Script().load(sName + "_item", 10, 20).seq("default").add(sName + "_item").str();
+        files["text_powerup_" + std::string(p)] = picture(60, 14, Color(74, 44, 26, 255));
+    }
+    for (const char* p : {"money", "gold", "silver", "bubble"}) {
+        std::string sName = std::string("bonus_") + p;
+        files[sName + "_star"] = picture(16, 16, Color(255, 230, 80, 255));
+        files[sName + ".anim"] =
+            Script().load(sName + "_star", 8, 8).seq("default", true).add(sName + "_star").str();
+    }
+    for (const char* p : {"text_bonus_bt", "text_bonus_fs", "text_bonus_cc"}) {
+        files[p] = picture(40, 12, Color(74, 44, 26, 255));
+    }
+    for (const std::string& sType : vTypes) {
+        std::string sBody = "ch_" + sType + "_body", sArm = "ch_" + sType + "_arm";
+        files[sBody] = picture(40, 100, Color(180, 120, 200, 255));
+        files[sArm] = picture(10, 40, Color(255, 217, 184, 255));
+        Script s(10);
+        s.prop("mugx", "20").prop("mugy", "60");
+        s.load(sBody, 20, 100).load(sArm, 5, 100);
+        for (const char* pWord : {"entering", "stand", "call", "drunk", "exiting"}) {
+            s.seq(std::string("body_") + pWord, true).add(sBody);
+            s.seq(std::string("arm_") + pWord).add(sArm).add(sArm);
+        }
+        s.seq("body_drink", true).add(sBody);
+        // A sip: the mug rises (drinking frame 1), is drunk from at the middle frame, comes down.
+        s.seq("arm_drink")
+            .add(sArm, "prop mug 1\n")
+            .add(sArm, "prop mug 2\nprop dodrink 1\n")
+            .add(sArm, "prop mug 0\n");
+        files["ch_" + sType + ".anim"] = s.str();
+    }
+    return files;
+}
+
 std::map<std::string, std::string> sceneFiles(const std::string& sScene) {
     static const std::map<std::string, std::string> archives = {
         {"bar", "scene0"}, {"disco", "scene1"}, {"restaurant", "scene2"}, {"playa", "scene3"}};
@@ -220,7 +277,6 @@ std::map<std::string, std::string> sceneFiles(const std::string& sScene) {
     std::string sArchive = archives.at(sScene);
     std::string sText = contentFile(sArchive, sScene + ".scene");
     files[sScene + ".scene"] = sText;
-    files["chars_" + sScene + "_0"] = contentFile(sArchive, "chars_" + sScene + "_0");
     std::istringstream in(sText);
     std::string sLine;
     while (std::getline(in, sLine)) {
@@ -254,14 +310,14 @@ std::map<std::string, std::string> sceneFiles(const std::string& sScene) {
 }
 
 ReadyPlay::ReadyPlay(const std::string& sScene, int nPlayMode,
-                     const std::map<std::string, std::string>& extra) {
+                     const std::map<std::string, std::string>& extra, int nDifficulty) {
     setGameSeed(7);
     m_harness.mount(playCommonFiles());
     m_harness.mount(sceneFiles(sScene));
     if (!extra.empty()) {
         m_harness.mount(extra, true);
     }
-    m_pMode = new PlayMode(sScene.c_str(), nPlayMode, 1, nullptr, 5);
+    m_pMode = new PlayMode(sScene.c_str(), nPlayMode, nDifficulty, nullptr, 5);
     m_harness.app().startMode(m_pMode);
     for (int i = 0; i < 100 && !m_pMode->isReady(); ++i) {
         m_harness.app().update(1.0f / 60.0f);

@@ -23,9 +23,13 @@ namespace qoxtest {
 // The common files: HUD pictures, mugs, coasters, sparkle, glow, clock, walk marker and the
 // waitress "<letter>_rovia.anim" of each workplace.
 std::map<std::string, std::string> playCommonFiles();
-// The real scene file "<scene>.scene" and customer table of the workplace, with a stand-in for
-// every picture and animation it names.
+// The real scene file "<scene>.scene" of the workplace, with a stand-in for every picture and
+// animation it names. No customer table: the floor stays empty unless a test mounts one.
 std::map<std::string, std::string> sceneFiles(const std::string& sScene);
+// Stand-in customers "ch_<type>.anim" (entering, stand, call, drunk and exiting arms of two
+// frames at 10 fps, a drinking arm of three frames whose middle one sips),
+// the call balloon, the drunk sign, cash, power-up items, bonus stars and their texts.
+std::map<std::string, std::string> customerFiles(const std::vector<std::string>& vTypes);
 // A file of the repository's generated content ("" when it cannot be read).
 std::string contentFile(const std::string& sArchive, const std::string& sName);
 
@@ -38,7 +42,7 @@ bool writeFrame(GameMode& mode, const std::string& sPath, int nWidth = 640, int 
 class ReadyPlay {
 public:
     explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1,
-                       const std::map<std::string, std::string>& extra = {});
+                       const std::map<std::string, std::string>& extra = {}, int nDifficulty = 1);
     PlayMode& mode() { return *m_pMode; }
     PlayState& state() { return *m_pMode->getPlayState(); }
     Waitress& waitress() { return *state().m_pWaitress; }
