@@ -15,6 +15,7 @@
 #include "qox/sim/mug.h"
 #include "qox/sim/waitress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,8 @@ bool powerupAllowed(int nPowerup, int nDifficulty) {
 int clampDifficulty(int n) {
     return n < 0 ? 0 : n > 3 ? 3 : n;
 }
+// The lowest z of bonus stars.
+constexpr int kBonusStarZ = 900;
 // Alignment flags of Image::alignInsPoint.
 constexpr int kAlignCentre = 0x24;
 constexpr int kAlignBottomMiddle = 0x14;
@@ -592,6 +595,9 @@ void PlayMode::showServeBonus(int nSpot, int nStars, bool bClean) {
 
 void PlayMode::spawnBonusStar(int nX, int nY, int nZ, const char* pKind, ORV::SmartPtr<Image> pText,
                               float fDelay, bool bWithSound) {
+    // The counter's taps and machines stand in front of the customers' row: a star and its
+    // text rise above the scenery (below the HUD) so that they stay readable.
+    nZ = std::max(nZ, kBonusStarZ);
     ORV::SmartPtr<BonusStar> pStar(new BonusStar());
     pStar->m_pStar = new AnimSprite(
         getApp()->getAnimation(ORV::String::format("bonus_%s.anim", pKind).c_str()), nX, nY, nZ);
