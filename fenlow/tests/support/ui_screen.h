@@ -27,6 +27,9 @@ public:
     Color pixel(int nX, int nY) const;
     // Writes the presented frame as "<QOX_TEST_OUT_DIR>/<name>.bmp"; false when it cannot.
     bool save(const std::string& sName) const;
+    // The renderer, for a test that lends it to an application as its video driver (and takes
+    // it back before the application goes: the screen owns it).
+    D3D7VideoDriver* driver() const { return m_pDriver; }
 
 private:
     D3D7VideoDriver* m_pDriver; // owned
