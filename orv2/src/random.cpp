@@ -2,6 +2,7 @@
 
 #include "orv2/error.h"
 
+#include <cstdlib>
 #include <ctime>
 
 namespace ORV {
@@ -116,6 +117,17 @@ double Random::nextFloat(double fMin, double fMax) {
 bool Random::nextBool() {
     ORV_TRACE("Random::nextBool");
     return nextDouble() < 0.5;
+}
+
+Random& defaultRandom() {
+    static Random s_random;
+    return s_random;
+}
+
+void seedDefaultRandom(unsigned nSeed) {
+    ORV_TRACE("seedDefaultRandom");
+    defaultRandom().seed(nSeed);
+    std::srand(nSeed);
 }
 
 } // namespace ORV

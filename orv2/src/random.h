@@ -4,6 +4,11 @@
 //
 // A Random owns its state and nothing else; it allocates nothing after construction. A
 // generator is used by one thread at a time.
+//
+// The process has one default generator (defaultRandom) that every draw without a generator of
+// its own takes from: pickRandom, the particle emitters, the theme's random sounds and pieces, the
+// music playlist. seedDefaultRandom seeds it and the C library's rand with one value, so a
+// program or a test that sets one seed replays every random choice.
 #pragma once
 
 #include <cstdint>
@@ -63,13 +68,23 @@ private:
     bool m_bSeeded;                     // set by seeding; every constructed generator is seeded
 };
 
-// Draws one element of list with a generator that belongs to this instance of the template,
-// made and seeded with the time on the first call. An empty list asks the list for index -1,
-// which throws the list's index error. Main thread only.
+// The process-wide default generator, made and seeded with the calendar time on first use.
+// Main thread only.
+Random& defaultRandom();
+// Seeds the default generator with nSeed and the C library's rand with the same value.
+void seedDefaultRandom(unsigned nSeed);
+
+// Draws one element of list with random. An empty list asks the list for index -1, which throws
+// the list's index error.
+template <class T>
+T pickRandom(const List<T>& list, Random& random) {
+    return list.get(random.nextInt(0, list.getLength() - 1));
+}
+
+// Draws one element of list with the default generator. Main thread only.
 template <class T>
 T pickRandom(const List<T>& list) {
-    static Random s_random;
-    return list.get(s_random.nextInt(0, list.getLength() - 1));
+    return pickRandom(list, defaultRandom());
 }
 
 } // namespace ORV

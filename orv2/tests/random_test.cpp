@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <set>
@@ -245,4 +246,49 @@ TEST(Random, PickRandomOfAnEmptyListIsTheListIndexError) {
     } catch (const FatalErrorException& e) {
         EXPECT_STREQ(e.getMessage(), "List index out of range : -1 (have 0)");
     }
+}
+
+TEST(Random, OneDefaultSeedReplaysPicksDrawsAndTheCLibraryRand) {
+    List<int> numbers;
+    for (int n = 0; n < 50; ++n) {
+        numbers.append(n);
+    }
+    // Interleaved as a program would: list picks, plain draws and the C library's rand.
+    auto run = [&](unsigned nSeed) {
+        seedDefaultRandom(nSeed);
+        std::vector<long long> v;
+        for (int i = 0; i < 20; ++i) {
+            v.push_back(pickRandom(numbers));
+            v.push_back(defaultRandom().nextU32());
+            v.push_back(std::rand());
+        }
+        return v;
+    };
+    std::vector<long long> vFirst = run(2026);
+    EXPECT_EQ(vFirst, run(2026));
+    EXPECT_NE(vFirst, run(2027));
+
+    // The default generator after seeding is the reference sequence for that seed, and a pick
+    // is the list element at the draw's place in the range.
+    seedDefaultRandom(77);
+    std::mt19937 ref(77);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(pickRandom(numbers), Random::toRange(ref() / kTwoTo32, 0, 49));
+    }
+}
+
+TEST(Random, PickRandomWithAGeneratorDrawsFromThatGeneratorOnly) {
+    List<int> numbers;
+    for (int n = 0; n < 1000; ++n) {
+        numbers.append(n);
+    }
+    seedDefaultRandom(5);
+    unsigned nDefaultNext = Random(defaultRandom()).nextU32();
+    Random own;
+    own.seed(31);
+    std::mt19937 ref(31);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(pickRandom(numbers, own), Random::toRange(ref() / kTwoTo32, 0, 999));
+    }
+    EXPECT_EQ(defaultRandom().nextU32(), nDefaultNext);
 }

@@ -586,8 +586,8 @@ public:
     // value kVideoFlagsFromSettings takes them from the settings); then the audio driver, or the
     // silent driver when audio is disabled by kVideoFlagNoAudio, missing or failing; connects the
     // caches, registers the bitmap font factories and the built-in resources, installs a default
-    // theme, applies the volume settings, seeds rand and sets 60 frames per second with frames
-    // clamped to 0.05 s. Each step is logged. pIcon may be null.
+    // theme, applies the volume settings, seeds rand from ORV::defaultRandom and sets 60 frames per second
+    // with frames clamped to 0.05 s. Each step is logged. pIcon may be null.
     void initSystems(int nWidth, int nHeight, int nVideoFlags, ORV::SmartPtr<Image> pIcon);
     // The image "greyoverlaypatch" (80 x 60 black at alpha 128, never purged) and, at the front
     // of the lookup order, a memory provider holding the built-in system font's glyph sheet

@@ -17,6 +17,7 @@
 #include "orv2/error.h"
 #include "orv2/file.h"
 #include "orv2/memstream.h"
+#include "orv2/random.h"
 #include "orv2/resource.h"
 #include "orv2/stream.h"
 #include "orv2/zstream.h"
@@ -295,7 +296,9 @@ void GameApp::initSystems(int nWidth, int nHeight, int nVideoFlags, SmartPtr<Ima
     setTheme(SmartPtr<Theme>(new Theme()));
     setMusicVolume(ORV::toInt(getSetting("MusicVolume")));
     setSoundVolume(ORV::toInt(getSetting("SoundVolume")));
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The C library's rand follows the default generator, so one seed (ORV::seedDefaultRandom,
+    // before or after this) replays both.
+    std::srand(ORV::defaultRandom().nextU32());
     setFrameRate(60);
     setMaxFrameTime(0.05f, kLongFrameClamp);
     log("G: Init done\n");

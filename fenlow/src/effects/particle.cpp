@@ -371,8 +371,7 @@ ParticleEmitter::~ParticleEmitter() {
 }
 
 Random& ParticleEmitter::getRandom() {
-    static Random s_random;
-    return s_random;
+    return ORV::defaultRandom();
 }
 
 void ParticleEmitter::setVisible(bool bVisible) {
@@ -432,7 +431,7 @@ SmartPtr<Particle> ParticleEmitter::makeParticle(const ParticleType* pType, int 
     }
     SmartPtr<Image> pPicture = pType->pImage;
     if (pType->nKind == ParticleType::kAnimation && pType->bRandomFrame && notNULL(pType->pAnimation)) {
-        pPicture = ORV::pickRandom(pType->pAnimation->getAllImages());
+        pPicture = ORV::pickRandom(pType->pAnimation->getAllImages(), getRandom());
     }
     SmartPtr<Particle> pParticle;
     if (notNULL(pPicture)) {

@@ -13,8 +13,8 @@
 // per frame: particles handed to it live there until they die, and when a dead one carried a
 // nested emitter, that emitter's particles move into the list and live on.
 //
-// All emitters draw from one shared generator (ParticleEmitter::getRandom), so emissions depend
-// on the order in which emitters run. Main thread only.
+// All emitters draw from the process's default generator (ParticleEmitter::getRandom), so
+// emissions depend on the order in which emitters and the program's other random draws run. Main thread only.
 #pragma once
 
 #include "fenlow/animation/animsprite.h"
@@ -448,7 +448,7 @@ public:
     // Whether the cache holds the name (exact, case-sensitive).
     static bool isCached(const char* pName);
 
-    // The generator every emitter draws from; seeded with the time when first used.
+    // The generator every emitter draws from: the process's default generator (ORV::defaultRandom).
     static ORV::Random& getRandom();
 
 private:

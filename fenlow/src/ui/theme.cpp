@@ -860,7 +860,7 @@ Decoration* Theme::pickDecoration(FrameStyle* pStyle, int nPart, int nW, int nH)
     if (nCount == 0) {
         return nullptr;
     }
-    int nStart = m_random.nextInt(0, nCount - 1);
+    int nStart = getRandom().nextInt(0, nCount - 1);
     for (int i = 0; i < nCount; ++i) {
         Decoration* pDecoration = lDecorations[(nStart + i) % nCount];
         SmartPtr<Image> pImage = pDecoration->pImage;

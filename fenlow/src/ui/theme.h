@@ -256,8 +256,8 @@ public:
     // Frame images are cached and reused.
     void setCacheImages(bool bCache) { m_bCacheImages = bCache; }
     bool isCachingImages() const { return m_bCacheImages; }
-    // Draws the first decoration to try among several.
-    ORV::Random& getRandom() { return m_random; }
+    // Draws the first decoration to try among several: the process's default generator.
+    ORV::Random& getRandom() { return ORV::defaultRandom(); }
 
     // ---- Images and settings ----
 
@@ -378,5 +378,4 @@ private:
     ORV::String m_sSliderPalette;           // palette image of the "frontback" style
     ORV::SmartPtr<Image> m_pRadioUnchecked; // radio-button images
     ORV::SmartPtr<Image> m_pRadioChecked;
-    ORV::Random m_random; // seeded from the clock
 };

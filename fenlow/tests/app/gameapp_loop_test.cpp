@@ -15,6 +15,7 @@
 #include "fenlow/sdl/sdl_video_base.h"
 #include "fenlow/ui/theme.h"
 #include "orv2/error.h"
+#include "orv2/random.h"
 #include "orv2/resource.h"
 #include "support/app_harness.h"
 #include "support/recording_mode.h"
@@ -25,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -447,6 +449,26 @@ TEST_F(StartUpTest, VideoFlagsCanComeFromTheSettings) {
     m_pApp->setSetting("BPP", "24");
     m_pApp->initSystems(640, 480, GameApp::kVideoFlagsFromSettings, nullptr);
     EXPECT_EQ(0x1 | 0x8, pPlatform->video()->m_nModeFlags);
+}
+
+TEST_F(StartUpTest, TheCLibraryRandFollowsTheDefaultSeedThroughStartUp) {
+    // The seed set before start-up decides rand's sequence after it: the same seed replays it,
+    // another seed changes it.
+    auto drawsAfterStartUp = [&](unsigned nSeed) {
+        TearDown();
+        SetUp();
+        adopt(nullptr);
+        ORV::seedDefaultRandom(nSeed);
+        m_pApp->initSystems(640, 480, 0, nullptr);
+        std::vector<int> v;
+        for (int i = 0; i < 4; ++i) {
+            v.push_back(std::rand());
+        }
+        return v;
+    };
+    std::vector<int> vFirst = drawsAfterStartUp(99);
+    EXPECT_EQ(vFirst, drawsAfterStartUp(99));
+    EXPECT_NE(vFirst, drawsAfterStartUp(100));
 }
 
 TEST_F(StartUpTest, BuiltInResourcesComeFirstAndTheOverlayPatchIsKept) {

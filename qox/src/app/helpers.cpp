@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 static const char* const s_apHeadingLetters[4] = {"n", "e", "s", "w"};
 
@@ -47,23 +46,14 @@ ORV::String encodeNibbles(const char* pData, int nLength) {
     return sOut;
 }
 
-static ORV::Random& randomInstance() {
-    static ORV::Random s_random;
-    if (!s_random.isSeeded()) {
-        s_random.seed(static_cast<unsigned>(std::time(nullptr)));
-    }
-    return s_random;
-}
-
 void setGameSeed(unsigned nSeed) {
-    randomInstance().seed(nSeed);
-    std::srand(nSeed);
+    ORV::seedDefaultRandom(nSeed);
 }
 
 ORV::Random& gameRandom() {
-    return randomInstance();
+    return ORV::defaultRandom();
 }
 
 int gameRand() {
-    return static_cast<int>(randomInstance().nextU32() >> 1);
+    return static_cast<int>(gameRandom().nextU32() >> 1);
 }

@@ -2,8 +2,10 @@
 // integer distances, the letter encoding of bytes, the dialog inactivity timer, and the game's
 // one random source.
 //
-// Every random draw of the game (the play screen's, the bar objects', the C library's rand that
-// engine code may use) comes from one seed: setGameSeed sets it, so a test can replay a day.
+// Every random draw of the game (the play screen's, the bar objects', the engine's particles,
+// theme sounds and playlist, the C library's rand) comes from one seed: the game's source is the
+// process's default generator (ORV::defaultRandom), and setGameSeed seeds it, so a test can
+// replay a day.
 #pragma once
 
 #include "orv2/random.h"
@@ -33,9 +35,11 @@ public:
     static bool update(float fDt) { return false; }
 };
 
-// Seeds the game's random source and the C library's rand with one value.
+// Seeds the game's random source (and with it the engine's) and the C library's rand with one
+// value.
 void setGameSeed(unsigned nSeed);
-// The game's random source (MT19937; seeded from the calendar time until setGameSeed).
+// The game's random source, ORV::defaultRandom (MT19937; seeded from the calendar time until
+// setGameSeed).
 ORV::Random& gameRandom();
 // A draw in [0, 0x7fffffff] from the game's source, for the places that take "rand() mod n".
 int gameRand();

@@ -1,13 +1,16 @@
 // Heading letters, the two distances, the nibble encoding and the one game seed.
 #include "qox/app/helpers.h"
 
+#include "fenlow/effects/particle.h"
 #include "orv2/error.h"
+#include "orv2/list_impl.h"
 #include "support/app_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -54,11 +57,19 @@ TEST(HelpersTest, NibbleEncoding) {
 }
 
 TEST(HelpersTest, OneSeedReplaysEveryRandomSource) {
-    auto draw = [] {
+    // The game's own draws, the engine's (particles, list picks for theme sounds and the
+    // playlist) and the C library's, interleaved.
+    ORV::List<int> lChoices;
+    for (int n = 0; n < 30; ++n) {
+        lChoices.append(n);
+    }
+    auto draw = [&] {
         std::vector<long long> v;
         for (int i = 0; i < 5; ++i) {
             v.push_back(gameRand());
             v.push_back(std::rand());
+            v.push_back(ParticleEmitter::getRandom().nextU32());
+            v.push_back(ORV::pickRandom(lChoices));
         }
         return v;
     };
