@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config python3
     zlib1g-dev
     libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
-    libtheora-dev libvorbis-dev libogg-dev
+    libtheora-dev libvorbis-dev libogg-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
     fonts-dejavu-core xdg-utils
     tzdata

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release configuration and starts the game.
+# Installs what is missing, builds the game in the release configuration (the program and its
+# data archives, in build/release/qox) and starts it. Arguments go to the game.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQOX_TESTS=OFF -DQOX_BENCH=OFF
-cmake --build build/release -j "$(nproc)"
-if [ -x build/release/qox/qox ]; then
-    cd build/release/qox
-    exec ./qox "$@"
-else
-    echo "Built the engine libraries in build/release; the game itself does not exist yet."
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQOX_TESTS=OFF -DQOX_BENCH=OFF "${launcher[@]}"
+cmake --build build/release -j "$(nproc)" --target qox
+exec build/release/qox/qox "$@"

@@ -10,6 +10,7 @@
 #include "fenlow/sdl/sdl_theora.h"
 #include "fenlow/sdl/sdl_truetype.h"
 #include "fenlow/sdl/sdl_video_base.h"
+#include "fenlow/sdl/sdl_window.h"
 #include "orv2/error.h"
 #include "orv2/str.h"
 
@@ -359,6 +360,11 @@ void SDLPlatform::openURL(const char* pTarget) {
     }
     String sTarget(pTarget);
     (s_pURLOpener != nullptr ? s_pURLOpener : openWithDesktop)(sTarget.c_str());
+}
+
+bool SDLPlatform::raiseWindow() {
+    ORV_TRACE("SDLPlatform::raiseWindow");
+    return raiseSdlWindow();
 }
 
 void SDLPlatform::setURLOpener(URLOpener pOpener) {

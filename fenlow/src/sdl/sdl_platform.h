@@ -102,6 +102,10 @@ public:
     int getPointerMode() const { return m_nPointerMode; }
     // Called by the video driver after each mode change; nothing to hook on this desktop.
     void installWindowHook() {}
+    // Brings the window forward and asks the window manager to give it the focus (restoring it
+    // when it was iconified). True when the request went out: false without a window or on a
+    // display other than X11 (SDL's dummy driver, for one).
+    bool raiseWindow();
 
     // The opened joystick of that SDL index, opened (and kept) on first use; null when it cannot
     // be opened, in which case nothing is kept and the next call tries again.

@@ -182,9 +182,14 @@ protected:
         s_pApp = new ContentApp();
         s_pTheme = new Theme();
         s_pTheme->load("bubble.theme");
+        // The string tables as the game reads them, in the game's order (later tables win).
         for (const char* pTable :
              {"nontranslated.txt", "tutorial.txt", "messages.txt", "cutscene.txt", "private.txt"}) {
-            readStringTable(pTable);
+            s_pApp->loadStringTable(pTable);
+        }
+        ORV::List<String> lKeys = s_pApp->getStringNames();
+        for (int i = 0; i < lKeys.getLength(); ++i) {
+            s_strings[lKeys.get(i).c_str()] = s_pApp->getString(lKeys.get(i).c_str());
         }
     }
     static void TearDownTestSuite() {
@@ -192,65 +197,6 @@ protected:
         delete s_pApp;
         s_pApp = nullptr;
         std::system(("rm -rf '" + s_sHome + "'").c_str());
-    }
-
-    // The text form of a string table: "#" starts a comment unless escaped, the first word is the
-    // key (upper-cased), the rest less its leading blanks is the value with the escapes \n \r \t
-    // \\ applied, and a "." key continues the previous value. Later tables override earlier ones.
-    static void readStringTable(const char* pName) {
-        SmartPtr<ORV::Resource> pRes = s_pApp->getResource(pName);
-        std::string sText(static_cast<const char*>(pRes->getData()), pRes->getSize());
-        if (sText.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            sText.erase(0, 3);
-        }
-        std::string sLast;
-        std::stringstream lines(sText);
-        std::string sLine;
-        while (std::getline(lines, sLine)) {
-            if (!sLine.empty() && sLine.back() == '\r') {
-                sLine.pop_back();
-            }
-            std::string sCut;
-            for (size_t i = 0; i < sLine.size(); ++i) {
-                if (sLine[i] == '\\' && i + 1 < sLine.size() && sLine[i + 1] == '#') {
-                    sCut += '#';
-                    ++i;
-                } else if (sLine[i] == '#') {
-                    break;
-                } else {
-                    sCut += sLine[i];
-                }
-            }
-            size_t nStart = sCut.find_first_not_of(" \t");
-            if (nStart == std::string::npos) {
-                continue;
-            }
-            size_t nEnd = sCut.find_first_of(" \t", nStart);
-            std::string sKey = upper(sCut.substr(nStart, nEnd - nStart));
-            std::string sValue;
-            if (nEnd != std::string::npos) {
-                size_t nValue = sCut.find_first_not_of(" \t", nEnd);
-                sValue = nValue == std::string::npos ? "" : sCut.substr(nValue);
-            }
-            std::string sOut;
-            for (size_t i = 0; i < sValue.size(); ++i) {
-                if (sValue[i] == '\\' && i + 1 < sValue.size()) {
-                    char c = sValue[i + 1];
-                    if (c == 'n' || c == 'r' || c == 't' || c == '\\') {
-                        sOut += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : '\\';
-                        ++i;
-                        continue;
-                    }
-                }
-                sOut += sValue[i];
-            }
-            if (sKey == ".") {
-                s_strings[sLast] += sOut;
-            } else {
-                s_strings[sKey] = sOut;
-                sLast = sKey;
-            }
-        }
     }
 
     static std::string text(const std::string& sKey) { return s_strings.at(upper(sKey)); }

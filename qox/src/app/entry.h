@@ -1,0 +1,45 @@
+// The program's entry routines, outside every class: runProgram is the whole of the program's
+// main (single instance, per-user files, working folder, crash handlers, the link-only options,
+// running the application and reporting an exception that escapes it), dumpStackTrace writes a
+// captured trace stack to the log, and onSignal is the crash handler. None of them pushes a
+// trace frame.
+//
+// Exit codes: 0 after a normal run, the application's own code otherwise (1 after the
+// "corrupt files" message), 1 for a second start and from the crash handler, kExitException
+// after an escaped exception.
+#pragma once
+
+#include "orv2/list_impl.h"
+#include "orv2/str.h"
+
+namespace ORV {
+class StackTrace;
+}
+
+// What the process returns when an exception escaped the application.
+constexpr int kExitException = 2;
+// The product prefix of the per-user files and their folder below the per-user data folder.
+constexpr const char* kProductPrefix = "qox";
+constexpr const char* kProductFolder = "Zorbel\\Tumblewharf";
+// Logs larger than this many bytes are deleted at start.
+constexpr long kMaxLogSize = 32768;
+
+// The window class of the arguments (after the program name): "Zorbel::qox", or the token that
+// follows the first "--wndclass" (at most 260 characters of it); a "--wndclass" with nothing
+// after it keeps the default.
+ORV::String windowClassFromArgs(const ORV::List<ORV::String>& lArgs);
+
+// Deletes the file when it is larger than kMaxLogSize bytes; true when it was deleted.
+bool trimLogFile(const char* pPath);
+
+// The program: argv as main received it. Returns the process's exit code.
+int runProgram(int argc, char** argv);
+
+// Writes the snapshot to the log ("M: ----- Stack trace -----" and one line per frame, the
+// outermost first, numbered down to 00), or "M: ----- Stack trace not available -----" for null.
+void dumpStackTrace(const ORV::StackTrace* pTrace);
+
+// The crash handler for fatal signals: the framework's (GameApp::handleCrash): the crash lines
+// and the live stack go to the log, the window leaves fullscreen, the report is kept, and the
+// process ends with exit code 1. Never returns.
+[[noreturn]] void onSignal(int nCode);

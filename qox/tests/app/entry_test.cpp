@@ -1,0 +1,253 @@
+// The game program end to end, each run a child process with its own per-user folders and a
+// stand-in "xdg-open" first in PATH that writes down what it is asked to open: the log and the
+// settings in the XDG data folder, the 32 KB log limit, the link options, a normal start ended
+// by SIGTERM (settings saved), an exception that escapes the application (reported, exit code
+// 2, crash report handed to the opener) and a second start handing over to the first.
+#include "qox/app/entry.h"
+
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+bool exists(const std::string& sPath) {
+    struct stat info;
+    return stat(sPath.c_str(), &info) == 0;
+}
+
+// One user of the game: HOME and the XDG folders in a temporary folder, a recording opener.
+class GameUser {
+public:
+    GameUser() {
+        mkdir(m_dir.file("bin").c_str(), 0700);
+        mkdir(m_dir.file("home").c_str(), 0700);
+        std::string sOpener = m_dir.file("bin/xdg-open");
+        std::ofstream(sOpener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_dir.file("opened.txt")
+                               << "'\n";
+        chmod(sOpener.c_str(), 0700);
+    }
+
+    std::string logPath() const { return m_dir.file("data/Zorbel/Tumblewharf/qox.log"); }
+    std::string settingsPath() const { return m_dir.file("data/Zorbel/Tumblewharf/qoxconfig.dat"); }
+    std::string log() const { return qoxtest::readFileBytes(logPath()); }
+    std::string opened() const { return qoxtest::readFileBytes(m_dir.file("opened.txt")); }
+    const qoxtest::TempDir& dir() const { return m_dir; }
+
+    // Starts sProgram with the arguments in this user's environment; returns the child's id.
+    pid_t start(const std::string& sProgram, const std::vector<std::string>& args,
+                const std::vector<std::string>& extraEnv = {}) const {
+        std::vector<std::string> env;
+        for (char** p = environ; *p != nullptr; ++p) {
+            std::string s = *p;
+            if (s.rfind("HOME=", 0) != 0 && s.rfind("XDG_", 0) != 0 && s.rfind("PATH=", 0) != 0) {
+                env.push_back(s);
+            }
+        }
+        const char* pPath = std::getenv("PATH");
+        env.push_back("PATH=" + m_dir.file("bin") + ":" + (pPath ? pPath : "/usr/bin:/bin"));
+        env.push_back("HOME=" + m_dir.file("home"));
+        env.push_back("XDG_DATA_HOME=" + m_dir.file("data"));
+        env.push_back("XDG_CONFIG_HOME=" + m_dir.file("config"));
+        env.push_back("SDL_VIDEODRIVER=dummy");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<std::string> argv = {sProgram};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_t nChild = fork();
+        if (nChild == 0) {
+            std::vector<char*> cArgs, cEnv;
+            for (std::string& s : argv) {
+                cArgs.push_back(&s[0]);
+            }
+            cArgs.push_back(nullptr);
+            for (std::string& s : env) {
+                cEnv.push_back(&s[0]);
+            }
+            cEnv.push_back(nullptr);
+            // The game runs in its own folder whatever the working folder is.
+            if (chdir(m_dir.file("home").c_str()) != 0 && chdir("/") != 0) {
+                _exit(126);
+            }
+            execve(sProgram.c_str(), cArgs.data(), cEnv.data());
+            _exit(127);
+        }
+        return nChild;
+    }
+
+    // The exit code of the child (-signal when a signal ended it), waiting up to a minute; -1000
+    // when it did not end (it is killed then).
+    static int wait(pid_t nChild) {
+        for (int i = 0; i < 600; ++i) {
+            int nStatus = 0;
+            pid_t n = waitpid(nChild, &nStatus, WNOHANG);
+            if (n == nChild) {
+                return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -WTERMSIG(nStatus);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(nChild, SIGKILL);
+        waitpid(nChild, nullptr, 0);
+        return -1000;
+    }
+
+    int run(const std::string& sProgram, const std::vector<std::string>& args,
+            const std::vector<std::string>& extraEnv = {}) const {
+        return wait(start(sProgram, args, extraEnv));
+    }
+
+    // Waits up to a minute for the text in the log.
+    bool waitForLog(const std::string& sText) const {
+        for (int i = 0; i < 600; ++i) {
+            if (log().find(sText) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+private:
+    qoxtest::TempDir m_dir; // the user's folders
+};
+
+const std::string kGame = std::string(QOX_GAME_DIR) + "/qox";
+
+// A window class of this test process, so that no game running elsewhere on the machine holds
+// the lock the test needs.
+std::string testClass(const char* pWhat) {
+    return std::string("qox-entry-test-") + pWhat + "-" + std::to_string(getpid());
+}
+
+TEST(EntryTest, LinkOptionsOpenThePagesAndReturn) {
+    struct Case {
+        const char* pOption;
+        const char* pPage;
+    } cases[] = {{"-visit", "https://www.zorbel.example/index.php?f=fenlow&plat=linux"},
+                 {"-highscore", "https://www.zorbel.example/qox_highscore.php?f=fenlow&plat=linux"}};
+    for (const Case& c : cases) {
+        GameUser user;
+        EXPECT_EQ(user.run(kGame, {c.pOption, "ignored"}), 0) << c.pOption;
+        EXPECT_EQ(user.opened(), std::string(c.pPage) + "\n");
+        std::string sLog = user.log();
+        std::string sGameDir = QOX_GAME_DIR;
+        for (const std::string& sLine :
+             {std::string("\nM: == STARTUP ==\n"), "M: chdir(" + sGameDir + ")\n",
+              "M: CWD " + sGameDir + "\n", std::string("M: initSignals\nM: Have args\n"),
+              std::string("M: After launch [") + c.pOption + "]\n", std::string("M: == END ==\n\n")}) {
+            EXPECT_NE(sLog.find(sLine), std::string::npos) << sLine << " in\n" << sLog;
+        }
+        EXPECT_EQ(sLog.find("B: >oIA"), std::string::npos) << "no application for a link option";
+        EXPECT_FALSE(exists(user.settingsPath()));
+    }
+}
+
+TEST(EntryTest, LogLargerThan32KBIsDeletedAtStart) {
+    for (long nSize : {kMaxLogSize, kMaxLogSize + 1}) {
+        GameUser user;
+        ASSERT_EQ(user.run(kGame, {"-visit"}), 0); // makes the folder
+        std::string sOld(nSize, 'x');
+        std::ofstream(user.logPath(), std::ios::binary | std::ios::trunc) << sOld;
+        ASSERT_EQ(user.run(kGame, {"-visit"}), 0);
+        std::string sLog = user.log();
+        EXPECT_EQ(sLog.compare(0, sOld.size(), sOld) == 0, nSize == kMaxLogSize) << nSize;
+        EXPECT_NE(sLog.find("M: After launch [-visit]"), std::string::npos);
+    }
+}
+
+TEST(EntryTest, NormalStartRunsTheGameUntilTerminatedAndSavesSettings) {
+    GameUser user;
+    // An option that differs in case is no link option: the game starts.
+    pid_t nGame = user.start(kGame, {"-Visit", "--wndclass", testClass("normal")});
+    ASSERT_TRUE(user.waitForLog("B: <oIA\n")) << user.log();
+    kill(nGame, SIGTERM);
+    EXPECT_EQ(GameUser::wait(nGame), 0);
+    std::string sLog = user.log();
+    EXPECT_NE(sLog.find("M: Have args\n"), std::string::npos);
+    EXPECT_EQ(sLog.find("M: After launch"), std::string::npos);
+    EXPECT_NE(sLog.find("B: >oIA\nB: QOX 1.4.10  [ZORB/LINUX]\nB: CFG OK\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("B: Termination requested\n"), std::string::npos);
+    EXPECT_NE(sLog.find("M: == END ==\n\n"), std::string::npos);
+    EXPECT_TRUE(exists(user.settingsPath()));
+    // Deleting the application opens the link file beside the program: the address it holds.
+    std::string sLink = qoxtest::readFileBytes(std::string(QOX_GAME_DIR) + "/play.url");
+    size_t nUrl = sLink.find("URL=");
+    ASSERT_NE(nUrl, std::string::npos);
+    EXPECT_EQ(user.opened(), sLink.substr(nUrl + 4, sLink.find_first_of("\r\n", nUrl) - nUrl - 4) + "\n");
+}
+
+TEST(EntryTest, EscapedExceptionIsReportedWithExitCode) {
+    GameUser user;
+    // The program alone in a folder: its first archive is missing.
+    std::string sCopy = user.dir().file("bin/qox");
+    ASSERT_EQ(std::system(("cp '" + kGame + "' '" + sCopy + "'").c_str()), 0);
+    // The application is not deleted after an exception, on purpose: leak checking is off here.
+    EXPECT_EQ(user.run(sCopy, {"--wndclass", testClass("exception")}, {"ASAN_OPTIONS=detect_leaks=0"}),
+              kExitException);
+    // The crash report went to the report page, carrying the run's log; the log starts afresh.
+    std::string sOpened = user.opened();
+    ASSERT_EQ(sOpened.rfind("https://www.zorbel.example/qox_crash.php?plat=linux&f=qox&rpt=", 0), 0u)
+        << sOpened;
+    std::string sReport = qoxtest::fromHex(qoxtest::runPython(
+        "fenlow/tests/support/crash_report.py", "decode '" + sOpened.substr(0, sOpened.size() - 1) + "'"));
+    for (const char* pPart : {"M: == STARTUP ==\n", "B: >oIA\n",
+                              "\nM: ******************** EXCEPTION ********************\nM:\nM: Error : "
+                              "Resource file lang_en.dat not found [2] [",
+                              "]\nM:\nM: ----- Stack trace -----\nM: [", "QOXApp::mountDataFiles [",
+                              "\nM:\nM: ***************************************************\n"}) {
+        EXPECT_NE(sReport.find(pPart), std::string::npos) << pPart << " in\n" << sReport;
+    }
+    EXPECT_NE(user.log().find("U: Log sent\n"), std::string::npos);
+    EXPECT_NE(user.log().find("M: == END ==\n"), std::string::npos);
+}
+
+TEST(EntryTest, SecondStartHandsOverToTheFirst) {
+    GameUser user;
+    std::string sClass = testClass("second");
+    pid_t nFirst = user.start(kGame, {"--wndclass", sClass});
+    ASSERT_TRUE(user.waitForLog("B: <oIA\n")) << user.log();
+    std::string sBefore = user.log();
+    EXPECT_EQ(user.run(kGame, {"--wndclass", sClass}), 1);
+    EXPECT_TRUE(user.waitForLog("B: Raise requested by another start\n"));
+    // The second start left the first one's log alone.
+    EXPECT_EQ(user.log().find("M: == STARTUP ==", sBefore.find("M: == STARTUP ==") + 1), std::string::npos);
+    // Another class is another game.
+    GameUser other;
+    pid_t nOther = other.start(kGame, {"--wndclass", sClass + "-b"});
+    EXPECT_TRUE(other.waitForLog("B: <oIA\n"));
+    kill(nOther, SIGTERM);
+    EXPECT_EQ(GameUser::wait(nOther), 0);
+    kill(nFirst, SIGTERM);
+    EXPECT_EQ(GameUser::wait(nFirst), 0);
+}
+
+TEST(EntryTest, WindowClassFromTheArguments) {
+    auto classOf = [](std::vector<const char*> args) {
+        ORV::List<ORV::String> l;
+        for (const char* p : args) {
+            l.append(p);
+        }
+        return std::string(windowClassFromArgs(l).c_str());
+    };
+    EXPECT_EQ(classOf({}), "Zorbel::qox");
+    EXPECT_EQ(classOf({"-x", "--wndclass", "Mine", "--wndclass", "Later"}), "Mine");
+    EXPECT_EQ(classOf({"--wndclass"}), "Zorbel::qox");
+    EXPECT_EQ(classOf({"--wndclass", std::string(300, 'k').c_str()}), std::string(260, 'k'));
+}
+
+} // namespace

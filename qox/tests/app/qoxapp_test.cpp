@@ -1,0 +1,221 @@
+// The game's application started from the game's folder with the real archives, on a platform
+// with a virtual clock whose images are SDL's (the screens are drawn by the real renderer on
+// SDL's dummy video driver and written to the test output folder): the first screens, the
+// settings written, the fullscreen guard, the resource listing switch and the tracking query.
+#include "qox/app/qoxapp.h"
+
+#include "fenlow/graphics/font.h"
+#include "fenlow/platform/videodriver.h"
+#include "fenlow/sdl/sdl_truetype.h"
+#include "fenlow/ui/theme.h"
+#include "orv2/date.h"
+#include "orv2/error.h"
+#include "orv2/file.h"
+#include "qox/app/entry.h"
+#include "qox/screens/startmenu.h"
+#include "support/recording_opener.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+#include "support/ui_screen.h"
+#include "support/virtual_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using qoxtest::ScriptedEvent;
+using qoxtest::VirtualPlatform;
+
+namespace {
+
+const char* const kSettingsTool = "fenlow/tests/support/settings_file.py";
+
+// The game's application on the virtual platform.
+class TestApp : public QOXApp {
+public:
+    VirtualPlatform* platform() { return m_pPlatform; }
+
+protected:
+    IPlatform* createPlatform() override {
+        m_pPlatform = VirtualPlatform::withSdlImages();
+        // As the SDL platform does: the theme's fonts are TrueType.
+        registerTrueTypeFontFactory();
+        return m_pPlatform;
+    }
+
+private:
+    VirtualPlatform* m_pPlatform = nullptr; // owned by the application
+};
+
+// A temporary user whose game runs in the game's folder; the per-user files as the program
+// chooses them.
+class QOXAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char aCwd[4096];
+        ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
+        m_sOldCwd = aCwd;
+        ASSERT_EQ(chdir(QOX_GAME_DIR), 0);
+        GameApp::setConfigFile(kProductPrefix, kProductFolder);
+    }
+    void TearDown() override { EXPECT_EQ(chdir(m_sOldCwd.c_str()), 0); }
+
+    // init, with an exception's message and the log shown when it fails.
+    void start(TestApp& app) {
+        try {
+            app.init();
+        } catch (ORV::Exception& e) {
+            FAIL() << e.getMessage() << " [" << e.getFile() << ":" << e.getLine() << "]\n" << m_user.log();
+        }
+    }
+
+    // Settings stored before the game starts, written by the independent writer.
+    void storeSettings(const std::vector<std::pair<std::string, std::string>>& settings) {
+        std::string sArgs = "write '" + std::string(GameApp::getConfigFile().c_str()) + "' current";
+        for (const auto& kv : settings) {
+            sArgs += " " + qoxtest::toHex(kv.first) + "=" + qoxtest::toHex(kv.second);
+        }
+        qoxtest::runPython(kSettingsTool, sArgs);
+    }
+    // A stored setting as the independent reader sees it; "(none)" when it is not stored.
+    std::string storedSetting(const std::string& sKey) {
+        std::string sOut = qoxtest::runPython(
+            kSettingsTool, "check '" + std::string(GameApp::getConfigFile().c_str()) + "'");
+        std::string sPrefix = qoxtest::toHex(sKey) + " ";
+        size_t nAt = sOut.find(sPrefix);
+        while (nAt != std::string::npos && nAt != 0 && sOut[nAt - 1] != '\n') {
+            nAt = sOut.find(sPrefix, nAt + 1);
+        }
+        if (nAt == std::string::npos) {
+            return "(none)";
+        }
+        size_t nStart = nAt + sPrefix.size();
+        return qoxtest::fromHex(sOut.substr(nStart, sOut.find('\n', nStart) - nStart));
+    }
+
+    qoxtest::TempUser m_user;
+    qoxtest::RecordingOpener m_opener;
+    std::string m_sOldCwd;
+};
+
+TEST_F(QOXAppTest, StartsWithTheRealArchivesAndShutsDownCleanly) {
+    {
+        TestApp app;
+        ASSERT_NO_FATAL_FAILURE(start(app));
+        EXPECT_EQ(app.getScreenWidth(), 640);
+        // Defaults, with the file merged over them and written back.
+        EXPECT_STREQ(app.getSetting("MusicVolume"), "48");
+        EXPECT_STREQ(app.getSetting("SoundVolume"), "255");
+        EXPECT_STREQ(app.getSetting("Difficulty"), "1");
+        EXPECT_STREQ(app.getSetting("LastCutscene"), "0");
+        EXPECT_STREQ(app.getSetting("VisitUsEnabled"), "TRUE");
+        ORV::Date today;
+        today.setToday();
+        EXPECT_EQ(std::string(app.getSetting("FirstRunDate")), std::to_string(today.toTimestamp()));
+        EXPECT_EQ(app.getMusicVolume(), 48);
+        // The default font under two more names (the theme hands out copies: compared by what
+        // they draw).
+        ORV::SmartPtr<Theme> pTheme = app.getTheme();
+        ASSERT_TRUE(pTheme.get() != nullptr);
+        ORV::SmartPtr<Font> pDefault = pTheme->getFont("Theme::Default");
+        for (const char* pName : {"Theme::Button", "Theme::DialogTitle"}) {
+            ORV::SmartPtr<Font> pFont = pTheme->getFont(pName);
+            EXPECT_EQ(pFont->getLineHeight(), pDefault->getLineHeight()) << pName;
+            EXPECT_EQ(pFont->getTextWidth("Rovia's Rounds"), pDefault->getTextWidth("Rovia's Rounds"))
+                << pName;
+            EXPECT_EQ(pFont->getColor(), pDefault->getColor()) << pName;
+        }
+        ASSERT_GE(app.getModeCount(), 1);
+        EXPECT_NE(dynamic_cast<StartMenuMode*>(app.getMode(app.getModeCount() - 1)), nullptr);
+
+        // Frames on the virtual clock, then the window's close box.
+        VirtualPlatform* pPlatform = app.platform();
+        pPlatform->at(30, ScriptedEvent::of(ScriptedEvent::kQuit));
+        int nLast = app.getTicks(), nNext = nLast;
+        for (int i = 0; i < 40 && !app.isQuitRequested(); ++i) {
+            app.runFrame(nLast, nNext, false);
+        }
+        app.saveSettings();
+    }
+    EXPECT_EQ(storedSetting("MusicVolume"), "48");
+    std::string sLog = m_user.log();
+    (void)sLog;
+    // Deleting the application opens the link file: the address it holds.
+    ASSERT_EQ(m_opener.m_opened.size(), 1u);
+    EXPECT_NE(
+        qoxtest::readFileBytes(std::string(QOX_GAME_DIR) + "/play.url").find("URL=" + m_opener.m_opened[0]),
+        std::string::npos);
+}
+
+TEST_F(QOXAppTest, StartMenuIsDrawn) {
+    TestApp app;
+    ASSERT_NO_FATAL_FAILURE(start(app));
+    std::unique_ptr<qoxtest::DummyScreen> pScreen(new qoxtest::DummyScreen(640, 480));
+    while (app.getModeCount() > 1) {
+        app.getTopMode()->endMode();
+        app.popTopMode();
+    }
+    int nLast = app.getTicks(), nNext = nLast;
+    for (int i = 0; i < 3; ++i) {
+        app.runFrame(nLast, nNext, false);
+    }
+    pScreen->render();
+    EXPECT_TRUE(pScreen->save("qoxapp_start_menu"));
+}
+
+TEST_F(QOXAppTest, FullscreenGuard) {
+    struct Case {
+        const char* pFullscreen;
+        const char* pFailedBefore; // null: the key is not stored
+        bool bStartsFullscreen;
+        const char* pFailedAfter;
+    } cases[] = {{"TRUE", nullptr, true, "FALSE"},
+                 {"TRUE", "TRUE", false, "TRUE"},
+                 {"FALSE", nullptr, false, "(none)"}};
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> settings = {{"Fullscreen", c.pFullscreen}};
+        if (c.pFailedBefore != nullptr) {
+            settings.push_back({"FullScreenFailed", c.pFailedBefore});
+        }
+        storeSettings(settings);
+        {
+            TestApp app;
+            ASSERT_NO_FATAL_FAILURE(start(app));
+            EXPECT_EQ((app.platform()->video()->m_nModeFlags & 1) != 0, c.bStartsFullscreen) << c.pFullscreen;
+            EXPECT_EQ(storedSetting("FullScreenFailed"), c.pFailedAfter) << c.pFullscreen;
+            EXPECT_STREQ(app.getSetting("Fullscreen"), c.pFullscreen);
+            // Reaching fullscreen later clears a mark left by an earlier start.
+            app.setFullscreen(true);
+            if (c.pFailedBefore != nullptr) {
+                EXPECT_EQ(storedSetting("FullScreenFailed"), "FALSE") << c.pFullscreen;
+            }
+        }
+        ORV::File::remove(GameApp::getConfigFile().c_str());
+    }
+}
+
+TEST_F(QOXAppTest, ResourceListOnlyForExactlyTRUE) {
+    for (const char* pValue : {"true", "TRUE"}) {
+        m_user.folders().setEnv("QOX_LIST_RESOURCES", pValue);
+        TestApp app;
+        app.mountDataFiles();
+        std::string sLog = m_user.log();
+        bool bListed = sLog.find("bubble.theme") != std::string::npos &&
+                       sLog.find("CAPTIONLOADING") != std::string::npos;
+        EXPECT_EQ(bListed, std::string(pValue) == "TRUE") << pValue;
+    }
+}
+
+TEST_F(QOXAppTest, TrackingQueryCountsHoursSinceTheFirstRun) {
+    TestApp app;
+    ORV::Date today;
+    today.setToday();
+    for (int nDays : {0, 3, 10}) {
+        app.setSetting("FirstRunDate", std::to_string(today.toTimestamp() - nDays * 86400).c_str());
+        EXPECT_EQ(std::string(app.trackingQuery().c_str()), "custom1=10_" + std::to_string(nDays * 24) + "_");
+    }
+}
+
+} // namespace
