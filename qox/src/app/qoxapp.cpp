@@ -11,6 +11,7 @@
 #include "orv2/date.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
+#include "qox/app/messageexitmode.h"
 #include "qox/app/singleinstance.h"
 #include "qox/screens/startmenu.h"
 
@@ -148,6 +149,10 @@ void QOXApp::init() {
 
     startFirstScreens();
     log("B: <oIA\n");
+    // The link file ships beside the archives: without it the installation is incomplete.
+    if (!ORV::File::exists("play.url")) {
+        startMode(new MessageExitMode(kCorruptFilesText));
+    }
 }
 
 void QOXApp::startFirstScreens() {

@@ -7,11 +7,16 @@
 #include "fenlow/graphics/font.h"
 #include "fenlow/platform/videodriver.h"
 #include "fenlow/sdl/sdl_truetype.h"
+#include "fenlow/ui/label.h"
 #include "fenlow/ui/theme.h"
+#include "fenlow/ui/uitable.h"
 #include "orv2/date.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
 #include "qox/app/entry.h"
+#include "qox/app/messageexitmode.h"
+#include "qox/app/qoxdialog.h"
+#include "qox/app/qoxmode.h"
 #include "qox/screens/startmenu.h"
 #include "support/recording_opener.h"
 #include "support/run_command.h"
@@ -216,6 +221,82 @@ TEST_F(QOXAppTest, TrackingQueryCountsHoursSinceTheFirstRun) {
         app.setSetting("FirstRunDate", std::to_string(today.toTimestamp() - nDays * 86400).c_str());
         EXPECT_EQ(std::string(app.trackingQuery().c_str()), "custom1=10_" + std::to_string(nDays * 24) + "_");
     }
+}
+
+} // namespace
+
+namespace {
+
+// A game mode that counts its ticks.
+class CountingMode : public QOXMode {
+public:
+    using QOXMode::QOXMode;
+    void update(float fDt) override { ++m_nTicks; }
+    int m_nTicks = 0;
+};
+
+TEST_F(QOXAppTest, DialogLabelsWearTheGameStyleAndModesAreAlwaysVisible) {
+    TestApp app;
+    ASSERT_NO_FATAL_FAILURE(start(app));
+    CountingMode* pHidden = new CountingMode(0);
+    EXPECT_EQ(pHidden->getFlags(), GameMode::kVisible);
+    app.startMode(pHidden);
+    int nLast = app.getTicks(), nNext = nLast;
+    app.runFrame(nLast, nNext, false);
+    EXPECT_EQ(pHidden->m_nTicks, 0);
+    pHidden->addFlags(GameMode::kActive);
+    app.runFrame(nLast, nNext, false);
+    EXPECT_EQ(pHidden->m_nTicks, 1);
+    EXPECT_EQ(CountingMode().getFlags(), GameMode::kActive | GameMode::kVisible);
+
+    QOXDialog* pDialog = new QOXDialog();
+    app.startMode(pDialog);
+    ORV::SmartPtr<Label> pStyled = pDialog->addLabel(app.getString("ECD_QueryExit0"), Table::kAlignMiddle);
+    pDialog->getTable()->newRow();
+    ORV::SmartPtr<Label> pPlain =
+        pDialog->addLabelTo(pDialog->getTable(), app.getString("ECD_QueryExit1"), Table::kAlignMiddle);
+    EXPECT_TRUE(pStyled->getFont()->hasShadow());
+    EXPECT_EQ(pStyled->getFont()->getColor(), Color(0, 0, 0, 255));
+    EXPECT_EQ(pStyled->getFont()->getShadowColor(), Color(255, 128, 0, 255));
+    // The plain label keeps the theme's colours.
+    ORV::SmartPtr<Font> pDefault = app.getTheme()->getFont("Theme::Default");
+    EXPECT_EQ(pPlain->getFont()->getColor(), pDefault->getColor());
+    EXPECT_EQ(pPlain->getFont()->getShadowColor(), pDefault->getShadowColor());
+    EXPECT_NE(pStyled->getFont().get(), pPlain->getFont().get());
+    pDialog->centerOnScreen(false);
+    std::unique_ptr<qoxtest::DummyScreen> pScreen(new qoxtest::DummyScreen(640, 480));
+    pScreen->render();
+    EXPECT_TRUE(pScreen->save("qoxapp_dialog_labels"));
+}
+
+TEST_F(QOXAppTest, MessageExitEndsTheGameWhenClosed) {
+    TestApp app;
+    ASSERT_NO_FATAL_FAILURE(start(app));
+    MessageExitMode* pMessage = new MessageExitMode(QOXApp::kCorruptFilesText);
+    app.startMode(pMessage);
+    std::unique_ptr<qoxtest::DummyScreen> pScreen(new qoxtest::DummyScreen(640, 480));
+    int nLast = app.getTicks(), nNext = nLast;
+    app.runFrame(nLast, nNext, false);
+    pScreen->render();
+    EXPECT_TRUE(pScreen->save("qoxapp_corrupt_files"));
+    int nModes = app.getModeCount();
+    EXPECT_GE(nModes, 2);
+    // A click on its one button closes the message; the modes below stay, and the game ends all
+    // the same.
+    ORV::List<ORV::SmartPtr<Control>> lControls = pMessage->getControls();
+    ASSERT_EQ(lControls.getLength(), 1);
+    ORV::SmartPtr<Control> pOk = lControls.get(0);
+    int nX = pOk->getX() + pOk->getWidth() / 2, nY = pOk->getY() + pOk->getHeight() / 2;
+    EXPECT_EQ(pMessage->getControlAt(nX, nY).get(), pOk.get());
+    app.platform()->post(ScriptedEvent::move(nX, nY));
+    app.platform()->post(ScriptedEvent::down(1, nX, nY));
+    app.platform()->post(ScriptedEvent::up(1, nX, nY));
+    for (int i = 0; i < 4 && !app.isQuitRequested(); ++i) {
+        app.runFrame(nLast, nNext, false);
+    }
+    EXPECT_TRUE(app.isQuitRequested());
+    EXPECT_EQ(app.getExitCode(), 1);
+    EXPECT_EQ(app.getModeCount(), nModes - 1);
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#include "qox/app/qoxdialog.h"
+
+#include "fenlow/app/gameapp.h"
+#include "fenlow/graphics/font.h"
+#include "fenlow/ui/label.h"
+#include "fenlow/ui/uitable.h"
+#include "orv2/error.h"
+
+using ORV::SmartPtr;
+
+const Color QOXDialog::kTextColor(0, 0, 0, 255);
+const Color QOXDialog::kShadowColor(255, 128, 0, 255);
+
+QOXDialog::QOXDialog(bool bStopBelow) : DialogMode(bStopBelow) {}
+
+QOXDialog::QOXDialog() : DialogMode(true) {}
+
+QOXDialog::~QOXDialog() {}
+
+GameApp* QOXDialog::getApp() {
+    return GameApp::get();
+}
+
+SmartPtr<Label> QOXDialog::addLabelTo(SmartPtr<Table> pTable, const char* pText, int nAlign) {
+    return DialogMode::addLabelTo(pTable, pText, nAlign);
+}
+
+SmartPtr<Label> QOXDialog::addLabel(const char* pText, int nAlign) {
+    ORV_TRACE("QOXDialog::addLabel");
+    SmartPtr<Label> pLabel = DialogMode::addLabel(pText, nAlign);
+    SmartPtr<Font> pFont = pLabel->getFont()->clone();
+    pFont->setShadow(true);
+    pFont->setColor(kTextColor);
+    pFont->setShadowColor(kShadowColor);
+    pLabel->setFont(pFont);
+    return pLabel;
+}

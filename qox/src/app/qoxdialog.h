@@ -1,0 +1,28 @@
+// QOXDialog: the base of the game's dialogs (day statistics, week goal, tutorial, power-up
+// information, ...). It is a DialogMode whose labels added through addLabel wear the game's text
+// style: black text with an orange shadow, in a copy of the dialog's label font. Labels added
+// with addLabelTo directly, titles and buttons keep the plain style. Adds no fields.
+#pragma once
+
+#include "fenlow/ui/dialogmode.h"
+
+class QOXDialog : public DialogMode {
+public:
+    // The text colour and the shadow colour of the game's dialog labels.
+    static const Color kTextColor;
+    static const Color kShadowColor;
+
+    // DialogMode with bStopBelow (the modes below are drawn but not ticked).
+    explicit QOXDialog(bool bStopBelow);
+    // DialogMode with true.
+    QOXDialog();
+    ~QOXDialog() override;
+
+    // The one application, GameApp::get.
+    GameApp* getApp() override;
+    // DialogMode::addLabelTo unchanged.
+    ORV::SmartPtr<Label> addLabelTo(ORV::SmartPtr<Table> pTable, const char* pText, int nAlign) override;
+    // DialogMode::addLabel, then the label gets a copy of its font with a shadow, black text and
+    // the orange shadow colour.
+    ORV::SmartPtr<Label> addLabel(const char* pText, int nAlign) override;
+};
