@@ -162,6 +162,8 @@ void QOXApp::startFirstScreens() {
 
 void QOXApp::showExitConfirm() {
     ORV_TRACE("QOXApp::showExitConfirm");
+    // The confirmation dialog comes with the engine's stock dialogs; until then, leave at once.
+    quit(0);
 }
 
 void QOXApp::onVideoModeChanged() {
