@@ -5,8 +5,11 @@
 // 2, crash report handed to the opener) and a second start handing over to the first.
 #include "qox/app/entry.h"
 
+#include "fenlow/graphics/image.h"
+#include "orv2/error.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
+#include "support/virtual_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,50 @@ TEST(EntryTest, SecondStartHandsOverToTheFirst) {
     EXPECT_EQ(GameUser::wait(nOther), 0);
     kill(nFirst, SIGTERM);
     EXPECT_EQ(GameUser::wait(nFirst), 0);
+}
+
+TEST(EntryTest, CrashSignalEndsTheGameWithItsReport) {
+    GameUser user;
+    pid_t nGame = user.start(kGame, {"--wndclass", testClass("crash")});
+    ASSERT_TRUE(user.waitForLog("B: <oIA\n")) << user.log();
+    kill(nGame, SIGSEGV);
+    EXPECT_EQ(GameUser::wait(nGame), 1);
+    // The dump header follows the signal line on the same line.
+    EXPECT_NE(user.log().find("M: ** SIG 11 [B]M: ----- Stack trace -----\n"), std::string::npos)
+        << user.log();
+}
+
+// Two nested frames, the inner one with an argument text.
+void dumpInner() {
+    ORV_TRACE("dumpInner");
+    ORV::setTraceArg("bubble.theme");
+    ORV::StackTrace trace;
+    dumpStackTrace(&trace);
+}
+void dumpOuter() {
+    ORV_TRACE("dumpOuter");
+    dumpInner();
+}
+
+TEST(EntryTest, StackDumpNumbersFramesDownToTheInnermost) {
+    qoxtest::TempUser user;
+    dumpStackTrace(nullptr);
+    dumpOuter();
+    std::string sLog = user.log();
+    EXPECT_EQ(sLog.rfind("M: ----- Stack trace not available -----\nM: ----- Stack trace -----\n", 0), 0u)
+        << sLog;
+    size_t nOuter = sLog.find("] dumpOuter [");
+    size_t nInner = sLog.find("] dumpInner [");
+    ASSERT_NE(nOuter, std::string::npos) << sLog;
+    ASSERT_NE(nInner, std::string::npos);
+    EXPECT_EQ(sLog.substr(nOuter - 6, 6), "M: [01");
+    EXPECT_EQ(sLog.substr(nInner - 6, 6), "M: [00");
+    std::string sOuterLine = sLog.substr(nOuter, sLog.find('\n', nOuter) - nOuter);
+    std::string sInnerLine = sLog.substr(nInner, sLog.find('\n', nInner) - nInner);
+    EXPECT_EQ(sOuterLine.find(" - "), std::string::npos) << sOuterLine;
+    EXPECT_NE(sOuterLine.find("entry_test.cpp "), std::string::npos) << sOuterLine;
+    EXPECT_EQ(sInnerLine.substr(sInnerLine.size() - 16), "] - bubble.theme");
+    EXPECT_EQ(sLog.substr(sLog.size() - sInnerLine.size() - 1), sInnerLine + "\n") << "innermost last";
 }
 
 TEST(EntryTest, WindowClassFromTheArguments) {
