@@ -10,10 +10,7 @@
 #include "fenlow/ui/theme.h"
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
-#include "support/app_harness.h"
-#include "support/glyph_sheet.h"
-#include "support/recording_mode.h"
-#include "support/ui_theme_fixture.h"
+#include "support/dialog_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +18,6 @@
 #include <vector>
 
 using ORV::SmartPtr;
-using qoxtest::Journal;
 using qoxtest::RecordingMode;
 
 namespace {
@@ -33,39 +29,11 @@ const int kEscape = 27;
 
 class DialogModeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qoxtest::mountSystemFont(m_harness);
-        qoxtest::installThemeFixture(app());
-        m_harness.mount({{"strings.txt", "Hello Good day\nLong A very long line of text\n"}});
-        app().loadStringTable("strings.txt");
-        m_pBelow = new RecordingMode(&m_journal, "below");
-        app().startMode(m_pBelow);
-        // Every callback the mode below hears notes which mode was on top at that moment.
-        m_pBelow->m_actions["callback"] = [this]() {
-            m_journal.push_back(app().getTopMode() == m_pBelow ? "below on top" : "dialog on top");
-        };
-        m_journal.clear();
-    }
+    DialogModeTest() : m_bench("Hello Good day\n"), m_pBelow(m_bench.below()) {}
 
-    GameApp& app() { return m_harness.app(); }
-    Lines take() {
-        Lines lines = m_journal;
-        m_journal.clear();
-        return lines;
-    }
-    // A full click of the left button at the centre of the sprite.
-    void click(const SmartPtr<Sprite>& pSprite) {
-        Rect rect = pSprite->getScreenRect();
-        int nX = int(rect.left + rect.right) / 2;
-        int nY = int(rect.top + rect.bottom) / 2;
-        m_harness.platform()->m_nMouseX = nX;
-        m_harness.platform()->m_nMouseY = nY;
-        app().onMouseMove(nX, nY, true);
-        m_harness.platform()->m_nButtonDown = 1;
-        app().onMouseDown(1, nX, nY);
-        m_harness.platform()->m_nButtonDown = 0;
-        app().onMouseUp(1, nX, nY);
-    }
+    GameApp& app() { return m_bench.app(); }
+    Lines take() { return m_bench.take(); }
+    void click(const SmartPtr<Sprite>& pSprite) { m_bench.click(pSprite); }
     // The buttons of a common dialog's button table, left to right.
     static std::vector<SmartPtr<Button>> buttonsOf(CommonDialog* pDialog) {
         std::vector<SmartPtr<Button>> buttons;
@@ -76,9 +44,9 @@ protected:
         return buttons;
     }
 
-    Journal m_journal; // outlives the application, which deletes the modes
-    qoxtest::AppHarness m_harness;
-    RecordingMode* m_pBelow = nullptr; // owned by the application
+    qoxtest::Journal m_journal; // for modes of a test's own; outlives the application
+    qoxtest::DialogHarness m_bench;
+    RecordingMode* m_pBelow; // owned by the application
 };
 
 TEST_F(DialogModeTest, AYesNoQuestionAnswersByKeyAndClickAfterLeavingTheStack) {
