@@ -22,13 +22,13 @@
 #pragma once
 
 #include "fenlow/app/gamemode.h"
+#include "fenlow/ui/label.h"
 #include "orv2/refcount.h"
 #include "orv2/str.h"
 
 class Button;
 class Font;
 class Image;
-class Label;
 class Table;
 
 class DialogMode : public GameMode {
