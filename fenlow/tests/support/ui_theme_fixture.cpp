@@ -29,11 +29,8 @@ std::string describe(const PartPixel& p) {
     return "tag " + std::to_string(p.nTag) + " at " + std::to_string(p.nX) + "," + std::to_string(p.nY);
 }
 
-namespace {
-
-// An image of the application's factory coloured pixel by pixel, kept in its cache under the name.
-void addImage(GameApp& app, const char* pName, int nW, int nH, bool bAlpha,
-              const std::function<Color(int, int)>& fnColor) {
+SmartPtr<Image> paintImage(GameApp& app, int nW, int nH, bool bAlpha,
+                           const std::function<Color(int, int)>& fnColor) {
     SmartPtr<Image> pImage = app.createImage(nW, nH, bAlpha ? 1 : 0);
     for (int y = 0; y < nH; ++y) {
         for (int x = 0; x < nW; ++x) {
@@ -41,7 +38,15 @@ void addImage(GameApp& app, const char* pName, int nW, int nH, bool bAlpha,
         }
     }
     pImage->invalidatePixels();
-    app.addImage(pName, pImage, true);
+    return pImage;
+}
+
+namespace {
+
+// A painted image kept in the application's cache under the name for good.
+void addImage(GameApp& app, const char* pName, int nW, int nH, bool bAlpha,
+              const std::function<Color(int, int)>& fnColor) {
+    app.addImage(pName, paintImage(app, nW, nH, bAlpha, fnColor), true);
 }
 
 void addPart(GameApp& app, const char* pName, int nPart, int nW, int nH) {

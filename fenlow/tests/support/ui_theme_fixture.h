@@ -27,6 +27,7 @@
 #include "fenlow/app/gameapp.h"
 #include "fenlow/core/color.h"
 
+#include <functional>
 #include <string>
 
 namespace qoxtest {
@@ -46,6 +47,10 @@ struct PartPixel {
 };
 PartPixel partAt(Color color);
 std::string describe(const PartPixel& p);
+
+// An image of the application's factory (not cached) coloured pixel by pixel by fnColor(x, y).
+ORV::SmartPtr<Image> paintImage(GameApp& app, int nW, int nH, bool bAlpha,
+                                const std::function<Color(int, int)>& fnColor);
 
 // Makes the images, mounts "fixture.theme" and loads it as the application's theme (the
 // system font must be loadable). The extra lines are appended to the theme file; they may name

@@ -50,24 +50,11 @@ const char* const kStrings = "SAD_Title Carry on?\n"
                              "no No\n"
                              "ok OK\n";
 
-// An image of the application's factory coloured pixel by pixel.
-SmartPtr<Image> paint(GameApp& app, int nW, int nH, bool bAlpha,
-                      const std::function<Color(int, int)>& fnColor) {
-    SmartPtr<Image> pImage = app.createImage(nW, nH, bAlpha ? 1 : 0);
-    for (int y = 0; y < nH; ++y) {
-        for (int x = 0; x < nW; ++x) {
-            pImage->setPixel(x, y, fnColor(x, y));
-        }
-    }
-    pImage->invalidatePixels();
-    return pImage;
-}
-
 // The screen under the dialogs: diagonal stripes of two greens, so the shade shows.
 class BackdropMode : public GameMode {
 public:
     void onStart() override {
-        SmartPtr<Image> pStripes = paint(*getApp(), 640, 480, false, [](int x, int y) {
+        SmartPtr<Image> pStripes = qoxtest::paintImage(*getApp(), 640, 480, false, [](int x, int y) {
             return ((x + y) / 40) % 2 == 0 ? Color(40, 160, 90, 255) : Color(230, 220, 120, 255);
         });
         addSprite(SmartPtr<Sprite>(new Sprite(pStripes, 0, 0, 0)));
@@ -152,10 +139,10 @@ TEST(DialogsEndToEndTest, EachDialogTheSplashAndTheCreditsAreAnsweredAndDrawn) {
     pApp->m_fnScript = [&](DialogsApp* pA) {
         VirtualPlatform* pP = pA->m_pPlatform;
         const Color kLogoAmber(240, 150, 30, 255);
-        pA->addImage("separator", paint(*pA, 240, 4, false, [](int x, int y) {
+        pA->addImage("separator", qoxtest::paintImage(*pA, 240, 4, false, [](int x, int y) {
                          return y == 0 || y == 3 ? Color(90, 60, 30, 255) : Color(200, 170, 120, 255);
                      }));
-        pA->addImage("e2e_logo", paint(*pA, 200, 120, true, [&](int x, int y) {
+        pA->addImage("e2e_logo", qoxtest::paintImage(*pA, 200, 120, true, [&](int x, int y) {
                          // An amber badge with rounded ends and a cream band across its middle.
                          const int nDx = x < 60 ? 60 - x : (x > 139 ? x - 139 : 0);
                          const int nDy = y - 60;
@@ -164,7 +151,7 @@ TEST(DialogsEndToEndTest, EachDialogTheSplashAndTheCreditsAreAnsweredAndDrawn) {
                          }
                          return std::abs(nDy) < 12 ? Color(250, 240, 210, 255) : kLogoAmber;
                      }));
-        pA->addImage("e2e_credits_back", paint(*pA, 640, 480, false, [](int x, int y) {
+        pA->addImage("e2e_credits_back", qoxtest::paintImage(*pA, 640, 480, false, [](int x, int y) {
                          return Color(40 + y / 4, 60, 200 - y / 4, 255);
                      }));
         nAlphaBefore = pA->getImage("e2e_logo")->getAlpha();
