@@ -183,4 +183,7 @@ write('uilayout_fuzz', [
     ('absurd', b'table\n{\nlabel span:100000\n{\nwidth 99999999\n}\n}\n'),
     ('unknown', b'table\n{\nwidget\n}\n'),
     ('image_without_name', b'table\n{\nimage left\n}\n'),
+    # A row opened after the table was measured, and a table without rows: both are measured anew.
+    ('row_after_measure', b'table\n{\ncellvspacing 2\nlabel'),
+    ('no_rows', b'table\n{\ncellvspacing 2\n}\n'),
 ])

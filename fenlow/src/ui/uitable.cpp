@@ -70,6 +70,7 @@ Table::~Table() {
 
 void Table::newRow() {
     m_lRows.append(new Row());
+    invalidate();
 }
 
 void Table::newCell(int nSpan) {
@@ -77,6 +78,7 @@ void Table::newCell(int nSpan) {
         newRow();
     }
     m_lRows.getLast()->lCells.append(new Cell(nSpan));
+    invalidate();
 }
 
 SmartPtr<Table::Cell> Table::getCurrentCell() {

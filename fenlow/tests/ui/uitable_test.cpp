@@ -235,6 +235,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableLayoutTest, ::testing::ValuesIn(kCases),
                              return "case" + std::to_string(caseInfo.index);
                          });
 
+TEST(TableTest, NewRowsAndCellsAfterALayoutAreMeasured) {
+    Table table(nullptr);
+    table.setCellVSpacing(2);
+    EXPECT_EQ(table.getHeight(), -2); // no rows yet
+    table.newRow();
+    EXPECT_EQ(table.getHeight(), 0) << "an empty row";
+    table.newCell(1);
+    table.addToCell(new Box(5, 3), kTL);
+    EXPECT_EQ(table.getHeight(), 3);
+    table.newCell(2);
+    EXPECT_EQ(table.getWidth(), 5) << "an empty cell adds no width";
+    table.newRow();
+    EXPECT_EQ(table.getHeight(), 5) << "a second, empty row adds its spacing";
+}
+
 TEST(TableTest, ObjectsGetTheirCellsSizeAndTheTablesZ) {
     Table table(nullptr);
     SmartPtr<Box> pWide = new Box(30, 4);

@@ -145,7 +145,8 @@ TEST(EntryTest, LinkOptionsOpenThePagesAndReturn) {
                  {"-highscore", "https://www.zorbel.example/qox_highscore.php?f=fenlow&plat=linux"}};
     for (const Case& c : cases) {
         GameUser user;
-        EXPECT_EQ(user.run(kGame, {c.pOption, "ignored"}), 0) << c.pOption;
+        // Arguments after the option are ignored; the window class only keeps parallel tests apart.
+        EXPECT_EQ(user.run(kGame, {c.pOption, "ignored", "--wndclass", testClass("links")}), 0) << c.pOption;
         EXPECT_EQ(user.opened(), std::string(c.pPage) + "\n");
         std::string sLog = user.log();
         std::string sGameDir = QOX_GAME_DIR;
@@ -163,10 +164,10 @@ TEST(EntryTest, LinkOptionsOpenThePagesAndReturn) {
 TEST(EntryTest, LogLargerThan32KBIsDeletedAtStart) {
     for (long nSize : {kMaxLogSize, kMaxLogSize + 1}) {
         GameUser user;
-        ASSERT_EQ(user.run(kGame, {"-visit"}), 0); // makes the folder
+        ASSERT_EQ(user.run(kGame, {"-visit", "--wndclass", testClass("log")}), 0); // makes the folder
         std::string sOld(nSize, 'x');
         std::ofstream(user.logPath(), std::ios::binary | std::ios::trunc) << sOld;
-        ASSERT_EQ(user.run(kGame, {"-visit"}), 0);
+        ASSERT_EQ(user.run(kGame, {"-visit", "--wndclass", testClass("log")}), 0);
         std::string sLog = user.log();
         EXPECT_EQ(sLog.compare(0, sOld.size(), sOld) == 0, nSize == kMaxLogSize) << nSize;
         EXPECT_NE(sLog.find("M: After launch [-visit]"), std::string::npos);
