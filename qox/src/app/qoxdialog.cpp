@@ -5,6 +5,7 @@
 #include "fenlow/ui/label.h"
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
+#include "qox/app/helpers.h"
 
 using ORV::SmartPtr;
 
@@ -28,10 +29,25 @@ SmartPtr<Label> QOXDialog::addLabelTo(SmartPtr<Table> pTable, const char* pText,
 SmartPtr<Label> QOXDialog::addLabel(const char* pText, int nAlign) {
     ORV_TRACE("QOXDialog::addLabel");
     SmartPtr<Label> pLabel = DialogMode::addLabel(pText, nAlign);
-    SmartPtr<Font> pFont = pLabel->getFont()->clone();
+    applyLabelStyle(*pLabel);
+    return pLabel;
+}
+
+void QOXDialog::applyLabelStyle(Label& label) {
+    SmartPtr<Font> pFont = label.getFont()->clone();
     pFont->setShadow(true);
     pFont->setColor(kTextColor);
     pFont->setShadowColor(kShadowColor);
-    pLabel->setFont(pFont);
-    return pLabel;
+    label.setFont(pFont);
+}
+
+bool QOXDialog::isOkKey(int nKey) {
+    const int kKeyEnter = 13, kKeySpace = 32, kKeyPadEnter = 271;
+    return nKey == kKeyEnter || nKey == kKeySpace || nKey == kKeyPadEnter;
+}
+
+void QOXDialog::endOnInactivity(float fDt) {
+    if (DialogTimeout::update(fDt)) {
+        endMode();
+    }
 }

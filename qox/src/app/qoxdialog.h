@@ -25,4 +25,14 @@ public:
     // DialogMode::addLabel, then the label gets a copy of its font with a shadow, black text and
     // the orange shadow colour.
     ORV::SmartPtr<Label> addLabel(const char* pText, int nAlign) override;
+
+    // The label gets a copy of its font in the game's dialog style (see addLabel).
+    static void applyLabelStyle(Label& label);
+    // Enter, Space and keypad Enter: the keys that answer OK in the game's dialogs.
+    static bool isOkKey(int nKey);
+
+protected:
+    // Ends the dialog when the dialog inactivity timer reports expiry (it never does in this
+    // game); the dialogs that wait for the player call it every update.
+    void endOnInactivity(float fDt);
 };

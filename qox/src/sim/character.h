@@ -88,8 +88,11 @@ public:
         m_nDrunkLimit = nDrunkLimit;
     }
 
-private:
+    // Enters the state: its animations start, its timer is drawn (the tutorial sends its
+    // customer home with kCharLeaving).
     void setState(int nState);
+
+private:
     // The normal successor of the current state.
     void advance();
     void positionMug();

@@ -9,6 +9,8 @@
 #include "orv2/error.h"
 #include "orv2/resource.h"
 #include "qox/app/helpers.h"
+#include "qox/app/qoxplayer.h"
+#include "qox/screens/powerupinfo.h"
 #include "qox/sim/actionspot.h"
 #include "qox/sim/character.h"
 #include "qox/sim/command.h"
@@ -74,6 +76,7 @@ PlayMode::~PlayMode() {
     m_lClickListeners.clear();
     m_lTargets.clear();
     m_State.m_pWaitress = nullptr;
+    m_pTutCustomer = nullptr;
     // Customers and pick-ups take their sprites off this mode as well.
     m_State.m_lCharacters.clear();
     m_State.m_lCharSpots.clear();
@@ -178,6 +181,9 @@ void PlayMode::runSetupStage() {
         addHudSprite("burbuja_3", kAlignCentre, 420, 440, 1000);
         addHudSprite("text_left", kAlignBottomRight, 240, 431, 1001);
         addHudSprite("text_right", kAlignBottomRight, 465, 440, 1001);
+        if (m_State.m_nPlayMode == 3) {
+            setupTutorial();
+        }
         m_pMessage = new Sprite(pApp->getScreenWidth() / 2, pApp->getScreenHeight() - 100, 1010);
         addSprite(m_pMessage.get());
         pApp->setFrameRate(60);
@@ -402,7 +408,12 @@ void PlayMode::update(float fDt) {
     }
     updateWaitress(fDt);
     updateBonusStars(fDt);
-    if (m_State.m_nPlayMode != 3 && updateClock(fSdt)) {
+    if (m_State.m_nPlayMode == 3) {
+        updateTutorial(fDt);
+        if (getState() != kStateRunning) {
+            return;
+        }
+    } else if (updateClock(fSdt)) {
         runClosing(fSdt);
     }
     if (isWaitressFree()) {
@@ -511,6 +522,8 @@ int PlayMode::callback(int nId, int nData) {
         } else {
             exitPlay();
         }
+    } else if (nId == 3 && m_State.m_nPlayMode == 3) {
+        onTutorialDialogClosed();
     }
     return 0;
 }
@@ -705,7 +718,9 @@ void PlayMode::activatePowerup(int nPowerup) {
         m_pPowerupIcon->setZ(1002);
     }
     showMessage(ORV::String::format("text_powerup_%s", kPowerupCodes[nPowerup & 3]).c_str());
-    // The power-up's info screen opens here once the game has one.
+    if (m_pPlayer != nullptr && !m_pPlayer->testAndSetFlag(nPowerup)) {
+        getApp()->startMode(new PowerupInfoMode(nPowerup));
+    }
     playSound(kSoundPowerup, 320);
     Waitress* pWaitress = m_State.m_pWaitress.get();
     if (nPowerup == 0) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "fenlow/animation/animsprite.h"
+#include "fenlow/ui/label.h"
 #include "orv2/hash_impl.h"
 #include "orv2/list_impl.h"
 #include "orv2/random.h"
@@ -185,6 +186,24 @@ public:
     int getLastHand() const { return m_nLastHand; }
     int getLastActionKind() const { return m_nLastActionKind; }
 
+    // ---- Tutorial (pmtutorial.cpp) ----
+
+    // The tutorial's hint line at the top of the screen, hidden; the first step comes a second
+    // after the screen is ready.
+    void setupTutorial();
+    // Shows the step's dialog (the step machine waits for it to close), or goes on at once for
+    // a step without one.
+    void startTutorialStep(int nStep);
+    // The step's dialog closed: its hint shows, and the step's goal is watched after a pause.
+    void onTutorialDialogClosed();
+    // One frame of the step machine: markers, the tutorial customer and the step's goal.
+    void updateTutorial(float fDt);
+    int getTutorialStep() const { return m_nTutStep; }
+    bool isTutorialDialogOpen() const { return m_bTutDialogOpen; }
+    ORV::SmartPtr<Label> getTutorialLabel() const { return m_pTutLabel; }
+    ORV::SmartPtr<AnimSprite> getTutorialMarker() const { return m_pTutMarker; }
+    ORV::SmartPtr<Character> getTutorialCustomer() const;
+
     // ---- Read by tests and the HUD ----
 
     const ORV::List<ORV::SmartPtr<IActionTarget>>& getTargets() const { return m_lTargets; }
@@ -276,4 +295,11 @@ private:
     int m_nLastHand = 0;                      // hand of the last action started
     int m_nLastActionKind = -1;               // its kind; -1 none
     int m_nHighlightTime = 0;                 // ticks of the last highlight refresh
+    // Tutorial
+    int m_nTutStep = -1;                     // current step; -1 before the first
+    bool m_bTutDialogOpen = false;           // a step's dialog is open: the steps wait
+    float m_fTutDelay = 0.0f;                // seconds before the next step may start
+    ORV::SmartPtr<Label> m_pTutLabel;        // the hint line
+    ORV::SmartPtr<AnimSprite> m_pTutMarker;  // the pointing marker
+    ORV::SmartPtr<Character> m_pTutCustomer; // the tutorial's customer
 };

@@ -88,50 +88,6 @@ public:
     int m_nMinutes;
 };
 
-// The click listener a click at (x, y) goes to: the deepest hit, the first on ties.
-IClickListener* hitAt(PlayMode& mode, int nX, int nY) {
-    IClickListener* pBest = nullptr;
-    int nBest = -1;
-    for (auto* p = mode.getTargets().getHeadNode(); p; p = p->next) {
-        IClickListener* pListener = dynamic_cast<IClickListener*>(p->value.get());
-        int nDepth = pListener ? pListener->getHitDepth(nX, nY) : -1;
-        if (nDepth != -1 && (pBest == nullptr || nDepth > nBest)) {
-            pBest = pListener;
-            nBest = nDepth;
-        }
-    }
-    return pBest;
-}
-
-// A point of the rectangle where a click reaches the target (scanned in 3-pixel steps from its
-// middle outward); false when none does.
-bool pointFor(PlayMode& mode, IActionTarget* pTarget, const Rect& area, int& nX, int& nY) {
-    IClickListener* pWanted = dynamic_cast<IClickListener*>(pTarget);
-    int nCx = (area.left + area.right) / 2, nCy = (area.top + area.bottom) / 2;
-    for (int r = 0; r < 60; r += 3) {
-        for (int dy = -r; dy <= r; dy += 3) {
-            for (int dx = -r; dx <= r; dx += 3) {
-                int x = nCx + dx, y = nCy + dy;
-                if (area.contains(x, y) && hitAt(mode, x, y) == pWanted) {
-                    nX = x;
-                    nY = y;
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-Rect canvasOf(Sprite* pSprite) {
-    ORV::SmartPtr<Image> pImage = pSprite->getImage();
-    if (!pImage) {
-        return Rect();
-    }
-    int nLeft = pSprite->getX() - pImage->getInsPointX(), nTop = pSprite->getY() - pImage->getInsPointY();
-    return Rect(nLeft, nTop, nLeft + pImage->getWidth(), nTop + pImage->getHeight());
-}
-
 // What one day did.
 struct DayRecord {
     std::vector<std::string> vSeated; // customer types in the order they sat down
@@ -239,7 +195,7 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
         ORV::SmartPtr<Mug> pHeld = rovia.getMug(H_RIGHT) ? rovia.getMug(H_RIGHT) : rovia.getMug(H_LEFT);
         int nX, nY;
         auto clickTarget = [&](IActionTarget* pTarget, const Rect& area) {
-            if (pointFor(mode, pTarget, area, nX, nY)) {
+            if (qoxtest::pointFor(mode, pTarget, area, nX, nY)) {
                 click(nPump, nX, nY);
                 return true;
             }
@@ -274,7 +230,7 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
                 bool bWanted =
                     pHeld->isClean() ? pFiller && pFiller->getType() == pHeld->getType() : pWasher != nullptr;
                 if (bWanted && pSpot->getAttachedSprite() &&
-                    clickTarget(pSpot, canvasOf(pSpot->getAttachedSprite().get()))) {
+                    clickTarget(pSpot, qoxtest::canvasOf(pSpot->getAttachedSprite().get()))) {
                     return;
                 }
             }
@@ -301,7 +257,7 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
         for (auto* g = state.m_lGlassSpots.getHeadNode(); g; g = g->next) {
             GlassSpot& coaster = *g->value;
             if (coaster.hasMug() && coaster.getMug()->getType() == Mug::kBeer &&
-                clickTarget(&coaster, canvasOf(coaster.getMug()->getSprite().get()))) {
+                clickTarget(&coaster, qoxtest::canvasOf(coaster.getMug()->getSprite().get()))) {
                 return;
             }
         }

@@ -4,7 +4,9 @@
 #include "fenlow/graphics/image.h"
 #include "fenlow/graphics/sprite.h"
 #include "qox/app/helpers.h"
+#include "support/glyph_sheet.h"
 #include "support/mem_image.h"
+#include "support/ui_theme_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -317,6 +319,11 @@ ReadyPlay::ReadyPlay(const std::string& sScene, int nPlayMode,
     if (!extra.empty()) {
         m_harness.mount(extra, true);
     }
+    if (nPlayMode == 3) {
+        // The tutorial's hint line is a label: labels need a theme.
+        mountSystemFont(m_harness);
+        installThemeFixture(m_harness.app());
+    }
     m_pMode = new PlayMode(sScene.c_str(), nPlayMode, nDifficulty, nullptr, 5);
     m_harness.app().startMode(m_pMode);
     for (int i = 0; i < 100 && !m_pMode->isReady(); ++i) {
@@ -331,6 +338,47 @@ GlassFiller* ReadyPlay::filler(int nType) {
         }
     }
     return nullptr;
+}
+
+IClickListener* hitAt(PlayMode& mode, int nX, int nY) {
+    IClickListener* pBest = nullptr;
+    int nBest = -1;
+    for (auto* p = mode.getTargets().getHeadNode(); p; p = p->next) {
+        IClickListener* pListener = dynamic_cast<IClickListener*>(p->value.get());
+        int nDepth = pListener ? pListener->getHitDepth(nX, nY) : -1;
+        if (nDepth != -1 && (pBest == nullptr || nDepth > nBest)) {
+            pBest = pListener;
+            nBest = nDepth;
+        }
+    }
+    return pBest;
+}
+
+bool pointFor(PlayMode& mode, IActionTarget* pTarget, const Rect& area, int& nX, int& nY) {
+    IClickListener* pWanted = dynamic_cast<IClickListener*>(pTarget);
+    int nCx = (area.left + area.right) / 2, nCy = (area.top + area.bottom) / 2;
+    for (int r = 0; r < 60; r += 3) {
+        for (int dy = -r; dy <= r; dy += 3) {
+            for (int dx = -r; dx <= r; dx += 3) {
+                int x = nCx + dx, y = nCy + dy;
+                if (area.contains(x, y) && hitAt(mode, x, y) == pWanted) {
+                    nX = x;
+                    nY = y;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+Rect canvasOf(Sprite* pSprite) {
+    ORV::SmartPtr<Image> pImage = pSprite->getImage();
+    if (!pImage) {
+        return Rect();
+    }
+    int nLeft = pSprite->getX() - pImage->getInsPointX(), nTop = pSprite->getY() - pImage->getInsPointY();
+    return Rect(nLeft, nTop, nLeft + pImage->getWidth(), nTop + pImage->getHeight());
 }
 
 bool writeFrame(GameMode& mode, const std::string& sPath, int nWidth, int nHeight) {

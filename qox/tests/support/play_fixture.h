@@ -33,12 +33,22 @@ std::map<std::string, std::string> customerFiles(const std::vector<std::string>&
 // A file of the repository's generated content ("" when it cannot be read).
 std::string contentFile(const std::string& sArchive, const std::string& sName);
 
+// The click listener among the play screen's targets that a click at (x, y) goes to: the
+// deepest hit, the first on ties; null when none is hit.
+IClickListener* hitAt(PlayMode& mode, int nX, int nY);
+// A point of the rectangle where a click reaches the target (scanned in 3-pixel steps from its
+// middle outward); false when none does.
+bool pointFor(PlayMode& mode, IActionTarget* pTarget, const Rect& area, int& nX, int& nY);
+// The screen rectangle of the sprite's picture; empty without a picture.
+Rect canvasOf(Sprite* pSprite);
+
 // Writes the mode's visible sprites, composited in drawing order over black, as a BMP of the
 // given size; true when the file was written.
 bool writeFrame(GameMode& mode, const std::string& sPath, int nWidth = 640, int nHeight = 480);
 
 // A play screen of the workplace (stand-in art, the extra files mounted in front), started on
 // the harness's fake platform and updated until its set-up is complete; the game seed is 7.
+// A tutorial day (play mode 3) gets the toolkit tests' theme for its hint line.
 class ReadyPlay {
 public:
     explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1,

@@ -1,0 +1,321 @@
+// The tutorial day played from its first step to its last on the game's real disco floor, with
+// the game's archives, theme and string tables, on the virtual clock with one seed. The player
+// acts only by pointer moves, clicks and keys: each step's dialog is closed (Enter, Space,
+// keypad Enter or a click on OK), each marker is checked where the step shows it, each step is
+// tried with an action it does not teach (it stays) and then with the one it teaches (it moves
+// on after the pause). Frames of the tutorial are drawn by the real renderer and written as
+// pictures.
+#include "qox/sim/playmode.h"
+
+#include "fenlow/app/gameapp.h"
+#include "fenlow/ui/button.h"
+#include "qox/screens/tutdlg.h"
+#include "qox/sim/actionspot.h"
+#include "qox/sim/character.h"
+#include "qox/sim/mug.h"
+#include "qox/sim/waitress.h"
+#include "support/game_session.h"
+#include "support/play_fixture.h"
+#include "support/ui_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kKeyEnter = 13, kKeySpace = 32, kKeyPadEnter = 271;
+// How a step's dialog is closed.
+enum Close { kByEnter, kBySpace, kByPadEnter, kByOk };
+
+class TutorialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_session.ok());
+        m_pScreen.reset(new qoxtest::DummyScreen(640, 480));
+        m_pPlay = new PlayMode("disco", 3, 1, nullptr, 5);
+        m_session.app().startMode(m_pPlay);
+        ASSERT_TRUE(m_session.runUntil([&] { return m_pPlay->isReady(); }, 300));
+    }
+
+    PlayState& state() { return *m_pPlay->getPlayState(); }
+    Waitress& rovia() { return *state().m_pWaitress; }
+    TutorialDialog* dialog() { return dynamic_cast<TutorialDialog*>(m_session.top()); }
+    const char* text(const char* pKey) { return m_session.app().getString(pKey); }
+    // The mug in the hand of the last action.
+    ORV::SmartPtr<Mug> lastHandMug() { return rovia().getMug(m_pPlay->getLastHand()); }
+
+    // A frame drawn by the real renderer, written as a picture.
+    void shot(const std::string& sName) {
+        m_pScreen->render();
+        EXPECT_TRUE(m_pScreen->save(sName)) << sName;
+    }
+
+    // Clicks the target inside the area, then waits until the waitress is free again (or the
+    // next step's dialog has frozen the floor).
+    void act(IActionTarget* pTarget, const Rect& area, const std::string& sWhat) {
+        int nX = 0, nY = 0;
+        ASSERT_TRUE(qoxtest::pointFor(*m_pPlay, pTarget, area, nX, nY)) << "no point reaches " << sWhat;
+        m_session.click(nX, nY);
+        ASSERT_TRUE(m_session.runUntil([&] { return m_pPlay->isWaitressFree() || dialog() != nullptr; }, 600))
+            << sWhat;
+        if (dialog() == nullptr) {
+            m_session.frames(2);
+        }
+    }
+    GlassSpot* coaster(int nX) {
+        for (auto* p = state().m_lGlassSpots.getHeadNode(); p; p = p->next) {
+            if (p->value->getX() == nX) {
+                return p->value.get();
+            }
+        }
+        ADD_FAILURE() << "no coaster at x " << nX;
+        return nullptr;
+    }
+    void useCoaster(int nX) {
+        GlassSpot* pSpot = coaster(nX);
+        ASSERT_NE(pSpot, nullptr);
+        Sprite* pSprite = pSpot->hasMug() ? pSpot->getMug()->getSprite().get() : pSpot->getCoaster().get();
+        act(pSpot, qoxtest::canvasOf(pSprite), "coaster " + std::to_string(nX));
+    }
+    void useMachine(const char* pWhat) {
+        for (auto* p = m_pPlay->getTargets().getHeadNode(); p; p = p->next) {
+            ActionSpot* pSpot = dynamic_cast<ActionSpot*>(p->value.get());
+            GlassFiller* pFiller = dynamic_cast<GlassFiller*>(pSpot);
+            bool bWanted = std::string(pWhat) == "washer" ? dynamic_cast<GlassWasher*>(pSpot) != nullptr
+                           : std::string(pWhat) == "tap"  ? pFiller && pFiller->getType() == Mug::kBeer
+                                                          : pFiller && pFiller->getType() == Mug::kCoffee;
+            if (bWanted) {
+                act(pSpot, qoxtest::canvasOf(pSpot->getAttachedSprite().get()), pWhat);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << pWhat;
+    }
+    void useCustomerSpot(int nSpot) {
+        CharacterSpot& spot = *state().m_lCharSpots.get(nSpot);
+        act(&spot,
+            Rect(spot.getRect().left + 4, m_pPlay->getCharPosY() + 1, spot.getRect().right - 4,
+                 m_pPlay->getCharPosY() + 40),
+            "customer spot");
+    }
+
+    // Waits for the step's dialog, checks its text, draws it when a picture name is given, closes
+    // it as asked and checks the hint line.
+    void passDialog(int nStep, const char* pDialogKey, const char* pHintKey, Close how,
+                    const char* pShot = nullptr) {
+        ASSERT_TRUE(m_session.runUntil([&] { return dialog() != nullptr; }, 60 * 60)) << "step " << nStep;
+        EXPECT_EQ(m_pPlay->getTutorialStep(), nStep);
+        EXPECT_TRUE(m_pPlay->isTutorialDialogOpen());
+        EXPECT_FALSE(m_pPlay->getTutorialLabel()->isVisible()) << "no hint while the dialog is open";
+        std::string sText = text(pDialogKey);
+        std::string sMarker = TutorialDialog::kPowerupsMarker;
+        bool bIcons = sText.size() >= sMarker.size() &&
+                      sText.compare(sText.size() - sMarker.size(), sMarker.size(), sMarker) == 0;
+        EXPECT_EQ(dialog()->getText().c_str(),
+                  bIcons ? sText.substr(0, sText.size() - sMarker.size()) : sText);
+        EXPECT_EQ(dialog()->hasPowerupRow(), bIcons) << pDialogKey;
+        TutorialDialog* pDialog = dialog();
+        if (pShot != nullptr) {
+            shot(pShot);
+        }
+        switch (how) {
+        case kByEnter:
+            m_session.key(kKeyEnter);
+            break;
+        case kBySpace:
+            m_session.key(kKeySpace);
+            break;
+        case kByPadEnter:
+            m_session.key(kKeyPadEnter);
+            break;
+        case kByOk: {
+            std::vector<Button*> vButtons = qoxtest::spritesOf<Button>(*pDialog);
+            ASSERT_EQ(vButtons.size(), 1u);
+            Rect ok = vButtons[0]->getScreenRect();
+            m_session.click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+            break;
+        }
+        }
+        if (nStep == 13) {
+            return;
+        }
+        EXPECT_EQ(dialog(), nullptr) << "step " << nStep << " closed";
+        EXPECT_FALSE(m_pPlay->isTutorialDialogOpen());
+        EXPECT_EQ(m_pPlay->getTutorialLabel()->isVisible(), pHintKey != nullptr) << "step " << nStep;
+        if (pHintKey != nullptr) {
+            EXPECT_EQ(m_pPlay->getTutorialLabel()->getText(), text(pHintKey));
+        }
+    }
+    // The marker is shown at (x, y) with the sequence.
+    void expectMarker(int nX, int nY, const char* pSequence, const std::string& sWhen) {
+        ORV::SmartPtr<AnimSprite> pMarker = m_pPlay->getTutorialMarker();
+        ASSERT_TRUE(pMarker.get() != nullptr);
+        EXPECT_TRUE(pMarker->isVisible()) << sWhen;
+        EXPECT_EQ(pMarker->getX(), nX) << sWhen;
+        EXPECT_EQ(pMarker->getY(), nY) << sWhen;
+        EXPECT_EQ(pMarker->getSequence(), pSequence) << sWhen;
+    }
+    void expectMarkerHidden(const std::string& sWhen) {
+        EXPECT_FALSE(m_pPlay->getTutorialMarker()->isVisible()) << sWhen;
+    }
+    // The step has not moved on over a second and a half after an action it does not teach.
+    void expectStays(int nStep, const std::string& sAfter) {
+        m_session.frames(90);
+        EXPECT_EQ(m_pPlay->getTutorialStep(), nStep) << "after " << sAfter;
+        EXPECT_EQ(dialog(), nullptr) << "after " << sAfter;
+    }
+    // Milliseconds of the virtual clock from now until the next step's dialog opens.
+    int msToNextDialog() {
+        int nStart = m_session.app().getTicks();
+        m_session.runUntil([&] { return dialog() != nullptr; }, 600);
+        return m_session.app().getTicks() - nStart;
+    }
+
+    qoxtest::GameSession m_session{QOX_GAME_DIR};
+    std::unique_ptr<qoxtest::DummyScreen> m_pScreen;
+    PlayMode* m_pPlay = nullptr; // owned by the application
+};
+
+TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
+    // No spawner and no clock: the floor is empty and stays so until the tutorial calls its guest.
+    EXPECT_EQ(m_pPlay->getTutorialStep(), -1);
+    EXPECT_FALSE(m_pPlay->getTutorialLabel()->isVisible());
+    int nFirst = msToNextDialog();
+    EXPECT_GE(nFirst, 1000) << "the first dialog comes a second after the screen is ready";
+    EXPECT_LE(nFirst, 1040);
+    EXPECT_EQ(m_pPlay->getSpawner()->countCustomers(), 0);
+    EXPECT_FALSE(m_pPlay->getTutorialMarker()->isVisible());
+
+    // 0: take a beer glass. A coffee cup does not count, nor does putting it back.
+    passDialog(0, "TutTakeGlass", "TshTakeGlass", kByEnter, "tutorial_first_dialog");
+    m_session.frames(1);
+    expectMarker(70, 295, "point_r", "step 0");
+    shot("tutorial_hint_and_marker");
+    useCoaster(545);
+    ASSERT_TRUE(lastHandMug() && lastHandMug()->getType() == Mug::kCoffee);
+    expectStays(0, "taking a coffee cup");
+    useCoaster(605);
+    expectStays(0, "putting the cup down");
+    // The step's goal is met when the glass reaches her hand, in the middle of her action.
+    int nX = 0, nY = 0;
+    ASSERT_TRUE(qoxtest::pointFor(*m_pPlay, coaster(80),
+                                  qoxtest::canvasOf(coaster(80)->getMug()->getSprite().get()), nX, nY));
+    m_session.click(nX, nY);
+    ASSERT_TRUE(
+        m_session.runUntil([&] { return lastHandMug() && lastHandMug()->getType() == Mug::kBeer; }, 600));
+    int nPause = msToNextDialog();
+    EXPECT_GE(nPause, 730) << "the next step starts 0.75 s after the goal (counted in its frame)";
+    EXPECT_LE(nPause, 790);
+
+    // 1: put a glass down. Taking a second one does not count.
+    passDialog(1, "TutPutGlass", "TshPutGlass", kBySpace);
+    m_session.frames(1);
+    expectMarker(65, 305, "point_r", "step 1");
+    useCoaster(105);
+    expectStays(1, "taking a second glass");
+    useCoaster(55);
+    EXPECT_EQ(m_pPlay->getLastActionKind(), kActionServe);
+
+    // 2: fill a glass. The marker points at the glasses while the last hand is empty, at the tap
+    // once it holds a glass; an empty glass does not count.
+    passDialog(2, "TutFillGlass", "TshFillGlass", kByPadEnter);
+    m_session.frames(1);
+    ASSERT_FALSE(lastHandMug());
+    expectMarker(70, 295, "point_r", "step 2, hand empty");
+    useCoaster(130);
+    expectMarker(320, 175, "point_l", "step 2, glass in hand");
+    expectStays(2, "taking an empty glass");
+    useMachine("tap");
+    ASSERT_TRUE(lastHandMug() && !lastHandMug()->isEmpty());
+
+    // 3: the guest comes in at spot 3.
+    passDialog(3, "TutWaitCust", "TshWaitCust", kByOk);
+    m_session.frames(1);
+    expectMarkerHidden("step 3");
+    ORV::SmartPtr<Character> pGuest = m_pPlay->getTutorialCustomer();
+    ASSERT_TRUE(pGuest.get() != nullptr);
+    EXPECT_EQ(pGuest->getName(), "preso");
+    EXPECT_EQ(state().m_lCharacters.get(3), pGuest);
+
+    // 4: serve the beer; waiting does not count. She steps aside to watch.
+    passDialog(4, "TutServeBeer", "TshServeBeer", kByEnter);
+    EXPECT_NE(pGuest->getState(), kCharEntering);
+    m_session.frames(1);
+    expectMarker(340, 80, "point_l", "step 4");
+    expectStays(4, "waiting");
+    useCustomerSpot(3);
+    ASSERT_TRUE(pGuest->hasMug());
+
+    // 5: the guest drinks the beer.
+    passDialog(5, "TutWaitBeer", "TshWaitBeer", kByEnter);
+    m_session.frames(1);
+    expectMarkerHidden("step 5");
+    EXPECT_TRUE(pGuest->getState() == kCharDrinking || pGuest->getState() == kCharHolding);
+
+    // 6: take the empty glass back (the marker goes to the washer), then wash it.
+    passDialog(6, "TutCleanMug", "TshCleanMug", kByEnter);
+    EXPECT_EQ(pGuest->getDrinks(), 1);
+    EXPECT_LE(rovia().getX(), 230) << "she stepped aside, left of the guest";
+    EXPECT_EQ(rovia().getHeading(), 1) << "and watched the guest drink";
+    m_session.frames(1);
+    expectMarker(320, 120, "point_l", "step 6");
+    useCustomerSpot(3);
+    EXPECT_EQ(m_pPlay->getLastActionKind(), kActionTake);
+    expectMarker(50, 240, "point_r", "step 6 after the take");
+    expectStays(6, "taking the glass");
+    EXPECT_FALSE(pGuest->isDrunk());
+    useMachine("washer");
+
+    // 7: take a coffee cup; putting a glass down does not count. The guest wants coffee now.
+    passDialog(7, "TutTakeCup", "TshTakeCup", kByEnter);
+    EXPECT_TRUE(pGuest->isDrunk());
+    m_session.frames(1);
+    expectMarker(590, 260, "point_l", "step 7");
+    useCoaster(80);
+    EXPECT_EQ(m_pPlay->getLastActionKind(), kActionServe);
+    expectStays(7, "putting a glass down");
+    useCoaster(575);
+    m_session.runUntil([&] { return m_pPlay->getTutorialStep() == 8; }, 120);
+
+    // 8: no dialog: its hint shows at once. Fill the cup (the marker moves to the guest), then
+    // serve it.
+    ASSERT_EQ(m_pPlay->getTutorialStep(), 8);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(m_pPlay->getTutorialLabel()->isVisible());
+    EXPECT_EQ(m_pPlay->getTutorialLabel()->getText(), text("TshFillCup"));
+    m_session.frames(1);
+    expectMarker(600, 180, "point_l", "step 8");
+    useMachine("coffee machine");
+    expectMarker(300, 80, "point_r", "step 8, cup full");
+    expectStays(8, "filling the cup");
+    useCustomerSpot(3);
+
+    // 9: the guest drinks the coffee.
+    passDialog(9, "TutWaitCoffee", "TshWaitCoffee", kByEnter);
+    m_session.frames(1);
+    expectMarkerHidden("step 9");
+
+    // 10: the guest leaves its money; collecting it passes 200.
+    passDialog(10, "TutCollect", "TshCollect", kByEnter);
+    m_session.frames(1);
+    expectMarker(300, 140, "point_r", "step 10");
+    EXPECT_EQ(state().m_nSales, 2 * state().m_nDrinkPrice);
+    ASSERT_TRUE(m_session.runUntil([&] { return state().m_lCharSpots.get(3)->getPickableCount() > 0; }, 600));
+    m_session.frames(2);
+    EXPECT_EQ(m_pPlay->getTutorialCustomer().get(), nullptr) << "the guest has gone";
+    expectStays(10, "the money lying on the spot");
+    useCustomerSpot(3);
+    EXPECT_GT(state().m_nSales, 2 * state().m_nDrinkPrice);
+    pGuest = nullptr; // its sprites belong to the play screen, which goes at the end
+
+    // 11 to 13: the closing texts, without hints; the last one shows the power-up icons.
+    passDialog(11, "TutCashDesc", nullptr, kByEnter);
+    expectMarkerHidden("step 11");
+    passDialog(12, "TutBonusDesc", nullptr, kByOk, "tutorial_powerups_dialog");
+    passDialog(13, "TutEndText", nullptr, kByEnter);
+    EXPECT_TRUE(m_session.runUntil([&] { return m_session.top() == nullptr; }, 10)) << "the tutorial ends";
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+// The game's application (QOXApp) started from the game's folder with the real archives, theme
+// and string tables, on the virtual-clock platform whose images are SDL's, with no first
+// screens: a test starts the screens it plays and drives them frame by frame with pointer moves,
+// clicks and keys delivered through the platform, as a person does. A DummyScreen (ui_screen.h)
+// made after the session draws its modes with the real renderer.
+//
+// The per-user folders are a temporary user's for the session's lifetime, the working folder is
+// the game's folder until the session goes, and the link file the application opens when it
+// goes is only recorded.
+#pragma once
+
+#include "fenlow/app/gamemode.h"
+#include "fenlow/graphics/sprite.h"
+#include "qox/app/qoxapp.h"
+#include "support/recording_opener.h"
+#include "support/virtual_platform.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Image;
+
+namespace qoxtest {
+
+class GameSession {
+public:
+    // Seeds the game's random source with nSeed, enters sGameDir and starts the application
+    // (ASSERT-style failures are reported through GoogleTest; see ok()).
+    explicit GameSession(const std::string& sGameDir, unsigned nSeed = 7);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // The application started (init did not throw).
+    bool ok() const { return m_bStarted; }
+    QOXApp& app() { return *m_pApp; }
+    VirtualPlatform& platform() { return *m_pPlatform; }
+    // The topmost mode, null for none.
+    GameMode* top();
+
+    // Runs n frames of the main loop.
+    void frames(int n);
+    // Runs frames until the condition holds (checked before each frame) or nMaxFrames have run;
+    // whether it holds.
+    bool runUntil(const std::function<bool()>& fnDone, int nMaxFrames);
+    // The pointer moves to (x, y), then the left button is pressed and released there, one event
+    // per frame.
+    void click(int nX, int nY);
+    // A key press and its release, one frame each.
+    void key(int nKey);
+
+private:
+    TempUser m_user;
+    RecordingOpener m_opener;
+    std::string m_sOldCwd;                  // the working folder before the session
+    QOXApp* m_pApp = nullptr;               // owned
+    VirtualPlatform* m_pPlatform = nullptr; // owned by the application
+    bool m_bStarted = false;                // init succeeded
+    int m_nLast = 0, m_nNext = 0;           // the main loop's frame times
+};
+
+// The mode's sprites of the class, in the mode's order.
+template <class T>
+std::vector<T*> spritesOf(GameMode& mode) {
+    std::vector<T*> v;
+    ORV::List<ORV::SmartPtr<Sprite>> lSprites = mode.getAllSprites();
+    for (auto* p = lSprites.getHeadNode(); p; p = p->next) {
+        if (T* t = dynamic_cast<T*>(p->value.get())) {
+            v.push_back(t);
+        }
+    }
+    return v;
+}
+
+// A weighted sum of a picture's pixels, to tell pictures apart (copies give the same sum).
+long long pictureSum(Image& image);
+
+} // namespace qoxtest
