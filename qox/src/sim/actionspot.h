@@ -268,6 +268,8 @@ public:
     void releaseCharacter(ORV::SmartPtr<Character> pChar);
     void addPickable(ORV::SmartPtr<PickableObject> pObject) { m_lPickables.append(pObject); }
     int getPickableCount() const { return m_lPickables.getLength(); }
+    // The item lying at position i (0 the first laid down).
+    ORV::SmartPtr<PickableObject> getPickable(int i) const { return m_lPickables.get(i); }
     bool isHighlighted() const { return m_bHighlighted; }
 
 private:

@@ -10,16 +10,21 @@
 #include "orv2/resource.h"
 #include "qox/app/helpers.h"
 #include "qox/app/qoxplayer.h"
+#include "qox/screens/gamestatsmode.h"
+#include "qox/screens/loadingdialog.h"
 #include "qox/screens/powerupinfo.h"
 #include "qox/sim/actionspot.h"
+#include "qox/sim/cashdigits.h"
 #include "qox/sim/character.h"
 #include "qox/sim/command.h"
 #include "qox/sim/mug.h"
 #include "qox/sim/waitress.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 const char* const PlayMode::s_apSoundNames[12] = {
     "snd_sitglas",  "snd_stars", "snd_wash",    "snd_pickup", "snd_beer",      "snd_coffee",
@@ -95,8 +100,11 @@ void PlayMode::onStart() {
     GameApp::log("B: >PM M%d D%d T%d\n", m_State.m_nPlayMode, m_State.m_nDifficulty,
                  static_cast<int>(m_State.m_fDayLength));
     m_bReady = false;
-    // Hidden while it builds itself; the modes below keep the screen meanwhile.
+    // Hidden while it builds itself, under the loading dialog, which keeps it ticked.
+    m_pLoadingDialog = new LoadingDialog(nullptr);
     removeFlags(kVisible);
+    m_pLoadingDialog->setTip(getString("TipToExit"));
+    getApp()->startMode(m_pLoadingDialog);
     getApp()->setFrameRate(0);
     m_nSetupStage = 0;
     m_nSoundIndex = 0;
@@ -181,12 +189,25 @@ void PlayMode::runSetupStage() {
         addHudSprite("burbuja_3", kAlignCentre, 420, 440, 1000);
         addHudSprite("text_left", kAlignBottomRight, 240, 431, 1001);
         addHudSprite("text_right", kAlignBottomRight, 465, 440, 1001);
+        m_pCashDigits = new CashDigits(this, 6, m_State.m_nPlayMode == 0 ? m_State.m_nSalesGoal : 0);
+        {
+            int nW = 0, nH = 0;
+            m_pCashDigits->updateLayout();
+            m_pCashDigits->getSize(nW, nH);
+            m_pCashDigits->setPosition(320 - nW / 2, 440 - nH / 2);
+            m_pCashDigits->setZ(1003);
+        }
+        updateMoneyDisplay();
         if (m_State.m_nPlayMode == 3) {
             setupTutorial();
         }
         m_pMessage = new Sprite(pApp->getScreenWidth() / 2, pApp->getScreenHeight() - 100, 1010);
         addSprite(m_pMessage.get());
         pApp->setFrameRate(60);
+        if (m_pLoadingDialog != nullptr) {
+            m_pLoadingDialog->finish();
+            m_pLoadingDialog = nullptr;
+        }
         m_bReady = true;
         DialogTimeout::reset();
         addFlags(kVisible);
@@ -504,9 +525,7 @@ void PlayMode::runClosing(float fSdt) {
 
 void PlayMode::finishDay() {
     m_nNextOnFocus = 1;
-    // The statistics dialog of the day comes here; until the play screen has one, the day ends
-    // at once.
-    exitPlay();
+    getApp()->startMode(new GameStatsMode(&m_State, m_pPlayer));
 }
 
 void PlayMode::exitPlay() {
@@ -591,6 +610,17 @@ void PlayMode::addMoney(int nSpot, int nTip, int nAmount) {
         spawnBonusStar(nX, nY, nZ, "money", getImage("text_bonus_bt"), 0.0f, false);
     }
     playSound(nAmount < 0 ? kSoundMistake : kSoundRegister, nX);
+    updateMoneyDisplay();
+}
+
+void PlayMode::updateMoneyDisplay() {
+    if (m_pCashDigits) {
+        m_pCashDigits->setValue(m_State.m_nSales);
+    }
+}
+
+ORV::SmartPtr<CashDigits> PlayMode::getCashDigits() const {
+    return m_pCashDigits;
 }
 
 void PlayMode::showServeBonus(int nSpot, int nStars, bool bClean) {
@@ -667,6 +697,47 @@ void PlayMode::updateBonusStars(float fDt) {
     }
 }
 
+bool PlayMode::onChar(int nChar) {
+    m_sTyped = m_sTyped + ORV::String::format("%c", static_cast<char>(nChar));
+    std::string sTyped(m_sTyped.c_str());
+    if (sTyped.size() > 10) {
+        sTyped.erase(0, sTyped.size() - 10);
+    }
+    std::transform(sTyped.begin(), sTyped.end(), sTyped.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    m_sTyped = sTyped.c_str();
+    auto typed = [&](const char* pWord) {
+        size_t nLength = std::strlen(pWord);
+        if (sTyped.size() < nLength || sTyped.compare(sTyped.size() - nLength, nLength, pWord) != 0) {
+            return false;
+        }
+        m_sTyped = "";
+        return true;
+    };
+    if (typed("PASS")) {
+        if (m_State.m_nPlayMode == 0 && m_nNextOnFocus != 1) {
+            m_State.m_fElapsed = m_State.m_fDayLength;
+            m_State.m_nSales = m_State.m_nSalesGoal;
+            updateMoneyDisplay();
+            finishDay();
+        }
+    } else if (typed("SOAPY")) {
+        cheatPowerup(2);
+    } else if (typed("AWAKE")) {
+        cheatPowerup(3);
+    } else if (typed("HAPPY")) {
+        cheatPowerup(1);
+    } else if (typed("SLOWDOWN")) {
+        cheatPowerup(0);
+    }
+    return false;
+}
+
+void PlayMode::cheatPowerup(int nPowerup) {
+    trySpawnPowerup(m_State.m_lCharSpots.get(m_Random.nextInt(0, kSpotCount - 1)), nPowerup);
+    m_State.m_bCheated = true;
+}
+
 void PlayMode::onMugEmptied(ORV::SmartPtr<Character> pChar) {
     int i = m_State.m_lCharacters.indexOf(pChar);
     if (i >= 0) {
@@ -678,7 +749,11 @@ void PlayMode::trySpawnPowerup(ORV::SmartPtr<CharacterSpot> pSpot, int nPowerup)
     if (m_State.m_nPlayMode == 3 || !pSpot) {
         return;
     }
-    double r = nPowerup == -1 ? m_Random.nextDouble() : 0.0;
+    // Drawn also for a given power-up, so that a cheat word moves the generator the same way.
+    double r = m_Random.nextDouble();
+    if (nPowerup != -1) {
+        r = 0.0;
+    }
     if (m_pPowerupIcon || m_State.m_nActivePowerup != -1 || r >= 0.05) {
         return;
     }
@@ -731,6 +806,7 @@ void PlayMode::activatePowerup(int nPowerup) {
                 pWaitress->getMug(h)->setClean();
             }
         }
+        pWaitress->updateMugPositions();
         refreshHandIcons();
     } else if (nPowerup == 3) {
         for (auto* pNode = m_State.m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {

@@ -29,6 +29,8 @@
 
 #include <vector>
 
+class CashDigits;
+class LoadingDialog;
 class QOXPlayer;
 class Sample;
 class Character;
@@ -89,6 +91,9 @@ public:
     void update(float fDt) override;
     bool onKeyDown(int nKey, int nModifiers) override;
     bool onKeyUp(int nKey, int nModifiers) override;
+    // The cheat words ("PASS", "SOAPY", "AWAKE", "HAPPY", "SLOWDOWN", any case) at the end of the
+    // last ten typed characters; every character is reported as not handled.
+    bool onChar(int nChar) override;
     bool onMouseDown(int nButton, int nX, int nY) override;
     // Ends the play screen.
     virtual void exitPlay();
@@ -121,8 +126,10 @@ public:
     // A customer has gone: the spawner frees its spot.
     void removeCharacter(ORV::SmartPtr<Character> pChar);
     // Sales += tip + amount; a tip shows a money star; the mistake sound for a negative amount,
-    // else the cash register; at the placement of the spot.
+    // else the cash register; at the placement of the spot; the money display follows.
     void addMoney(int nSpot, int nTip, int nAmount);
+    // The money display shows the day's sales.
+    void updateMoneyDisplay();
     // A gold (2) or silver (1) star for the serve, then a bubble for a clean glass.
     void showServeBonus(int nSpot, int nStars, bool bClean);
     void spawnBonusStar(int nX, int nY, int nZ, const char* pKind, ORV::SmartPtr<Image> pText, float fDelay,
@@ -137,6 +144,10 @@ public:
     SpawnManager* getSpawner() const { return m_pSpawner.get(); }
     const ORV::List<ORV::SmartPtr<BonusStar>>& getBonusStars() const { return m_lBonusStars; }
     ORV::SmartPtr<Sprite> getPowerupIcon() const { return m_pPowerupIcon; }
+    float getPowerupTimeLeft() const { return m_fPowerupTimeLeft; }
+    ORV::SmartPtr<CashDigits> getCashDigits() const;
+    // The loading dialog while the day builds itself; null before the start and once ready.
+    LoadingDialog* getLoadingDialog() const { return m_pLoadingDialog; }
     // The x of the seven customer spots' centres.
     static const int s_anSpotX[kSpotCount];
 
@@ -235,8 +246,11 @@ private:
     bool updateClock(float fSdt);
     // Each frame after the clock reported the end of the day.
     void runClosing(float fSdt);
-    // The day is over: the statistics come next.
+    // The day is over: the statistics dialog comes next, and the play screen leaves when it
+    // regains the focus.
     void finishDay();
+    // A power-up placed by a cheat word at a random spot; the cheat flag is set either way.
+    void cheatPowerup(int nPowerup);
     void collectPickables();
     void updateBonusStars(float fDt);
     void updatePowerupIcon(float fDt);
@@ -279,6 +293,9 @@ private:
     ORV::List<ORV::SmartPtr<AnimSprite>> m_lStarSprites;           // star animations of bonus stars
     ORV::List<ORV::SmartPtr<BonusStar>> m_lBonusStars;             // rising bonus stars
     ORV::SmartPtr<Sprite> m_pPowerupIcon;                          // lying item or HUD icon; null none
+    ORV::SmartPtr<CashDigits> m_pCashDigits;                       // the money display
+    LoadingDialog* m_pLoadingDialog = nullptr;                     // while loading; owned by the application
+    ORV::String m_sTyped;                                          // the last typed characters, upper-cased
     float m_fBobPhase = 0.0f;                                      // bobbing of a lying item, radians
     int m_nBobBaseY = 0;                                           // y it bobs around
     float m_fPowerupTimeLeft = 0.0f;                               // seconds left of the active power-up

@@ -67,6 +67,9 @@ public:
     // target cannot act).
     int useTarget(int nHand, ORV::SmartPtr<IActionTarget> pTarget);
 
+    // The held mugs are placed and drawn again (after a change of their look).
+    void updateMugPositions();
+
     ORV::SmartPtr<AnimSprite> getBody() const { return m_pBody; }
     ORV::SmartPtr<AnimSprite> getArm(int nHand) const { return m_pArmSprites[nHand]; }
 
@@ -74,7 +77,6 @@ private:
     void setState(int nState);
     void setStandArms();
     void updateArmDepths();
-    void updateMugPositions();
     // Completes a pending action at once.
     void finishAction();
     // The arm sequence word of a hand: "empty" or "full".

@@ -4,11 +4,12 @@
 // coaster, fills it, serves the customer who waits longest, takes empty mugs back, washes them
 // and walks over the money left on the spots. The day is checked as it runs (mugs held once,
 // customers of one tag never together) and at its end (the customers served, the sound stream
-// and the money), the same seed gives the same day, and a frame of a day in progress in each
-// workplace is written as a picture.
+// and the money, counted up by the statistics that end it), the same seed gives the same day,
+// and a frame of a day in progress in each workplace is written as a picture.
 #include "qox/sim/playmode.h"
 
 #include "qox/app/helpers.h"
+#include "qox/screens/gamestatsmode.h"
 #include "qox/sim/actionspot.h"
 #include "qox/sim/character.h"
 #include "qox/sim/mug.h"
@@ -20,6 +21,8 @@
 
 #include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/sdl/sdl_truetype.h"
+#include "fenlow/ui/theme.h"
 #include "orv2/error.h"
 
 #include <gtest/gtest.h>
@@ -48,12 +51,14 @@ public:
         if (!*m_pEnded) {
             *m_pEnded = true;
             *m_pFinalSales = getPlayState()->m_nSales;
+            *m_pEarnings = getPlayState()->m_nDayEarnings;
             getApp()->quit(0);
         }
         PlayMode::exitPlay();
     }
     bool* m_pEnded = nullptr;     // set when it ends; outlives it
     int* m_pFinalSales = nullptr; // the day's sales then; outlives it
+    int* m_pEarnings = nullptr;   // the earnings the statistics counted; outlives it
 };
 
 // The game on the generated content, playing one timed day of the workplace on medium.
@@ -73,16 +78,28 @@ public:
                 addResourceFolder(sDir.c_str(), false);
             }
         }
+        // The game's theme and texts, for the loading dialog and the statistics.
+        registerTrueTypeFontFactory();
+        addBuiltinResources();
+        // The theme's TrueType fonts, which the data build packs from Debian's fonts-dejavu-core.
+        addResourceFolder("/usr/share/fonts/truetype/dejavu", false);
+        ORV::SmartPtr<Theme> pTheme = new Theme();
+        pTheme->load("bubble.theme");
+        setTheme(pTheme);
+        pTheme->addFont("Theme::Button", pTheme->getFont("Theme::Default"));
+        loadStringTable("messages.txt");
         setGameSeed(m_nSeed);
         m_pPlay = new ObservedPlay(m_sScene.c_str(), m_nMinutes);
         m_pPlay->m_pEnded = &m_bEnded;
         m_pPlay->m_pFinalSales = &m_nFinalSales;
+        m_pPlay->m_pEarnings = &m_nEarnings;
         startMode(m_pPlay);
     }
     qoxtest::VirtualPlatform* m_pPlatform = qoxtest::VirtualPlatform::withSdlImages();
     ObservedPlay* m_pPlay = nullptr; // deleted by the application once it has ended
     bool m_bEnded = false;           // the play screen ended itself
     int m_nFinalSales = 0;           // its sales then
+    int m_nEarnings = 0;             // the day's earnings then
     std::string m_sScene;
     unsigned m_nSeed;
     int m_nMinutes;
@@ -93,6 +110,8 @@ struct DayRecord {
     std::vector<std::string> vSeated; // customer types in the order they sat down
     std::vector<std::string> vSounds; // samples played
     int nSales = 0;                   // money at the end
+    int nEarnings = 0;                // the earnings the statistics counted
+    int nCleanMugs = -1;              // clean and empty mugs the statistics counted; -1 none shown
     int nServed = 0;                  // serves the player made to waiting customers
     int nClicks = 0;                  // clicks made
     std::string sFault;               // the first broken rule seen during the day
@@ -140,6 +159,15 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
         if (nPump >= nMaxPumps) {
             app.quit(0);
             bGone = true;
+            return;
+        }
+        // The day's statistics: "ok" once they are counted up.
+        if (GameStatsMode* pStats = dynamic_cast<GameStatsMode*>(app.getTopMode())) {
+            record.nCleanMugs = pStats->getCleanCount();
+            if (pStats->getStage() >= 4 && nPump >= nNextFree && platform.pending() == 0) {
+                Rect r = pStats->getOkButton()->getScreenRect();
+                click(nPump, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }
             return;
         }
         if (!mode.isReady()) {
@@ -271,6 +299,7 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
     if (app.m_bEnded) {
         record.bEnded = true;
         record.nSales = app.m_nFinalSales;
+        record.nEarnings = app.m_nEarnings;
     }
     return record;
 }
@@ -278,7 +307,9 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
 TEST(PlayDayTest, AScriptedPlayerServesADayAndTheSameSeedGivesTheSameDay) {
     DayRecord day = playDay("bar", 5, 2, 60 * 60 * 4);
     EXPECT_EQ(day.sFault, "");
-    EXPECT_TRUE(day.bEnded) << "the day closes, the customers leave and the clean-up ends it";
+    EXPECT_TRUE(day.bEnded) << "the day closes, the customers leave, the clean-up ends it and the statistics";
+    ASSERT_GE(day.nCleanMugs, 0) << "the statistics were shown";
+    EXPECT_EQ(day.nEarnings, day.nSales + 20 * day.nCleanMugs);
     EXPECT_GE(day.vSeated.size(), 5u);
     EXPECT_GE(day.nServed, 4);
     auto count = [&](const char* pName) { return std::count(day.vSounds.begin(), day.vSounds.end(), pName); };

@@ -2,6 +2,7 @@
 // click queue, keys, and the hand chosen when both hands could act.
 #include "qox/sim/playmode.h"
 
+#include "qox/screens/gamestatsmode.h"
 #include "qox/sim/actionspot.h"
 #include "qox/sim/mug.h"
 #include "qox/sim/waitress.h"
@@ -42,8 +43,14 @@ TEST(PlayDayTest, ClockClosesTheDayAndTheCleanUpEndsItWhenEveryMugIsClean) {
     EXPECT_EQ(play.mode().getState(), GameMode::kStateRunning);
     // The clock hand runs again over the clean-up: about half way after 5 of 10 seconds.
     EXPECT_NEAR(state.m_nClockFrame, 10, 1);
-    // Washing the mug ends the day in the next frame.
+    // Washing the mug ends the day in the next frame: the statistics come, and their "ok"
+    // leaves the play screen.
     pMug->wash();
+    frames(play, 1);
+    GameStatsMode* pStats = dynamic_cast<GameStatsMode*>(play.harness().app().getTopMode());
+    ASSERT_NE(pStats, nullptr);
+    EXPECT_EQ(play.mode().getState(), GameMode::kStateRunning);
+    play.harness().clickAt(pStats->getOkButton()->getScreenRect());
     frames(play, 1);
     EXPECT_EQ(play.mode().getState(), GameMode::kStateEnded);
 }

@@ -67,8 +67,8 @@ TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
         EXPECT_EQ(play.waitress().getY(), 416);
         EXPECT_NE(mode.getWalkAreaDepth(193, 416), -1);
         EXPECT_TRUE(play.waitress().isHandEmpty(H_LEFT) && play.waitress().isHandEmpty(H_RIGHT));
-        // Every sound of the table was asked for.
-        EXPECT_EQ(play.harness().audio()->m_sampleLoader.m_nLoads, 11);
+        // Every sound of the table was asked for (and the two of the test theme's buttons).
+        EXPECT_EQ(play.harness().audio()->m_sampleLoader.m_nLoads, 11 + 2);
         EXPECT_FALSE(mode.getWalkMarker()->isVisible());
         EXPECT_TRUE(qoxtest::writeFrame(mode, std::string(QOX_TEST_OUT_DIR) + "/play_" + pScene + ".bmp"));
     }

@@ -1,5 +1,8 @@
 #include "support/play_fixture.h"
 
+#include "support/glyph_sheet.h"
+#include "support/ui_theme_fixture.h"
+
 #include "fenlow/app/gamemode.h"
 #include "fenlow/graphics/image.h"
 #include "fenlow/graphics/sprite.h"
@@ -174,6 +177,16 @@ std::map<std::string, std::string> playCommonFiles() {
          {"text_sales", "text_freeplay1", "text_left", "text_right", "text_closing", "text_cleanup"}) {
         files[p] = picture(60, 14, Color(74, 44, 26, 255));
     }
+    // The money display, the loading dialog and the day statistics.
+    files["cash_digits"] = picture(100, 16, Color(255, 255, 255, 255));
+    for (int i = 0; i <= 20; ++i) {
+        files["clock_" + std::to_string(i)] = picture(60, 60, Color(255, 212, 92, 255));
+    }
+    for (const char* p : {"text_loading", "text_beercharged", "text_salesgoal", "text_cleanglass",
+                          "text_cleanbonus", "text_timeplayed", "text_totalearning", "text_thisdays"}) {
+        files[p] = picture(90, 16, Color(74, 44, 26, 255));
+    }
+    files["bubble_separator"] = picture(200, 6, Color(45, 106, 142, 255));
     files["empty"] = picture(1, 1, Color(0, 0, 0, 0));
     files["queued_1"] = picture(12, 12, Color(255, 212, 92, 255));
     files["queued_extra"] = picture(12, 12, Color(226, 85, 63, 255));
@@ -319,14 +332,13 @@ ReadyPlay::ReadyPlay(const std::string& sScene, int nPlayMode,
     if (!extra.empty()) {
         m_harness.mount(extra, true);
     }
-    if (nPlayMode == 3) {
-        // The tutorial's hint line is a label: labels need a theme.
-        mountSystemFont(m_harness);
-        installThemeFixture(m_harness.app());
-    }
+    // The loading dialog's tip line, the tutorial's hint line and the day statistics are labels: they need a theme.
+    mountSystemFont(m_harness);
+    installThemeFixture(m_harness.app());
     m_pMode = new PlayMode(sScene.c_str(), nPlayMode, nDifficulty, nullptr, 5);
     m_harness.app().startMode(m_pMode);
-    for (int i = 0; i < 100 && !m_pMode->isReady(); ++i) {
+    // Ready, and the loading dialog over it gone.
+    for (int i = 0; i < 100 && (!m_pMode->isReady() || m_harness.app().getTopMode() != m_pMode); ++i) {
         m_harness.app().update(1.0f / 60.0f);
     }
 }
