@@ -332,7 +332,8 @@ ReadyPlay::ReadyPlay(const std::string& sScene, int nPlayMode,
     if (!extra.empty()) {
         m_harness.mount(extra, true);
     }
-    // The loading dialog's tip line, the tutorial's hint line and the day statistics are labels: they need a theme.
+    // The loading dialog's tip line, the tutorial's hint line and the day statistics are labels: they need a
+    // theme.
     mountSystemFont(m_harness);
     installThemeFixture(m_harness.app());
     m_pMode = new PlayMode(sScene.c_str(), nPlayMode, nDifficulty, nullptr, 5);
