@@ -15,7 +15,7 @@ constexpr int kIdOk = 0;
 constexpr int kStory = 0, kFreePlay = 2;
 } // namespace
 
-GameStatsMode::GameStatsMode(PlayState* pState, QOXPlayer* pPlayer) : m_pState(pState), m_pPlayer(pPlayer) {}
+GameStatsMode::GameStatsMode(PlayState* pState, QOXPlayer*) : m_pState(pState) {}
 
 GameStatsMode::~GameStatsMode() {
     m_pCounter = nullptr;

@@ -10,7 +10,8 @@
 // any time (earnings not yet counted are then not written back). At the end of the count-up the
 // day's earnings (sales + 20 per clean, empty mug) go into the play state.
 //
-// The play state and the player are borrowed from the play screen below, which outlives it.
+// The play state is borrowed from the play screen below, which outlives it. The score posting
+// that the player would be needed for is not offered (no control of the dialog leads to it).
 #pragma once
 
 #include "fenlow/ui/button.h"
@@ -30,6 +31,7 @@ public:
     static constexpr float kCountTime = 1.5f;
     static constexpr float kBlinkTime = 3.0f;
 
+    // pPlayer: the day's player, kept by the play screen; not used by this dialog.
     GameStatsMode(PlayState* pState, QOXPlayer* pPlayer);
     ~GameStatsMode() override;
 
@@ -64,7 +66,6 @@ private:
     void nextStage();
 
     PlayState* m_pState;                      // the day; not owned
-    QOXPlayer* m_pPlayer;                     // not owned (null in free-standing tests)
     ORV::SmartPtr<CashDigits> m_pBeerDigits;  // money charged for drinks
     ORV::SmartPtr<CashDigits> m_pBonusDigits; // bonus for clean glasses
     ORV::SmartPtr<CashDigits> m_pEarnDigits;  // the day's earnings
