@@ -244,6 +244,7 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     EXPECT_NE(pGuest->getState(), kCharEntering);
     m_session.frames(1);
     expectMarker(340, 80, "point_l", "step 4");
+    shot("tutorial_marker_guest");
     expectStays(4, "waiting");
     useCustomerSpot(3);
     ASSERT_TRUE(pGuest->hasMug());
@@ -264,6 +265,7 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     useCustomerSpot(3);
     EXPECT_EQ(m_pPlay->getLastActionKind(), kActionTake);
     expectMarker(50, 240, "point_r", "step 6 after the take");
+    shot("tutorial_marker_washer");
     expectStays(6, "taking the glass");
     EXPECT_FALSE(pGuest->isDrunk());
     useMachine("washer");
@@ -287,6 +289,7 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     EXPECT_EQ(m_pPlay->getTutorialLabel()->getText(), text("TshFillCup"));
     m_session.frames(1);
     expectMarker(600, 180, "point_l", "step 8");
+    shot("tutorial_marker_coffee_machine");
     useMachine("coffee machine");
     expectMarker(300, 80, "point_r", "step 8, cup full");
     expectStays(8, "filling the cup");
@@ -301,6 +304,7 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     passDialog(10, "TutCollect", "TshCollect", kByEnter);
     m_session.frames(1);
     expectMarker(300, 140, "point_r", "step 10");
+    shot("tutorial_marker_money");
     EXPECT_EQ(state().m_nSales, 2 * state().m_nDrinkPrice);
     ASSERT_TRUE(m_session.runUntil([&] { return state().m_lCharSpots.get(3)->getPickableCount() > 0; }, 600));
     m_session.frames(2);

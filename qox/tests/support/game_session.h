@@ -6,7 +6,8 @@
 //
 // The per-user folders are a temporary user's for the session's lifetime, the working folder is
 // the game's folder until the session goes, and the link file the application opens when it
-// goes is only recorded.
+// goes is only recorded. A test that uses it is listed among the game tests of
+// qox/CMakeLists.txt, which get QOX_GAME_DIR and the game's data built before them.
 #pragma once
 
 #include "fenlow/app/gamemode.h"
