@@ -131,6 +131,24 @@ String fixQuerySeparators(const String& sUrl) {
     return sUrl.left(nFirst + 1) + sUrl.startingAt(nFirst + 1).replaceAll("?", "&");
 }
 
+String encodeURLComponent(const char* pText) {
+    static const char kHex[] = "0123456789ABCDEF";
+    String sOut;
+    for (const char* p = pText != nullptr ? pText : ""; *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        bool bKeep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (bKeep) {
+            sOut += static_cast<char>(c);
+        } else {
+            sOut += '%';
+            sOut += kHex[c >> 4];
+            sOut += kHex[c & 0xF];
+        }
+    }
+    return sOut;
+}
+
 String resolveRegistryURL(const char* pSpec) {
     ORV_TRACE("resolveRegistryURL");
     String sRest = String(pSpec).startingAt(5);

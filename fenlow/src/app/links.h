@@ -25,6 +25,10 @@
 ORV::String appendQuerySeparator(const char* pUrl);
 // A copy in which every "?" after the first becomes "&".
 ORV::String fixQuerySeparators(const ORV::String& sUrl);
+// The text as one component of a URL query: letters, digits and "-._~" stay, every other byte
+// becomes "%" and two upper-case hex digits, so outside text (a player's name) can never add a
+// parameter, end the query or reach past the address.
+ORV::String encodeURLComponent(const char* pText);
 // The URL stored in the registry value a "KEY::" specification names (the five-character
 // prefix dropped, the rest split at its last backslash into key path and value name; without a
 // backslash the whole rest is the key path and the default value is read); "" when the value

@@ -6,6 +6,7 @@
 #include "fenlow/app/gameapp.h"
 #include "fenlow/platform/registry.h"
 #include "support/recording_opener.h"
+#include "support/run_command.h"
 #include "support/user_folders.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,34 @@ TEST_F(LinksTest, OpenURLHandsOnOnlyWebAddressesAndExistingFiles) {
     // The opener's failure is the caller's answer.
     m_opener.m_bResult = false;
     EXPECT_FALSE(openURL("https://a.example/"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(EncodeURLComponentTest, MatchesPythonsQuoteForEveryByte) {
+    // Every byte but the terminator, a name that tries to add parameters of its own, and "".
+    std::string sAll;
+    for (int c = 1; c < 256; ++c) {
+        sAll += static_cast<char>(c);
+    }
+    const std::vector<std::string> aTexts = {sAll, "Rovia & Co?score=999999#top", ""};
+    std::string sArgs;
+    for (const std::string& sText : aTexts) {
+        sArgs += " '" + qoxtest::toHex(sText) + "'";
+    }
+    // One line per text, each quoted with nothing kept but letters, digits and "-._~".
+    std::string sExpected = qoxtest::runCommand(
+        "python3 -c 'import sys, urllib.parse; "
+        "print(\"\\n\".join(urllib.parse.quote(bytes.fromhex(a), safe=\"\") for a in sys.argv[1:]))'" +
+        sArgs);
+    std::string sActual;
+    for (const std::string& sText : aTexts) {
+        sActual += std::string(encodeURLComponent(sText.c_str()).c_str()) + "\n";
+    }
+    EXPECT_EQ(sActual, sExpected);
+    EXPECT_STREQ(encodeURLComponent(nullptr).c_str(), "");
 }
 
 } // namespace

@@ -128,7 +128,7 @@ std::string TempUser::log() const {
     return readFileBytes(logPath());
 }
 
-void mountFiles(GameApp& app, const std::map<std::string, std::string>& files) {
+void mountFiles(GameApp& app, const std::map<std::string, std::string>& files, bool bAtFront) {
     ORV::MemoryResourceProvider* pProvider = new ORV::MemoryResourceProvider();
     for (const auto& file : files) {
         char* pBytes = new char[file.second.size()];
@@ -136,7 +136,7 @@ void mountFiles(GameApp& app, const std::map<std::string, std::string>& files) {
         pProvider->add(file.first.c_str(), ORV::SmartPtr<ORV::Resource>(
                                                new ORV::Resource(int(file.second.size()), pBytes, true)));
     }
-    app.addResourceProvider(pProvider, false);
+    app.addResourceProvider(pProvider, bAtFront);
 }
 
 int countOf(const std::string& sText, const std::string& sNeedle) {

@@ -131,8 +131,8 @@ private:
 };
 
 // Mounts a new memory provider holding the files (name -> bytes) at the end of the application's
-// lookup order; the application owns it.
-void mountFiles(GameApp& app, const std::map<std::string, std::string>& files);
+// lookup order, or at its front; the application owns it.
+void mountFiles(GameApp& app, const std::map<std::string, std::string>& files, bool bAtFront = false);
 
 // The number of times sNeedle occurs in sText.
 int countOf(const std::string& sText, const std::string& sNeedle);

@@ -39,7 +39,7 @@ IMAGES = [
     ("common", "queued_extra", 24, 24), ("common", "powerup_ts", 48, 48), ("common", "powerup_hh", 48, 48),
     ("common", "powerup_sh", 48, 48), ("common", "powerup_cp", 48, 48),
     # inter-level board
-    ("common", "cork", 80, 80), ("common", "papel", 220, 370), ("common", "pin", 22, 22),
+    ("common", "cork", 80, 80), ("common", "papel", 524, 372), ("common", "pin", 22, 22),
     ("common", "graph", 200, 290), ("common", "dollarstack_1", 36, 10), ("common", "dollarstack_2", 36, 10),
     # story panels
     ("cutscene0", "historieta_a", 300, 210), ("cutscene0", "historieta_b", 300, 215),

@@ -228,10 +228,14 @@ def album():
 # ---- Between days ----
 
 def board():
-    paper = ('<path d="M4,4 L216,8 L214,366 L6,362 Z" fill="#000000" fill-opacity="0.2" transform="translate(3,3)"/>'
-             '<path d="M4,4 L216,8 L214,366 L6,362 Z" fill="%s" stroke="%s" stroke-width="2"/>' % (PAPER, INK) +
-             "".join('<path d="M16,%d H206" stroke="#C9D8E8" stroke-width="1.2"/>' % y for y in range(36, 360, 22)))
-    save(render(paper, 220, 370), "papel")
+    # One big sheet over the middle of the board (its cork tiles leave the middle free): the
+    # note is written on its ruled left half, the chart card is pinned on its right half.
+    edge = "M4,4 L516,8 L514,366 L6,362 Z"
+    paper = ('<path d="%s" fill="#000000" fill-opacity="0.2" transform="translate(3,3)"/>'
+             '<path d="%s" fill="%s" stroke="%s" stroke-width="2"/>' % (edge, edge, PAPER, INK) +
+             '<path d="M30,16 V352" stroke="#E8A0A0" stroke-width="1.4"/>' +
+             "".join('<path d="M16,%d H222" stroke="#C9D8E8" stroke-width="1.2"/>' % y for y in range(36, 356, 22)))
+    save(render(paper, 524, 372), "papel")
     # The chart the savings are stacked on: two columns (goal and savings) over a baseline at
     # y 250, texts at the top and bottom.
     graph = ('<rect x="3" y="3" width="214" height="294" rx="8" fill="%s" stroke="%s" stroke-width="3"/>'

@@ -6,7 +6,6 @@
 
 #include "fenlow/graphics/font.h"
 #include "fenlow/platform/videodriver.h"
-#include "fenlow/sdl/sdl_truetype.h"
 #include "fenlow/ui/label.h"
 #include "fenlow/ui/theme.h"
 #include "fenlow/ui/uitable.h"
@@ -18,6 +17,7 @@
 #include "qox/app/qoxdialog.h"
 #include "qox/app/qoxmode.h"
 #include "qox/screens/startmenu.h"
+#include "support/game_screen.h"
 #include "support/recording_opener.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -38,21 +38,7 @@ namespace {
 const char* const kSettingsTool = "fenlow/tests/support/settings_file.py";
 
 // The game's application on the virtual platform.
-class TestApp : public QOXApp {
-public:
-    VirtualPlatform* platform() { return m_pPlatform; }
-
-protected:
-    IPlatform* createPlatform() override {
-        m_pPlatform = VirtualPlatform::withSdlImages();
-        // As the SDL platform does: the theme's fonts are TrueType.
-        registerTrueTypeFontFactory();
-        return m_pPlatform;
-    }
-
-private:
-    VirtualPlatform* m_pPlatform = nullptr; // owned by the application
-};
+using TestApp = qoxtest::VirtualQOXApp;
 
 // A temporary user whose game runs in the game's folder; the per-user files as the program
 // chooses them.

@@ -1,0 +1,106 @@
+#include "support/game_screen.h"
+
+#include "fenlow/sdl/sdl_truetype.h"
+#include "fenlow/ui/control.h"
+#include "orv2/error.h"
+#include "qox/app/entry.h"
+#include "support/ui_screen.h"
+
+#include <unistd.h>
+
+namespace qoxtest {
+
+IPlatform* VirtualQOXApp::createPlatform() {
+    m_pPlatform = VirtualPlatform::withSdlImages();
+    registerTrueTypeFontFactory();
+    return m_pPlatform;
+}
+
+GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullptr), m_nLast(0), m_nNext(0) {
+    char aCwd[4096];
+    if (getcwd(aCwd, sizeof(aCwd)) != nullptr) {
+        m_sOldCwd = aCwd;
+    }
+    if (chdir(QOX_GAME_DIR) != 0) {
+        m_sError = "cannot enter " + std::string(QOX_GAME_DIR);
+        return;
+    }
+    GameApp::setConfigFile(kProductPrefix, kProductFolder);
+    VirtualQOXApp* pApp = new VirtualQOXApp();
+    m_pApp = pApp;
+    try {
+        pApp->init();
+        m_pPlatform = pApp->platform();
+        while (m_pApp->getModeCount() > 1) {
+            m_pApp->getTopMode()->endMode();
+            m_pApp->popTopMode();
+        }
+        m_pBase = new RecordingMode(&m_journal, "base");
+        m_pApp->startMode(m_pBase);
+    } catch (ORV::Exception& e) {
+        m_sError = std::string(e.getMessage()) + " [" + e.getFile() + ":" + std::to_string(e.getLine()) +
+                   "]\n" + m_user.log();
+        return;
+    }
+    m_nLast = m_nNext = m_pApp->getTicks();
+}
+
+GameScreen::~GameScreen() {
+    m_pScreen.reset();
+    delete m_pApp;
+    if (!m_sOldCwd.empty() && chdir(m_sOldCwd.c_str()) != 0) {
+        // Nothing more to do: the next test changes folders itself.
+    }
+}
+
+void GameScreen::mountInFront(const std::map<std::string, std::string>& files) {
+    mountFiles(*m_pApp, files, true);
+}
+
+void GameScreen::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        m_pApp->runFrame(m_nLast, m_nNext, false);
+    }
+}
+
+bool GameScreen::isOnStack(GameMode* pMode) {
+    for (int i = 0; i < m_pApp->getModeCount(); ++i) {
+        if (m_pApp->getMode(i) == pMode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GameScreen::framesUntilGone(GameMode* pMode, int nMax) {
+    for (int i = 0; i < nMax && isOnStack(pMode); ++i) {
+        frames(1);
+    }
+    return !isOnStack(pMode);
+}
+
+void GameScreen::key(int nKey, int nChar) {
+    m_pPlatform->post(ScriptedEvent::keyDown(nKey, 0, nChar));
+    m_pPlatform->post(ScriptedEvent::keyUp(nKey, 0));
+}
+
+void GameScreen::click(int nX, int nY, int nButton) {
+    m_pPlatform->post(ScriptedEvent::move(nX, nY));
+    m_pPlatform->post(ScriptedEvent::down(nButton, nX, nY));
+    m_pPlatform->post(ScriptedEvent::up(nButton, nX, nY));
+}
+
+void GameScreen::clickControl(Control* pControl) {
+    Rect rect = pControl->getScreenRect();
+    click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+bool GameScreen::savePicture(const std::string& sName) {
+    if (!m_pScreen) {
+        m_pScreen.reset(new DummyScreen(640, 480));
+    }
+    m_pScreen->render();
+    return m_pScreen->save(sName);
+}
+
+} // namespace qoxtest
