@@ -46,11 +46,13 @@ def backdrop(kind, w, h):
 
 
 def hut(label, font_size):
+    # The sign grows with its label (DejaVu Sans Bold is about 0.65 em per capital).
+    sign_w = max(48, min(92, len(label) * font_size * 0.68 + 8))
     return ('<rect x="14" y="50" width="72" height="40" fill="#C8843F" stroke="#6E4320" stroke-width="3"/>'
             '<path d="M4,52 L50,18 L96,52 Z" fill="#D9B25F" stroke="#8A6A2A" stroke-width="3" stroke-linejoin="round"/>'
-            '<rect x="26" y="30" width="48" height="14" rx="3" fill="%s" stroke="%s" stroke-width="2"/>'
+            '<rect x="%g" y="30" width="%g" height="14" rx="3" fill="%s" stroke="%s" stroke-width="2"/>'
             '<text x="50" y="40.5" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="%g" '
-            'fill="#C8643B">%s</text>' % (PAPER, INK, font_size, label))
+            'fill="#C8643B">%s</text>' % (50 - sign_w / 2, sign_w, PAPER, INK, font_size, label))
 
 
 def prop(name, size):
@@ -65,8 +67,8 @@ def prop(name, size):
                  'stroke-width="3"/><rect x="62" y="78" width="10" height="14" fill="#F5A3B5" stroke="#9A4A5E" '
                  'stroke-width="3"/>',
         "coins": ''.join('<ellipse cx="%d" cy="%d" rx="16" ry="7" fill="#F2C94C" stroke="#8A6A1A" stroke-width="3"/>'
-                         % (50 + dx, 86 - k * 9) for dx, k in ((-22, 0), (-22, 1), (-22, 2), (8, 0), (8, 1), (8, 2),
-                                                              (8, 3), (36, 0), (36, 1))),
+                         % (50 + dx, 86 - k * 9) for dx, k in ((-28, 0), (-28, 1), (-28, 2), (0, 0), (0, 1), (0, 2),
+                                                              (0, 3), (28, 0), (28, 1))),
         "sign": '<path d="M50,10 V30" stroke="#5E3A1A" stroke-width="3"/><rect x="6" y="30" width="88" height="50" '
                 'rx="6" fill="%s" stroke="%s" stroke-width="4"/><text x="50" y="52" text-anchor="middle" '
                 'font-family="DejaVu Sans" font-weight="bold" font-size="14" fill="#C8643B">WAITRESS</text>'
@@ -99,7 +101,7 @@ def prop(name, size):
         "heart": '<path d="M50,88 C10,60 10,24 34,22 C44,21 50,30 50,36 C50,30 56,21 66,22 C90,24 90,60 50,88 Z" '
                  'fill="#E2553F" stroke="#8E2A1C" stroke-width="4"/>',
         "cloud": '<path d="M20,60 q-14,-20 8,-28 q6,-22 30,-14 q20,-14 32,8 q18,4 10,26 z" fill="#8A96A4" '
-                 'stroke="#4A5664" stroke-width="4"/>' + ''.join('<path d="M%d,68 l-5,14" stroke="#3CA0D8" '
+                 'stroke="#4A5664" stroke-width="4" transform="translate(4,0) scale(0.9)"/>' + ''.join('<path d="M%d,68 l-5,14" stroke="#3CA0D8" '
                                                                  'stroke-width="4" stroke-linecap="round"/>'
                                                                  % x for x in (30, 48, 66, 84)),
         "plates": ''.join('<ellipse cx="50" cy="%d" rx="38" ry="9" fill="#FFFFFF" stroke="%s" stroke-width="3"/>'
@@ -131,8 +133,11 @@ def panel(archive, name, w, h, back, items):
     img = backdrop(back, w, h)
     for kind, arg, fx, fy, size in items:
         if kind == "rovia":
-            pic = screens.heroine(int(size * 200 / 260), size)
-            if arg == "flip":
+            # arg: the pose ("" waving), and "flip" to face the other way.
+            words = arg.split()
+            pose = next((w for w in words if w != "flip"), "wave")
+            pic = screens.heroine(int(size * 200 / 260), size, pose)
+            if "flip" in words:
                 pic = pic.transpose(qoxart.Image.FLIP_LEFT_RIGHT)
         elif kind == "prop":
             pic = prop(arg, size)
@@ -148,30 +153,30 @@ def panel(archive, name, w, h, back, items):
 
 PANELS = [
     # archive, name, w, h, backdrop, items
-    ("cutscene0", "historieta_a", 300, 210, "playa", [("rovia", "", 0.25, 0.62, 140), ("prop", "hut", 0.72, 0.6, 110)]),
-    ("cutscene0", "historieta_b", 300, 215, "warm", [("rovia", "", 0.3, 0.55, 170), ("prop", "piggy", 0.72, 0.66, 100),
+    ("cutscene0", "historieta_a", 300, 210, "playa", [("rovia", "cheer", 0.25, 0.62, 140), ("prop", "hut", 0.72, 0.6, 110)]),
+    ("cutscene0", "historieta_b", 300, 215, "warm", [("rovia", "sad", 0.3, 0.55, 170), ("prop", "piggy", 0.72, 0.66, 100),
                                                      ("speech", "Empty!", 0.74, 0.2, 90)]),
     ("cutscene0", "historieta_c", 280, 280, "bar", [("prop", "sign", 0.5, 0.42, 150), ("rovia", "", 0.2, 0.72, 150)]),
-    ("cutscene0", "historieta_d", 330, 300, "bar", [("rovia", "", 0.3, 0.6, 210), ("prop", "apron", 0.72, 0.62, 110),
+    ("cutscene0", "historieta_d", 330, 300, "bar", [("rovia", "cheer", 0.3, 0.6, 210), ("prop", "apron", 0.72, 0.62, 110),
                                                     ("speech", "You start|tonight!", 0.72, 0.18, 130)]),
     ("cutscene0", "historieta_e", 300, 220, "bar", [("prop", "heart", 0.3, 0.5, 90), ("prop", "mug", 0.7, 0.55, 90)]),
     ("cutscene0", "historieta_h", 300, 220, "night", [("prop", "flyer", 0.5, 0.5, 170)]),
     ("cutscene0", "historieta_g", 300, 210, "warm", [("rovia", "", 0.3, 0.55, 170), ("prop", "suitcase", 0.72, 0.62, 110)]),
-    ("cutscene0", "historieta_f", 300, 210, "disco", [("rovia", "", 0.5, 0.66, 130)]),
-    ("cutscene0", "historieta_go", 520, 400, "sad", [("rovia", "flip", 0.45, 0.6, 280), ("prop", "cloud", 0.45, 0.14, 110),
+    ("cutscene0", "historieta_f", 300, 210, "disco", [("rovia", "tray", 0.5, 0.66, 130)]),
+    ("cutscene0", "historieta_go", 520, 400, "sad", [("rovia", "sad flip", 0.45, 0.6, 280), ("prop", "cloud", 0.45, 0.14, 110),
                                                      ("prop", "piggy", 0.78, 0.78, 100)]),
-    ("cutscene1", "historieta_j", 330, 230, "disco", [("rovia", "", 0.3, 0.62, 160), ("speech", "So loud...", 0.7, 0.2, 110)]),
+    ("cutscene1", "historieta_j", 330, 230, "disco", [("rovia", "sad", 0.3, 0.62, 160), ("speech", "So loud...", 0.7, 0.2, 110)]),
     ("cutscene1", "historieta_l", 380, 330, "restaurant", [("rovia", "", 0.3, 0.62, 230), ("speech", "Casa Verde!", 0.7, 0.16, 130)]),
     ("cutscene1", "historieta_m", 330, 220, "restaurant", [("prop", "plates", 0.3, 0.55, 120),
                                                           ("speech", "Six plates?", 0.7, 0.25, 120)]),
-    ("cutscene1", "historieta_n", 310, 240, "restaurant", [("rovia", "", 0.3, 0.6, 180), ("prop", "mug", 0.72, 0.62, 80),
+    ("cutscene1", "historieta_n", 310, 240, "restaurant", [("rovia", "tray", 0.3, 0.6, 180), ("prop", "mug", 0.72, 0.62, 80),
                                                           ("speech", "Two - but|very fast!", 0.72, 0.2, 120)]),
     ("cutscene1", "historieta_o", 320, 200, "warm", [("prop", "piggy", 0.35, 0.55, 110), ("prop", "coins", 0.72, 0.55, 100)]),
     ("cutscene1", "historieta_p", 280, 300, "playa", [("prop", "palms", 0.5, 0.62, 170), ("prop", "sun", 0.82, 0.14, 70)]),
-    ("cutscene1", "historieta_i", 300, 230, "playa", [("rovia", "", 0.25, 0.62, 170),
+    ("cutscene1", "historieta_i", 300, 230, "playa", [("rovia", "cheer", 0.25, 0.62, 170),
                                                      ("speech", "One season,|and it's yours!", 0.66, 0.24, 150)]),
-    ("cutscene1", "historieta_r", 310, 215, "playa", [("rovia", "", 0.3, 0.6, 150), ("prop", "mug", 0.7, 0.6, 80)]),
-    ("cutscene1", "historieta_q", 600, 430, "playa", [("prop", "hut", 0.62, 0.56, 300), ("rovia", "", 0.22, 0.6, 300),
+    ("cutscene1", "historieta_r", 310, 215, "playa", [("rovia", "tray", 0.3, 0.6, 150), ("prop", "mug", 0.7, 0.6, 80)]),
+    ("cutscene1", "historieta_q", 600, 430, "playa", [("prop", "hut", 0.62, 0.56, 300), ("rovia", "cheer", 0.22, 0.6, 300),
                                                      ("prop", "keys", 0.4, 0.3, 80), ("prop", "cake", 0.88, 0.82, 90)]),
 ]
 

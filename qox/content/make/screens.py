@@ -169,9 +169,49 @@ def menu():
     save(card, "welcome")
 
 
-def heroine(w, h):
-    """Rovia waving: red ponytail, white apron (the look of the characters page), drawn for the
-    menu at 200 x 260 and scaled."""
+# Arms (the two arm strokes and the hands) and faces (eyes and mouth) of Rovia's poses.
+SKIN, SKIN_LINE = "#FFD9B8", "#B07A50"
+
+
+def _arm(path, hand):
+    return ('<path d="%s" stroke="%s" stroke-width="13" fill="none" stroke-linecap="round"/>' % (path, SKIN) +
+            ('<circle cx="%g" cy="%g" r="10" fill="%s" stroke="%s" stroke-width="2"/>' % (hand + (SKIN, SKIN_LINE))
+             if hand else ""))
+
+
+HIP = _arm("M72,118 Q48,150 66,178", None)
+POSE_ARMS = {
+    "wave": HIP + _arm("M128,118 Q160,100 166,62", (167, 56)),
+    "cheer": _arm("M72,118 Q40,100 34,62", (33, 56)) + _arm("M128,118 Q160,100 166,62", (167, 56)),
+    "sad": _arm("M72,118 Q58,150 68,184", (68, 188)) + _arm("M128,118 Q142,150 132,184", (132, 188)),
+    "tray": HIP + _arm("M128,118 Q160,100 166,62", (167, 56)) +
+    '<ellipse cx="167" cy="46" rx="26" ry="5" fill="#C8C8C8" stroke="#6E6E6E" stroke-width="2.5"/>'
+    '<rect x="148" y="20" width="15" height="23" rx="3" fill="#F2B33D" stroke="#6B3E1A" stroke-width="2"/>'
+    '<rect x="172" y="20" width="15" height="23" rx="3" fill="#F2B33D" stroke="#6B3E1A" stroke-width="2"/>'
+    '<path d="M147,22 q8,-8 17,0 M171,22 q8,-8 17,0" fill="#FFF8E8" stroke="#6B3E1A" stroke-width="2"/>',
+}
+EYES = ('<ellipse cx="87" cy="68" rx="5" ry="7" fill="#3A2418"/><ellipse cx="113" cy="68" rx="5" ry="7" fill="#3A2418"/>'
+        '<circle cx="88.5" cy="65.5" r="1.8" fill="#FFFFFF"/><circle cx="114.5" cy="65.5" r="1.8" fill="#FFFFFF"/>')
+CHEEKS = ('<ellipse cx="78" cy="82" rx="6" ry="4" fill="#F59A8A" fill-opacity="0.6"/>'
+          '<ellipse cx="122" cy="82" rx="6" ry="4" fill="#F59A8A" fill-opacity="0.6"/>')
+POSE_FACES = {
+    "wave": EYES + CHEEKS + '<path d="M89,86 Q100,96 111,86" stroke="#7A2A10" stroke-width="3" fill="none" '
+    'stroke-linecap="round"/>',
+    "cheer": EYES + CHEEKS + '<path d="M88,84 Q100,102 112,84 Z" fill="#7A2A10" stroke="#7A2A10" stroke-width="2" '
+    'stroke-linejoin="round"/>',
+    "sad": '<path d="M81,70 Q87,74 93,70 M107,70 Q113,74 119,70" stroke="#3A2418" stroke-width="3" fill="none" '
+    'stroke-linecap="round"/><path d="M80,60 L92,63 M120,60 L108,63" stroke="#5C2C12" stroke-width="2.5" '
+    'stroke-linecap="round"/><path d="M90,92 Q100,84 110,92" stroke="#7A2A10" stroke-width="3" fill="none" '
+    'stroke-linecap="round"/><path d="M121,76 q4,7 0,10 q-4,-3 0,-10 Z" fill="#7CC6E8" stroke="#2D6A8E" '
+    'stroke-width="1.2"/>',
+}
+POSE_FACES["tray"] = POSE_FACES["wave"]
+
+
+def heroine(w, h, pose="wave"):
+    """Rovia: red ponytail, white apron (the look of the characters page), drawn for the menu at
+    200 x 260 and scaled. Poses: "wave" (one hand on the hip, one waving), "cheer" (both arms up,
+    laughing), "sad" (arms hanging, eyes down, a tear) and "tray" (a tray of beer held up)."""
     body = (
         '<ellipse cx="100" cy="252" rx="50" ry="7" fill="#000000" fill-opacity="0.2"/>'
         # legs and shoes
@@ -183,24 +223,15 @@ def heroine(w, h):
         '<path d="M62,160 H138 L148,210 Q100,222 52,210 Z" fill="#2FA39A" stroke="#16625B" stroke-width="3"/>'
         '<path d="M70,112 Q100,100 130,112 L138,162 H62 Z" fill="#F2A93B" stroke="#9A6A10" stroke-width="3"/>'
         '<path d="M80,128 H120 L130,206 Q100,214 70,206 Z" fill="#FFFFFF" stroke="#A8A8A8" stroke-width="2.5"/>'
-        '<path d="M84,150 h32 v20 h-32 z" fill="none" stroke="#C8C8C8" stroke-width="2"/>'
-        # arms: one on the hip, one waving
-        '<path d="M72,118 Q48,150 66,178" stroke="#FFD9B8" stroke-width="13" fill="none" stroke-linecap="round"/>'
-        '<path d="M72,118 Q48,150 66,178" stroke="#B07A50" stroke-width="2" fill="none" stroke-opacity="0"/>'
-        '<path d="M128,118 Q160,100 166,62" stroke="#FFD9B8" stroke-width="13" fill="none" stroke-linecap="round"/>'
-        '<circle cx="167" cy="56" r="10" fill="#FFD9B8" stroke="#B07A50" stroke-width="2"/>'
+        '<path d="M84,150 h32 v20 h-32 z" fill="none" stroke="#C8C8C8" stroke-width="2"/>' +
+        POSE_ARMS[pose] +
         # head, ponytail, hair
         '<path d="M124,46 Q162,44 150,96 Q140,76 126,70 Z" fill="#9A4A2A" stroke="#5C2C12" stroke-width="3"/>'
         '<circle cx="100" cy="66" r="36" fill="#FFD9B8" stroke="#B07A50" stroke-width="3"/>'
         '<path d="M64,64 Q64,24 100,26 Q138,24 136,62 Q120,44 96,46 Q76,48 64,64 Z" fill="#9A4A2A" stroke="#5C2C12" '
         'stroke-width="3" stroke-linejoin="round"/>'
-        '<circle cx="128" cy="44" r="6" fill="#F2A93B" stroke="#9A6A10" stroke-width="2"/>'
-        # face
-        '<ellipse cx="87" cy="68" rx="5" ry="7" fill="#3A2418"/><ellipse cx="113" cy="68" rx="5" ry="7" fill="#3A2418"/>'
-        '<circle cx="88.5" cy="65.5" r="1.8" fill="#FFFFFF"/><circle cx="114.5" cy="65.5" r="1.8" fill="#FFFFFF"/>'
-        '<ellipse cx="78" cy="82" rx="6" ry="4" fill="#F59A8A" fill-opacity="0.6"/>'
-        '<ellipse cx="122" cy="82" rx="6" ry="4" fill="#F59A8A" fill-opacity="0.6"/>'
-        '<path d="M89,86 Q100,96 111,86" stroke="#7A2A10" stroke-width="3" fill="none" stroke-linecap="round"/>')
+        '<circle cx="128" cy="44" r="6" fill="#F2A93B" stroke="#9A6A10" stroke-width="2"/>' +
+        POSE_FACES[pose])
     return render(body, 200, 260).resize((w, h), qoxart.Image.LANCZOS) if (w, h) != (200, 260) else render(body, 200, 260)
 
 
