@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang (optimised, AddressSanitizer and fatal
 # UndefinedBehaviorSanitizer) and runs each one for a short, bounded time (FUZZ_SECONDS, 20 by
 # default) on a scratch copy of its seed corpus. A target that fails, or whose log shows any
-# sanitizer report, has its log printed.
+# sanitizer report, has its log printed. QOX_JOBS sets the build's parallel jobs (default: every
+# core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -10,17 +11,9 @@ bash scripts/deps.sh clang libclang-rt-14-dev
 seconds=${FUZZ_SECONDS:-20}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_FUZZ=ON)
-if command -v ccache >/dev/null; then
-    config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-# Warnings are errors in CI (CI=true) and whenever QOX_WERROR=ON is set.
-werror=${QOX_WERROR:-OFF}
-if [ "${CI:-}" = "true" ]; then
-    werror=ON
-fi
-config+=(-DQOX_WERROR="$werror")
+source scripts/build_options.sh
 CC=clang CXX=clang++ cmake -S . -B build/fuzz "${config[@]}"
-cmake --build build/fuzz -j "$(nproc)"
+cmake --build build/fuzz -j "$jobs"
 status=0
 count=0
 for fuzzer in $(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do

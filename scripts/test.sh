@@ -4,6 +4,7 @@
 #                                  in build/test
 #        scripts/test.sh release   optimised build without sanitizers in build/release-test, for
 #                                  faults that only show with optimisation or real timing
+# QOX_JOBS sets the parallel jobs of the build and the test run (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -24,17 +25,8 @@ release)
     exit 2
     ;;
 esac
-# A shared compiler cache, where one is installed, makes the second configuration cheap.
-if command -v ccache >/dev/null; then
-    config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-# Warnings are errors in CI (CI=true) and whenever QOX_WERROR=ON is set.
-werror=${QOX_WERROR:-OFF}
-if [ "${CI:-}" = "true" ]; then
-    werror=ON
-fi
-config+=(-DQOX_WERROR="$werror")
+source scripts/build_options.sh
 cmake -S . -B "$dir" "${config[@]}"
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$jobs"
 # No test may run longer than the timeout, and a run that finds no test at all fails.
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error

@@ -11,8 +11,8 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(HERE, '..', '..', 'orv2', 'fuzz'))
-from stream_bytes import tagged  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'orv2', 'tests', 'support'))
+from object_stream import tagged  # noqa: E402
 VIDEOS = os.path.join(HERE, '..', 'tests', 'data', 'video')
 
 

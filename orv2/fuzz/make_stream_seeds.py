@@ -3,10 +3,10 @@
 import os
 import sys
 
-sys.dont_write_bytecode = True
-from stream_bytes import i32, old_string, tagged, varint  # noqa: E402
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'support'))
+from object_stream import i32, old_string, tagged, varint  # noqa: E402
 
 
 def write(name, seeds):

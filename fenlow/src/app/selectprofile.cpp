@@ -8,6 +8,7 @@
 #include "fenlow/ui/theme.h"
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
+#include "orv2/random.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -474,8 +475,7 @@ int CreateProfileDialog::callback(int nId, int nData) {
     case kIdTextChanged:
         updateOkButton();
         if (!m_lKeySounds.isEmpty()) {
-            int nPick = m_random.nextInt(0, m_lKeySounds.getLength() - 1);
-            GameApp::get()->playSample(m_lKeySounds[nPick], false, -1);
+            GameApp::get()->playSample(ORV::pickRandom(m_lKeySounds), false, -1);
         }
         break;
     case kIdOk: {

@@ -7,12 +7,12 @@
 // The dialogs are built in code from the theme's buttons, labels and frames; all their texts are
 // string-table keys ("SPD_...", "CPD_..."), some of which carry settings: "SPD_ProfileNameSpacing"
 // (list row spacing), "SPD_CreateNew_BtnStyle" (button style of the create row),
-// "CPD_KeySounds" (blank-separated samples played on typing), "CPD_MaxNameLength" (default
-// 20), "SPD_AllowedChars", "SPD_ForbiddenChars" and "SPD_EditBoxStyle" (the name box's frame:
-// width, height, frame style, optional insertion point). Theme names: the font
-// "Theme::DialogTitle", the frame style "ListboxFrame", the button styles "ListboxItem",
-// "ListboxScrollBtnUp" / "ListboxScrollBtnDown" (else "ListboxScrollBtn"), each used only when
-// the theme has it.
+// "CPD_KeySounds" (blank-separated samples; each key typed plays one drawn with the process's
+// default generator, so one seed replays them), "CPD_MaxNameLength" (default 20),
+// "SPD_AllowedChars", "SPD_ForbiddenChars" and "SPD_EditBoxStyle" (the name box's frame: width,
+// height, frame style, optional insertion point). Theme names: the font "Theme::DialogTitle",
+// the frame style "ListboxFrame", the button styles "ListboxItem", "ListboxScrollBtnUp" /
+// "ListboxScrollBtnDown" (else "ListboxScrollBtn"), each used only when the theme has it.
 //
 // The selected profile and the setting "CurrentPlayerName" hold profile keys (trimmed,
 // lower-cased names, ProfileManager::makeKey); rows show the names as typed. A name that is
@@ -27,7 +27,6 @@
 
 #include "fenlow/ui/dialogmode.h"
 #include "orv2/list_impl.h"
-#include "orv2/random.h"
 #include "orv2/str.h"
 
 class Button;
@@ -173,8 +172,7 @@ private:
     ORV::SmartPtr<Button> m_pOkButton;             // enabled for a valid new name
     SelectProfileDialog* m_pParent;                // the list behind; borrowed; may be null
     ProfileManager* m_pManager;                    // the profiles; borrowed
-    ORV::List<ORV::SmartPtr<Sample>> m_lKeySounds; // played on typing
-    ORV::Random m_random;                          // picks the key sound
+    ORV::List<ORV::SmartPtr<Sample>> m_lKeySounds; // one played per key typed
 };
 
 class DeleteProfileDialog : public DialogMode {

@@ -12,6 +12,7 @@
 #include "fenlow/ui/button.h"
 #include "fenlow/ui/editbox.h"
 #include "fenlow/ui/uitable.h"
+#include "orv2/random.h"
 #include "support/exception_text.h"
 #include "support/recording_audio.h"
 #include "support/ui_screen.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,32 @@ TEST_F(SelectProfileTest, KeySoundsAndTheNameBoxFrameComeFromTheStringTable) {
     EXPECT_EQ(pBox->getBackgroundImage()->getInsPointX(), 7);
     EXPECT_EQ(pBox->getBackgroundImage()->getInsPointY(), 3);
     EXPECT_EQ(pBox->getMaxLength(), 20);
+}
+
+TEST_F(SelectProfileTest, KeySoundsAreDrawnFromTheDefaultGenerator) {
+    // One default seed replays the key sounds: they are that generator's draws over the list
+    // ("tick" first), so a seed set for a whole run decides them too.
+    auto soundsAfterSeed = [&](unsigned nSeed) {
+        stop();
+        start();
+        qoxtest::RecordingAudioDriver audio(app());
+        app().startMode(new CreateProfileDialog(&app().m_profiles, nullptr));
+        ORV::seedDefaultRandom(nSeed);
+        type("abcdefghijkl");
+        std::vector<std::string> vNames;
+        for (const auto& play : audio.m_plays) {
+            vNames.push_back(play.sName);
+        }
+        return vNames;
+    };
+    std::vector<std::string> vFirst = soundsAfterSeed(7);
+    EXPECT_EQ(vFirst, soundsAfterSeed(7));
+    std::mt19937 reference(7);
+    std::vector<std::string> vExpected;
+    for (int i = 0; i < 12; ++i) {
+        vExpected.push_back(ORV::Random::toRange(reference() / 4294967296.0, 0, 1) == 0 ? "tick" : "tock");
+    }
+    EXPECT_EQ(vFirst, vExpected);
 }
 
 TEST_F(SelectProfileTest, ASettingThatNamesALostProfileFallsBackToTheFirst) {

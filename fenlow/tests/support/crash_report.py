@@ -9,11 +9,16 @@ with zlib (trailing fill bytes of the last group are ignored by zlib's end-of-st
 result must be one tagged string: 0x12, the length as a 7-bit group varint, the bytes.
 """
 import base64
+import os
 import sys
 import urllib.parse
 import zlib
 
-from object_stream import read_tagged
+# The object-stream forms live with the foundation library's test support.
+sys.path.insert(
+    0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "orv2", "tests", "support")
+)
+from object_stream import read_tagged  # noqa: E402
 
 
 def decode(url):

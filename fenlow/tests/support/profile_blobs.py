@@ -15,9 +15,14 @@ Profile i is named "Player <i>" with the bytes 0x01 and 0x7f inside for odd i; i
 i * 65536 + 1 (0x00 and 0x01 bytes in every order) and its level i % 256.
 """
 import struct
+import os
 import sys
 
-from object_stream import tagged
+# The object-stream forms live with the foundation library's test support.
+sys.path.insert(
+    0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "orv2", "tests", "support")
+)
+from object_stream import tagged  # noqa: E402
 
 
 def name(i):

@@ -12,11 +12,16 @@
         writes the pairs in FORM: "current", or the older hash form 1 with 32-bit counts and
         node ids in "little" or "big" byte order.
 """
+import os
 import struct
 import sys
 import zlib
 
-from object_stream import read_tagged, read_varint, tagged, varint
+# The object-stream forms live with the foundation library's test support.
+sys.path.insert(
+    0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "orv2", "tests", "support")
+)
+from object_stream import read_tagged, read_varint, tagged, varint  # noqa: E402
 
 
 def encode(pairs):

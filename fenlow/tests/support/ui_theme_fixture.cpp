@@ -3,7 +3,9 @@
 #include "fenlow/ui/theme.h"
 #include "support/virtual_platform.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 using ORV::SmartPtr;
 
@@ -27,6 +29,29 @@ PartPixel partAt(Color color) {
 
 std::string describe(const PartPixel& p) {
     return "tag " + std::to_string(p.nTag) + " at " + std::to_string(p.nX) + "," + std::to_string(p.nY);
+}
+
+PartPiece piece(int nPart, int nX, int nY, int nW, int nH, int nSX, int nSY) {
+    return {framePartTag(nPart), nX, nY, nW, nH, nSX, nSY};
+}
+
+void addBackTiles(std::vector<PartPiece>& pieces, int nX, int nY, int nW, int nH) {
+    for (int y = 0; y < nH; y += 8) {
+        for (int x = 0; x < nW; x += 8) {
+            pieces.push_back(
+                piece(FrameStyle::kBack, nX + x, nY + y, std::min(8, nW - x), std::min(8, nH - y)));
+        }
+    }
+}
+
+PartPixel modelPixel(const std::vector<PartPiece>& pieces, int nX, int nY) {
+    PartPixel pixel = {-1, 0, 0};
+    for (const PartPiece& p : pieces) {
+        if (nX >= p.nX && nX < p.nX + p.nW && nY >= p.nY && nY < p.nY + p.nH) {
+            pixel = {p.nTag, p.nSX + nX - p.nX, p.nSY + nY - p.nY};
+        }
+    }
+    return pixel;
 }
 
 SmartPtr<Image> paintImage(GameApp& app, int nW, int nH, bool bAlpha,
@@ -54,7 +79,39 @@ void addPart(GameApp& app, const char* pName, int nPart, int nW, int nH) {
     addImage(app, pName, nW, nH, false, [nTag](int x, int y) { return partPixel(nTag, x, y); });
 }
 
-const char* const kTheme = R"(# the toolkit tests' theme
+// The nine plain parts: the default frame style's, and those of "plain" and "deco".
+const char* const kPlainParts = R"(frame ul p_ul
+frame ur p_ur
+frame ll p_ll
+frame lr p_lr
+frame top p_top
+frame bottom p_bottom
+frame left p_left
+frame right p_right
+frame back p_back
+)";
+
+// A style of 8 x 8 corners, middles and side pieces; sFlag ("fixed" or "") follows every middle
+// and side piece.
+std::string sidedStyle(const std::string& sName, const std::string& sFlag) {
+    std::string sText = "framestyle " + sName + "\n";
+    for (const char* pCorner : {"ul", "ur", "ll", "lr"}) {
+        sText += std::string("frame ") + pCorner + " f_corner\n";
+    }
+    const char* const kPieces[][2] = {{"top", "f_hmid"},   {"bottom", "f_hmid"}, {"left", "f_vmid"},
+                                      {"right", "f_vmid"}, {"tl", "f_hside"},    {"tr", "f_hside"},
+                                      {"bl", "f_hside"},   {"br", "f_hside"},    {"lt", "f_vside"},
+                                      {"lb", "f_vside"},   {"rt", "f_vside"},    {"rb", "f_vside"}};
+    for (const auto& piece : kPieces) {
+        sText +=
+            std::string("frame ") + piece[0] + " " + piece[1] + (sFlag.empty() ? "" : " " + sFlag) + "\n";
+    }
+    return sText + "frame back p_back\n";
+}
+
+// The toolkit tests' theme.
+std::string themeText() {
+    return std::string(R"(# the toolkit tests' theme
 font Theme::Default
 {
 copy System::DefaultFont
@@ -70,16 +127,8 @@ buttonimage highlight btn_highlight
 buttonimage disabled btn_disabled
 buttonsound clicked click
 buttonsound highlighted hover
-frame ul p_ul
-frame ur p_ur
-frame ll p_ll
-frame lr p_lr
-frame top p_top
-frame bottom p_bottom
-frame left p_left
-frame right p_right
-frame back p_back
-
+)") + kPlainParts +
+           R"(
 buttonstyle wide
 buttonimage normal wide_normal
 buttonimage pushed wide_normal
@@ -95,65 +144,10 @@ buttoncap 4 4
 resizebuttons true
 
 framestyle plain
-frame ul p_ul
-frame ur p_ur
-frame ll p_ll
-frame lr p_lr
-frame top p_top
-frame bottom p_bottom
-frame left p_left
-frame right p_right
-frame back p_back
-
-framestyle fixed
-frame ul f_corner
-frame ur f_corner
-frame ll f_corner
-frame lr f_corner
-frame top f_hmid fixed
-frame bottom f_hmid fixed
-frame left f_vmid fixed
-frame right f_vmid fixed
-frame tl f_hside fixed
-frame tr f_hside fixed
-frame bl f_hside fixed
-frame br f_hside fixed
-frame lt f_vside fixed
-frame lb f_vside fixed
-frame rt f_vside fixed
-frame rb f_vside fixed
-frame back p_back
-
-framestyle sides
-frame ul f_corner
-frame ur f_corner
-frame ll f_corner
-frame lr f_corner
-frame top f_hmid
-frame bottom f_hmid
-frame left f_vmid
-frame right f_vmid
-frame tl f_hside
-frame tr f_hside
-frame bl f_hside
-frame br f_hside
-frame lt f_vside
-frame lb f_vside
-frame rt f_vside
-frame rb f_vside
-frame back p_back
-
-framestyle deco
-frame ul p_ul
-frame ur p_ur
-frame ll p_ll
-frame lr p_lr
-frame top p_top
-frame bottom p_bottom
-frame left p_left
-frame right p_right
-frame back p_back
-decoration ul deco_small
+)" + kPlainParts +
+           "\n" + sidedStyle("fixed", "fixed") + "\n" + sidedStyle("sides", "") + "\nframestyle deco\n" +
+           kPlainParts +
+           R"(decoration ul deco_small
 decoration ur deco_big
 decoration lr deco_bar ignoresize
 decoration top deco_bar
@@ -165,6 +159,7 @@ frame ll p_ll
 frame lr p_lr
 frame back p_back
 )";
+}
 
 } // namespace
 
@@ -211,7 +206,7 @@ void installThemeFixture(GameApp& app, const std::string& sExtraLines) {
     addImage(app, "sl_palette", 10, 1, false, [](int x, int y) { return Color(10 * x, 0, 0, 255); });
     addImage(app, "rb_off", 12, 12, true, [](int x, int y) { return Color(0, 0, 120, 255); });
     addImage(app, "rb_on", 12, 12, true, [](int x, int y) { return Color(0, 0, 240, 255); });
-    mountFiles(app, {{"fixture.theme", std::string(kTheme) + sExtraLines}});
+    mountFiles(app, {{"fixture.theme", themeText() + sExtraLines}});
     app.loadTheme("fixture.theme");
 }
 

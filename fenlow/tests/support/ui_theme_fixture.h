@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qoxtest {
 
@@ -47,6 +48,23 @@ struct PartPixel {
 };
 PartPixel partAt(Color color);
 std::string describe(const PartPixel& p);
+
+// A reference model of a composed frame: pieces of part pictures painted in order, each the
+// part's pixel (sx + dx, sy + dy) at (x + dx, y + dy) for dx < w, dy < h.
+struct PartPiece {
+    int nTag;
+    int nX;
+    int nY;
+    int nW;
+    int nH;
+    int nSX;
+    int nSY;
+};
+PartPiece piece(int nPart, int nX, int nY, int nW, int nH, int nSX = 0, int nSY = 0);
+// Back tiles of 8 x 8 from (x, y) over w x h, the last ones cut to fit.
+void addBackTiles(std::vector<PartPiece>& pieces, int nX, int nY, int nW, int nH);
+// The model's pixel at (x, y): that of the last piece covering it, else the tag -1.
+PartPixel modelPixel(const std::vector<PartPiece>& pieces, int nX, int nY);
 
 // An image of the application's factory (not cached) coloured pixel by pixel by fnColor(x, y).
 ORV::SmartPtr<Image> paintImage(GameApp& app, int nW, int nH, bool bAlpha,

@@ -8,9 +8,9 @@
 #include "fenlow/ui/custombutton.h"
 #include "fenlow/ui/theme.h"
 #include "support/app_harness.h"
-#include "support/glyph_sheet.h"
 #include "support/recording_audio.h"
 #include "support/recording_mode.h"
+#include "support/ui_mode_fixture.h"
 #include "support/ui_theme_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +25,13 @@ using qoxtest::RecordingMode;
 
 namespace {
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public qoxtest::UiModeFixture {
 protected:
     void SetUp() override {
-        qoxtest::mountSystemFont(m_harness);
+        UiModeFixture::SetUp();
         qoxtest::installThemeFixture(m_harness.app());
         m_pAudio = new RecordingAudioDriver(m_harness.app());
-        m_pMode = new RecordingMode(&m_journal, "mode");
-        m_harness.app().startMode(m_pMode);
+        startRecordingMode();
     }
     void TearDown() override { delete m_pAudio; }
 
@@ -43,21 +42,9 @@ protected:
         m_pMode->addControl(pButton);
         return pButton;
     }
-    void move(int nX, int nY) {
-        m_harness.platform()->m_nMouseX = nX;
-        m_harness.platform()->m_nMouseY = nY;
-        m_harness.app().onMouseMove(nX, nY, true);
-    }
-    void press(int nButton, int nX, int nY) {
-        move(nX, nY);
-        m_harness.platform()->m_nButtonDown = nButton == 4 ? 3 : nButton;
-        m_harness.app().onMouseDown(nButton, nX, nY);
-    }
-    void release(int nButton, int nX, int nY) {
-        move(nX, nY);
-        m_harness.platform()->m_nButtonDown = 0;
-        m_harness.app().onMouseUp(nButton, nX, nY);
-    }
+    void move(int nX, int nY) { m_harness.movePointer(nX, nY); }
+    void press(int nButton, int nX, int nY) { m_harness.pressPointer(nButton, nX, nY); }
+    void release(int nButton, int nX, int nY) { m_harness.releasePointer(nButton, nX, nY); }
     std::vector<std::string> sounds() {
         std::vector<std::string> names;
         for (const auto& play : m_pAudio->m_plays) {
@@ -66,20 +53,12 @@ protected:
         m_pAudio->m_plays.clear();
         return names;
     }
-    std::vector<std::string> calls() {
-        std::vector<std::string> lines = qoxtest::linesWith(m_journal, "mode:callback");
-        m_journal.clear();
-        return lines;
-    }
     // The red channel of the button's image tells its state's background.
     static int shownState(const SmartPtr<Button>& pButton) {
         return (pButton->getImage()->getPixel(0, 0).r - 200) / 10;
     }
 
-    Journal m_journal; // outlives the application, which deletes the mode
-    qoxtest::AppHarness m_harness;
     RecordingAudioDriver* m_pAudio = nullptr;
-    RecordingMode* m_pMode = nullptr; // owned by the application
 };
 
 using Names = std::vector<std::string>;

@@ -6,8 +6,8 @@
 
 #include "fenlow/app/gamemode.h"
 #include "support/app_harness.h"
-#include "support/glyph_sheet.h"
 #include "support/recording_mode.h"
+#include "support/ui_mode_fixture.h"
 #include "support/ui_theme_fixture.h"
 
 #include <gtest/gtest.h>
@@ -71,13 +71,12 @@ struct Case {
     std::vector<std::string> modeHeard; // keys and characters that reached the mode
 };
 
-class EditBoxTest : public ::testing::Test {
+class EditBoxTest : public qoxtest::UiModeFixture {
 protected:
     void SetUp() override {
-        qoxtest::mountSystemFont(m_harness);
+        UiModeFixture::SetUp();
         qoxtest::installThemeFixture(m_harness.app());
-        m_pMode = new RecordingMode(&m_journal, "mode");
-        m_harness.app().startMode(m_pMode);
+        startRecordingMode();
     }
     SmartPtr<EditBox> addFocused(SmartPtr<EditBox> pBox) {
         pBox->setPosition(10, 10);
@@ -97,10 +96,6 @@ protected:
     std::vector<std::string> heard(const std::string& sWhat) {
         return qoxtest::linesWith(m_journal, "mode:" + sWhat);
     }
-
-    Journal m_journal;
-    qoxtest::AppHarness m_harness;
-    RecordingMode* m_pMode = nullptr; // owned by the application
 };
 
 using Lines = std::vector<std::string>;

@@ -16,36 +16,15 @@
 #include <vector>
 
 using ORV::SmartPtr;
-using qoxtest::framePartTag;
+using qoxtest::addBackTiles;
+using qoxtest::PartPiece;
+using qoxtest::PartPixel;
 using qoxtest::partPixel;
+using qoxtest::piece;
 
 namespace {
 
 using FS = FrameStyle;
-
-// A piece on screen: the part picture's pixel (sx + dx, sy + dy) at (x + dx, y + dy).
-struct Paint {
-    int nTag;
-    int nX;
-    int nY;
-    int nW;
-    int nH;
-    int nSX;
-    int nSY;
-};
-
-Paint piece(int nPart, int nX, int nY, int nW, int nH, int nSX = 0, int nSY = 0) {
-    return {framePartTag(nPart), nX, nY, nW, nH, nSX, nSY};
-}
-
-// The inside of a frame table: 8 x 8 back tiles from (x, y) over w x h.
-void addBack(std::vector<Paint>& paints, int nX, int nY, int nW, int nH) {
-    for (int y = 0; y < nH; y += 8) {
-        for (int x = 0; x < nW; x += 8) {
-            paints.push_back(piece(FS::kBack, nX + x, nY + y, std::min(8, nW - x), std::min(8, nH - y)));
-        }
-    }
-}
 
 class FrameRenderTest : public ::testing::Test {
 protected:
@@ -71,16 +50,12 @@ protected:
 
     // Every pixel of the area is the model's: the last piece covering it, else the black of the
     // cleared screen.
-    void expectScreen(const std::vector<Paint>& paints, const Rect& area) {
+    void expectScreen(const std::vector<PartPiece>& paints, const Rect& area) {
         int nBad = 0;
         for (int y = area.top; y < area.bottom; ++y) {
             for (int x = area.left; x < area.right; ++x) {
-                Color want(0, 0, 0, 255);
-                for (const Paint& p : paints) {
-                    if (x >= p.nX && x < p.nX + p.nW && y >= p.nY && y < p.nY + p.nH) {
-                        want = partPixel(p.nTag, p.nSX + x - p.nX, p.nSY + y - p.nY);
-                    }
-                }
+                PartPixel model = qoxtest::modelPixel(paints, x, y);
+                Color want = model.nTag < 0 ? Color(0, 0, 0, 255) : partPixel(model.nTag, model.nX, model.nY);
                 Color got = m_screen.pixel(x, y);
                 if (!(got == want) && ++nBad <= 8) {
                     ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.r) << "," << int(got.g)
@@ -103,7 +78,7 @@ TEST_F(FrameRenderTest, ThickCornersAreCroppedAndTheInsideIsTiled) {
     m_screen.render();
     EXPECT_TRUE(m_screen.save("ui_frame_plain"));
 
-    std::vector<Paint> paints;
+    std::vector<PartPiece> paints;
     // Top edge, 3 thick: the corners keep their first 3 rows; 27 pixels between the corners take
     // two middles and a 7-pixel cut of the third.
     paints.push_back(piece(FS::kUpperLeft, 47, 37, 5, 3));
@@ -125,7 +100,7 @@ TEST_F(FrameRenderTest, ThickCornersAreCroppedAndTheInsideIsTiled) {
     paints.push_back(piece(FS::kRight, 80, 40, 4, 10));
     paints.push_back(piece(FS::kRight, 80, 51, 4, 7));
     // The inside, 30 x 20 at (50, 40).
-    addBack(paints, 50, 40, 30, 20);
+    addBackTiles(paints, 50, 40, 30, 20);
     expectScreen(paints, Rect(40, 30, 100, 70));
 
     // Moved: the same frame table, drawn at the new place.
@@ -133,7 +108,7 @@ TEST_F(FrameRenderTest, ThickCornersAreCroppedAndTheInsideIsTiled) {
     pTable->setPosition(60, 50);
     EXPECT_EQ(pTable->getFrameTable().get(), pFrame.get());
     m_screen.render();
-    for (Paint& p : paints) {
+    for (PartPiece& p : paints) {
         p.nX += 10;
         p.nY += 10;
     }
@@ -146,7 +121,7 @@ TEST_F(FrameRenderTest, SidePiecesSplitTheLengthAroundTheMiddle) {
     m_screen.render();
     EXPECT_TRUE(m_screen.save("ui_frame_sides"));
 
-    std::vector<Paint> paints;
+    std::vector<PartPiece> paints;
     // Top and bottom: 53 - 16 = 37, minus the 20-pixel middle = 17: 8 for the first side (a
     // 2-pixel piece from column 3 of the side, one pixel short of its end, then a whole one), 9
     // for the second (a whole one and a 3-pixel piece from its start).
@@ -164,7 +139,7 @@ TEST_F(FrameRenderTest, SidePiecesSplitTheLengthAroundTheMiddle) {
     // Left and right: 36 - 16 = 20, minus 20 for the middle = 0: the middle alone.
     paints.push_back(piece(FS::kLeft, 12, 30, 8, 20));
     paints.push_back(piece(FS::kLeft, 57, 30, 8, 20));
-    addBack(paints, 20, 30, 37, 20);
+    addBackTiles(paints, 20, 30, 37, 20);
     expectScreen(paints, Rect(0, 10, 80, 70));
 }
 

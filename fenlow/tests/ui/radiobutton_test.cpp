@@ -6,8 +6,8 @@
 #include "fenlow/app/gamemode.h"
 #include "fenlow/ui/label.h"
 #include "support/app_harness.h"
-#include "support/glyph_sheet.h"
 #include "support/recording_mode.h"
+#include "support/ui_mode_fixture.h"
 #include "support/ui_theme_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +21,14 @@ using qoxtest::RecordingMode;
 
 namespace {
 
-class RadioButtonTest : public ::testing::Test {
+class RadioButtonTest : public qoxtest::UiModeFixture {
 protected:
     void SetUp() override {
-        qoxtest::mountSystemFont(m_harness);
+        UiModeFixture::SetUp();
         m_harness.mount({{"strings.txt", "GOD_FULLSCREEN Full screen\n"}});
         m_harness.app().loadStringTable("strings.txt");
         qoxtest::installThemeFixture(m_harness.app(), "radiobuttonimages rb_off rb_on\n");
-        m_pMode = new RecordingMode(&m_journal, "mode");
-        m_harness.app().startMode(m_pMode);
+        startRecordingMode();
     }
 
     SmartPtr<RadioButton> add(const char* pKey, int nId, int nY) {
@@ -38,15 +37,6 @@ protected:
         return pRadio;
     }
     void click(const SmartPtr<Button>& pPart) { m_harness.clickAt(pPart->getScreenPixelRect()); }
-    std::vector<std::string> calls() {
-        std::vector<std::string> lines = qoxtest::linesWith(m_journal, "mode:callback");
-        m_journal.clear();
-        return lines;
-    }
-
-    Journal m_journal;
-    qoxtest::AppHarness m_harness;
-    RecordingMode* m_pMode = nullptr; // owned by the application
 };
 
 using Lines = std::vector<std::string>;

@@ -8,8 +8,8 @@
 #include "fenlow/ui/theme.h"
 #include "support/app_harness.h"
 #include "support/exception_text.h"
-#include "support/glyph_sheet.h"
 #include "support/recording_mode.h"
+#include "support/ui_mode_fixture.h"
 #include "support/ui_theme_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,11 @@ namespace {
 
 const char* const kSliderLines = "sliderimages sl_empty sl_full sl_thumb\n";
 
-class SliderTest : public ::testing::Test {
+class SliderTest : public qoxtest::UiModeFixture {
 protected:
-    void SetUp() override { qoxtest::mountSystemFont(m_harness); }
     void start(const std::string& sThemeLines) {
         qoxtest::installThemeFixture(m_harness.app(), kSliderLines + sThemeLines);
-        m_pMode = new RecordingMode(&m_journal, "mode");
-        m_harness.app().startMode(m_pMode);
+        startRecordingMode();
     }
     template <class S>
     SmartPtr<S> add(SmartPtr<S> pSlider) {
@@ -42,15 +40,6 @@ protected:
     void move(int nX, int nY) { m_harness.movePointer(nX, nY); }
     void press(int nX, int nY) { m_harness.pressPointer(1, nX, nY); }
     void release(int nX, int nY) { m_harness.releasePointer(1, nX, nY); }
-    std::vector<std::string> calls() {
-        std::vector<std::string> lines = qoxtest::linesWith(m_journal, "mode:callback");
-        m_journal.clear();
-        return lines;
-    }
-
-    Journal m_journal;
-    qoxtest::AppHarness m_harness;
-    RecordingMode* m_pMode = nullptr; // owned by the application
 };
 
 using Lines = std::vector<std::string>;

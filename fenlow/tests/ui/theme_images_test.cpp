@@ -17,49 +17,30 @@
 
 using ORV::SmartPtr;
 using ORV::String;
+using qoxtest::addBackTiles;
 using qoxtest::framePartTag;
 using qoxtest::partAt;
+using qoxtest::PartPiece;
 using qoxtest::PartPixel;
+using qoxtest::piece;
 
 namespace {
 
 using FS = FrameStyle;
 
-// One piece painted into the model: the part's picture with its top-left corner at (x, y).
-struct Paint {
-    int nTag;
-    int nX;
-    int nY;
-    int nW;
-    int nH;
-};
-
-Paint piece(int nPart, int nX, int nY, int nW, int nH) {
-    return {framePartTag(nPart), nX, nY, nW, nH};
-}
-
 // Back tiles of 8 x 8 from (0, 0) over nW x nH.
-std::vector<Paint> backTiles(int nW, int nH) {
-    std::vector<Paint> tiles;
-    for (int y = 0; y < nH; y += 8) {
-        for (int x = 0; x < nW; x += 8) {
-            tiles.push_back(piece(FS::kBack, x, y, 8, 8));
-        }
-    }
+std::vector<PartPiece> backTiles(int nW, int nH) {
+    std::vector<PartPiece> tiles;
+    addBackTiles(tiles, 0, 0, nW, nH);
     return tiles;
 }
 
 // Every pixel of the image is the pixel of the last painted piece that covers it.
-void expectPainted(const SmartPtr<Image>& pImage, const std::vector<Paint>& paints) {
+void expectPainted(const SmartPtr<Image>& pImage, const std::vector<PartPiece>& paints) {
     int nBad = 0;
     for (int y = 0; y < pImage->getHeight(); ++y) {
         for (int x = 0; x < pImage->getWidth(); ++x) {
-            PartPixel want = {-1, 0, 0};
-            for (const Paint& p : paints) {
-                if (x >= p.nX && x < p.nX + p.nW && y >= p.nY && y < p.nY + p.nH) {
-                    want = {p.nTag, x - p.nX, y - p.nY};
-                }
-            }
+            PartPixel want = qoxtest::modelPixel(paints, x, y);
             PartPixel got = partAt(pImage->getPixel(x, y));
             if (!(got == want) && ++nBad <= 5) {
                 ADD_FAILURE() << "pixel " << x << "," << y << ": " << qoxtest::describe(got) << ", want "
@@ -88,7 +69,7 @@ TEST_F(ThemeImagesTest, AStretchedFrameRepeatsItsMiddlesBetweenTheCorners) {
     SmartPtr<Image> pFrame = m_pTheme->getFrameImage(37, 20, "plain");
     ASSERT_EQ(pFrame->getWidth(), 37);
     ASSERT_EQ(pFrame->getHeight(), 20);
-    std::vector<Paint> paints = backTiles(37, 20);
+    std::vector<PartPiece> paints = backTiles(37, 20);
     for (int x : {5, 15, 25}) {
         paints.push_back(piece(FS::kTop, x, 0, 10, 3));
         paints.push_back(piece(FS::kBottom, x, 15, 10, 4));
@@ -120,7 +101,7 @@ TEST_F(ThemeImagesTest, AFixedFrameGrowsByWholePieces) {
     // 50 builds 60: corner, two first sides, the middle, two second sides, corner.
     SmartPtr<Image> pFrame = m_pTheme->getFrameImage(50, 50, "fixed");
     ASSERT_EQ(pFrame->getWidth(), 60);
-    std::vector<Paint> paints = backTiles(60, 60);
+    std::vector<PartPiece> paints = backTiles(60, 60);
     const int kAlong[] = {8, 14, 20, 40, 46};
     const int kParts[] = {FS::kTopLeft, FS::kTopLeft, FS::kTop, FS::kTopLeft, FS::kTopLeft};
     const int kVParts[] = {FS::kLeftTop, FS::kLeftTop, FS::kLeft, FS::kLeftTop, FS::kLeftTop};

@@ -10,8 +10,8 @@
 #include "fenlow/ui/radiobutton.h"
 #include "support/app_harness.h"
 #include "support/exception_text.h"
-#include "support/glyph_sheet.h"
 #include "support/recording_mode.h"
+#include "support/ui_mode_fixture.h"
 #include "support/ui_theme_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +25,15 @@ using qoxtest::RecordingMode;
 
 namespace {
 
-class UiLoaderTest : public ::testing::Test {
+class UiLoaderTest : public qoxtest::UiModeFixture {
 protected:
     void SetUp() override {
-        qoxtest::mountSystemFont(m_harness);
+        UiModeFixture::SetUp();
         m_harness.mount(
             {{"strings.txt", "TITLE Day done\nDIGITS 0123456789\nNAME_PROMPT Your name\nOK_KEY Fine\n"}});
         m_harness.app().loadStringTable("strings.txt");
         qoxtest::installThemeFixture(m_harness.app(), "radiobuttonimages rb_off rb_on\n");
-        m_pMode = new RecordingMode(&m_journal, "mode");
-        m_harness.app().startMode(m_pMode);
+        startRecordingMode();
     }
     SmartPtr<Table> load(const std::string& sFile, SmartPtr<Table> pInto = nullptr) {
         m_harness.mount({{"test.ui", sFile}}, true);
@@ -56,10 +55,6 @@ protected:
         }
         return false;
     }
-
-    Journal m_journal;
-    qoxtest::AppHarness m_harness;
-    RecordingMode* m_pMode = nullptr; // owned by the application
 };
 
 TEST_F(UiLoaderTest, AnItemLineGivesSpanAlignmentAndName) {

@@ -81,20 +81,22 @@ SmartPtr<Box> box(std::vector<SmartPtr<Box>>& boxes, int nW, int nH) {
 
 const int kTL = Table::kAlignLeft | Table::kAlignTop;
 
+// A new cell spanning nSpan columns, holding one box of nW x nH with the alignment.
+void cell(Table& t, std::vector<SmartPtr<Box>>& b, int nW, int nH, int nAlign = kTL, int nSpan = 1) {
+    t.newCell(nSpan);
+    t.addToCell(box(b, nW, nH), nAlign);
+}
+
 const LayoutCase kCases[] = {
     {"grid with spacing: widest per column, highest per row",
      [](Table& t, std::vector<SmartPtr<Box>>& b) {
          t.setCellHSpacing(2);
          t.setCellVSpacing(1);
-         t.newCell(1);
-         t.addToCell(box(b, 10, 5), kTL);
-         t.newCell(1);
-         t.addToCell(box(b, 20, 8), kTL);
+         cell(t, b, 10, 5);
+         cell(t, b, 20, 8);
          t.newRow();
-         t.newCell(1);
-         t.addToCell(box(b, 15, 3), kTL);
-         t.newCell(1);
-         t.addToCell(box(b, 5, 5), kTL);
+         cell(t, b, 15, 3);
+         cell(t, b, 5, 5);
      },
      {"100,50", "117,50", "100,59", "117,59"},
      37,
@@ -112,24 +114,19 @@ const LayoutCase kCases[] = {
      20},
     {"a span shares its need in proportion: 30 + 50 needing 100 become 37 + 63",
      [](Table& t, std::vector<SmartPtr<Box>>& b) {
-         t.newCell(2);
-         t.addToCell(box(b, 100, 4), kTL);
+         cell(t, b, 100, 4, kTL, 2);
          t.newRow();
-         t.newCell(1);
-         t.addToCell(box(b, 30, 4), kTL);
-         t.newCell(1);
-         t.addToCell(box(b, 50, 4), Table::kAlignRight);
+         cell(t, b, 30, 4);
+         cell(t, b, 50, 4, Table::kAlignRight);
      },
      {"100,50", "100,54", "150,54"},
      100,
      8},
     {"a span over an empty column gives it all the need",
      [](Table& t, std::vector<SmartPtr<Box>>& b) {
-         t.newCell(2);
-         t.addToCell(box(b, 100, 4), kTL);
+         cell(t, b, 100, 4, kTL, 2);
          t.newRow();
-         t.newCell(1);
-         t.addToCell(box(b, 30, 4), kTL);
+         cell(t, b, 30, 4);
      },
      {"100,50", "100,54"},
      130,
@@ -137,13 +134,10 @@ const LayoutCase kCases[] = {
     {"a span ends at the sum of its columns, not counting the spacing between them",
      [](Table& t, std::vector<SmartPtr<Box>>& b) {
          t.setCellHSpacing(10);
-         t.newCell(1);
-         t.addToCell(box(b, 30, 4), kTL);
-         t.newCell(1);
-         t.addToCell(box(b, 50, 4), kTL);
+         cell(t, b, 30, 4);
+         cell(t, b, 50, 4);
          t.newRow();
-         t.newCell(2);
-         t.addToCell(box(b, 20, 4), Table::kAlignRight);
+         cell(t, b, 20, 4, Table::kAlignRight, 2);
      },
      {"100,50", "140,50", "160,54"},
      90,
@@ -151,8 +145,7 @@ const LayoutCase kCases[] = {
     {"three stretchable columns share 10 extra pixels 3 each; the tenth is lost",
      [](Table& t, std::vector<SmartPtr<Box>>& b) {
          for (int i = 0; i < 3; ++i) {
-             t.newCell(1);
-             t.addToCell(box(b, 10, 4), kTL);
+             cell(t, b, 10, 4);
          }
          t.setSize(40, 0);
      },
@@ -164,8 +157,7 @@ const LayoutCase kCases[] = {
          t.newCell(1);
          t.setCellFlags(Table::kCellNoStretch);
          t.addToCell(box(b, 10, 4), kTL);
-         t.newCell(1);
-         t.addToCell(box(b, 10, 4), Table::kAlignRight);
+         cell(t, b, 10, 4, Table::kAlignRight);
          t.setSize(50, 0);
      },
      {"100,50", "140,50"},
@@ -173,10 +165,8 @@ const LayoutCase kCases[] = {
      4},
     {"a requested width below the content changes nothing",
      [](Table& t, std::vector<SmartPtr<Box>>& b) {
-         t.newCell(1);
-         t.addToCell(box(b, 30, 4), kTL);
-         t.newCell(1);
-         t.addToCell(box(b, 30, 4), kTL);
+         cell(t, b, 30, 4);
+         cell(t, b, 30, 4);
          t.setSize(20, 0);
      },
      {"100,50", "130,50"},
