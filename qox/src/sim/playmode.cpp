@@ -13,7 +13,6 @@
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/loadingdialog.h"
 #include "qox/screens/powerupinfo.h"
-#include "qox/screens/weekgoals.h"
 #include "qox/sim/actionspot.h"
 #include "qox/sim/cashdigits.h"
 #include "qox/sim/character.h"
@@ -552,9 +551,7 @@ void PlayMode::onGainFocus() {
     if (m_nNextOnFocus == 1) {
         exitPlay();
     } else if (m_nNextOnFocus == 2) {
-        // A story day opens with its week card; the day waits under it until "go".
         m_nNextOnFocus = 0;
-        getApp()->startMode(new WeekGoalDialog(&m_State));
     }
     getApp()->showCursor(true);
     clearArrowKeys();
