@@ -540,7 +540,8 @@ SmartPtr<Font> GameMode::getFontToFit(const char* pFontName, int nMaxWidth, int 
             if (pWrapped != nullptr) {
                 String sJoined;
                 for (int i = 0; i < nLines; ++i) {
-                    if (i > 0) {
+                    // A line that ended at a break in the text keeps that break: no second one.
+                    if (i > 0 && sJoined[-1] != '\n') {
                         sJoined += "\n";
                     }
                     sJoined += lLines[i];

@@ -267,8 +267,8 @@ public:
     // The largest size, from the named font's point size down to 6, at which the text wrapped to
     // nMaxWidth is narrower than nMaxWidth and lower than nMaxHeight: a new font of that size
     // with the named font's style; *pWrapped (when given) gets the wrapped lines joined with
-    // "\n". When no size fits (or the font cannot be resized), a copy of the named font, and
-    // *pWrapped is left alone.
+    // "\n" (a line ending at a break of the text gets no second one). When no size fits (or the font cannot
+    // be resized), a copy of the named font, and *pWrapped is left alone.
     ORV::SmartPtr<Font> getFontToFit(const char* pFontName, int nMaxWidth, int nMaxHeight, const char* pText,
                                      ORV::String* pWrapped);
 

@@ -383,6 +383,9 @@ TEST_F(FontToFitTest, TheLargestSizeThatFitsKeepsTheStyle) {
     }
     EXPECT_EQ(sJoined, sWrapped);
     EXPECT_GE(lLines.getLength(), 2);
+    // A break in the text stays one break: the text's lines are not spaced apart.
+    pFit = m_pMode->getFontToFit("Body", 400, 200, "First line\nSecond line", &sWrapped);
+    EXPECT_EQ("First line\nSecond line", sWrapped);
 }
 
 TEST_F(FontToFitTest, WhenNothingFitsACopyOfTheNamedFontComesBack) {

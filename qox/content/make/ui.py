@@ -5,6 +5,7 @@ and separators. Everything is drawn here as SVG and rendered with rsvg-convert."
 import os
 
 import qoxart
+from PIL import Image
 from qoxart import BUBBLE, BUBBLE_LINE, BUBBLE_SHADE, INK, PAPER, svg_doc, svg_to_image
 
 
@@ -116,10 +117,15 @@ def buttons():
     for state, (fill, shade, line) in BUTTON_STATES.items():
         save(pill(120, 40, fill, shade, line), "bubble_btn_" + state, colors=128)
     for state, (fill, fold) in PAPER_STATES.items():
-        save(paper(180, 46, fill, INK, fold), "paper_" + state, colors=128)
+        # Three of them stand side by side on the menu's cork board, overlapping by 10 px.
+        save(paper(144, 46, fill, INK, fold), "paper_" + state, colors=128)
         save(paper(290, 52, fill, INK, fold), "paper_long_" + state, colors=128)
     for state, (fill, shade, line) in WOOD_STATES.items():
-        save(wood_sign(122, 36, fill, shade, line), "long_" + state, colors=128)
+        # 5 px of air above and below: the menu stacks its rows of signs 10 px into each other.
+        sign = wood_sign(122, 36, fill, shade, line)
+        padded = Image.new("RGBA", (122, 46), (0, 0, 0, 0))
+        padded.paste(sign, (0, 5))
+        save(padded, "long_" + state, colors=128)
     # Profile list rows: flat bands, a bubble tint under the pointer.
     for state, fill in {"normal": PAPER, "highlight": "#D9F0FA", "pushed": "#A8DDF3"}.items():
         img = svg_to_image(svg_doc(260, 28, '<rect x="1" y="1" width="258" height="26" rx="6" fill="%s"/>'

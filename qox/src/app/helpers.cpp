@@ -1,7 +1,9 @@
 #include "qox/app/helpers.h"
 
+#include "fenlow/app/gameapp.h"
 #include "orv2/error.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -56,4 +58,10 @@ ORV::Random& gameRandom() {
 
 int gameRand() {
     return static_cast<int>(gameRandom().nextU32() >> 1);
+}
+
+int settingInt(const char* pKey) {
+    ORV_TRACE("settingInt");
+    long nValue = std::strtol(GameApp::get()->getSetting(pKey), nullptr, 10);
+    return nValue > INT_MAX ? INT_MAX : nValue < INT_MIN ? INT_MIN : static_cast<int>(nValue);
 }

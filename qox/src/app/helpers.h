@@ -43,3 +43,7 @@ void setGameSeed(unsigned nSeed);
 ORV::Random& gameRandom();
 // A draw in [0, 0x7fffffff] from the game's source, for the places that take "rand() mod n".
 int gameRand();
+
+// The application's setting read as a decimal integer: leading blanks, a sign and the leading
+// digits count, anything after them is ignored, no digits give 0; values beyond int saturate.
+int settingInt(const char* pKey);

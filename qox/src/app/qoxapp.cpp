@@ -13,7 +13,7 @@
 #include "orv2/file.h"
 #include "qox/app/messageexitmode.h"
 #include "qox/app/singleinstance.h"
-#include "qox/screens/startmenu.h"
+#include "qox/screens/menumode.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -157,7 +157,7 @@ void QOXApp::init() {
 
 void QOXApp::startFirstScreens() {
     ORV_TRACE("QOXApp::startFirstScreens");
-    startMode(new StartMenuMode());
+    startMode(new MenuMode());
 }
 
 void QOXApp::showExitConfirm() {

@@ -13,6 +13,7 @@
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/loadingdialog.h"
 #include "qox/screens/powerupinfo.h"
+#include "qox/screens/storymanager.h"
 #include "qox/sim/actionspot.h"
 #include "qox/sim/cashdigits.h"
 #include "qox/sim/character.h"
@@ -68,6 +69,14 @@ PlayMode::PlayMode(const char* pSceneName, int nPlayMode, int nDifficulty, QOXPl
     m_Random.seed(static_cast<unsigned>(gameRandom().nextU32()));
     m_pSpawner = new SpawnManager(this);
     GameApp::log("B: PMc\n");
+}
+
+void PlayMode::setStoryManager(StoryManagerMode* pStory) {
+    m_pStoryManager = pStory;
+    m_State.m_nDayCount = pStory->getDayCount();
+    m_State.m_nSalesGoal = pStory->getSalesGoal();
+    m_State.m_nWorkplaceMoney = pStory->getMoney();
+    m_State.m_nWorkplace = pStory->getWorkplace();
 }
 
 PlayMode::~PlayMode() {
@@ -549,6 +558,14 @@ int PlayMode::callback(int nId, int nData) {
 
 void PlayMode::onGainFocus() {
     if (m_nNextOnFocus == 1) {
+        // The day's statistics are closed: a story hears the earnings, and the firing when the
+        // sales stayed below the goal.
+        if (m_pStoryManager != nullptr && m_State.m_nPlayMode == 0) {
+            m_pStoryManager->addMoney(m_State.m_nDayEarnings);
+            if (m_State.m_nSales < m_State.m_nSalesGoal) {
+                m_pStoryManager->setDayResult(StoryManagerMode::kResultFired);
+            }
+        }
         exitPlay();
     } else if (m_nNextOnFocus == 2) {
         m_nNextOnFocus = 0;

@@ -35,6 +35,7 @@ class QOXPlayer;
 class Sample;
 class Character;
 class CharacterSpot;
+class StoryManagerMode;
 
 // A rising star with its text, shown after a delay (a tip, a serve's stars, a clean glass).
 class BonusStar : public ORV::RefCountedObject {
@@ -84,6 +85,11 @@ public:
 
     // The player whose day this is (not owned; null in free-standing tests).
     QOXPlayer* getPlayer() const { return m_pPlayer; }
+    // Story days only, right after construction: the story (borrowed; it stays below this
+    // screen) hears the day's earnings and result; its day count, sales goal, money at the
+    // workplace and workplace go into the play state.
+    void setStoryManager(StoryManagerMode* pStory);
+    StoryManagerMode* getStoryManager() const { return m_pStoryManager; }
 
     int callback(int nId, int nData) override;
     void onStart() override;
@@ -288,6 +294,7 @@ private:
     int m_nCharDepth = 0;                                          // customers' z
     ORV::Random m_Random;                                          // the play screen's own generator
     QOXPlayer* m_pPlayer;                                          // not owned
+    StoryManagerMode* m_pStoryManager = nullptr;                   // story days only; not owned
     int m_nLastPowerup = -1;                                       // the last power-up shown
     ORV::SmartPtr<SpawnManager> m_pSpawner;                        // the customer spawner
     ORV::List<ORV::SmartPtr<AnimSprite>> m_lStarSprites;           // star animations of bonus stars

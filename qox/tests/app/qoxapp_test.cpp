@@ -16,7 +16,7 @@
 #include "qox/app/messageexitmode.h"
 #include "qox/app/qoxdialog.h"
 #include "qox/app/qoxmode.h"
-#include "qox/screens/startmenu.h"
+#include "qox/screens/menumode.h"
 #include "support/game_screen.h"
 #include "support/recording_opener.h"
 #include "support/run_command.h"
@@ -119,7 +119,7 @@ TEST_F(QOXAppTest, StartsWithTheRealArchivesAndShutsDownCleanly) {
             EXPECT_EQ(pFont->getColor(), pDefault->getColor()) << pName;
         }
         ASSERT_GE(app.getModeCount(), 1);
-        EXPECT_NE(dynamic_cast<StartMenuMode*>(app.getMode(app.getModeCount() - 1)), nullptr);
+        EXPECT_NE(dynamic_cast<MenuMode*>(app.getMode(app.getModeCount() - 1)), nullptr);
 
         // Frames on the virtual clock, then the window's close box.
         VirtualPlatform* pPlatform = app.platform();
@@ -140,7 +140,7 @@ TEST_F(QOXAppTest, StartsWithTheRealArchivesAndShutsDownCleanly) {
         std::string::npos);
 }
 
-TEST_F(QOXAppTest, StartMenuIsDrawn) {
+TEST_F(QOXAppTest, MainMenuIsDrawn) {
     TestApp app;
     ASSERT_NO_FATAL_FAILURE(start(app));
     std::unique_ptr<qoxtest::DummyScreen> pScreen(new qoxtest::DummyScreen(640, 480));
@@ -153,7 +153,7 @@ TEST_F(QOXAppTest, StartMenuIsDrawn) {
         app.runFrame(nLast, nNext, false);
     }
     pScreen->render();
-    EXPECT_TRUE(pScreen->save("qoxapp_start_menu"));
+    EXPECT_TRUE(pScreen->save("qoxapp_main_menu"));
 }
 
 TEST_F(QOXAppTest, FullscreenGuard) {

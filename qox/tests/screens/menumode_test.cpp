@@ -1,0 +1,410 @@
+// The main menu on the game's real archives, played as a person does: pointer moves, clicks and
+// keys go through the virtual-clock platform and the application's main loop. The first start
+// forces a player name; the game types, workplaces and day lengths slide in and out; each game
+// starts with what the player chose and the cork board is back in place afterwards. The menus
+// and the options dialog are drawn by the real renderer on SDL's dummy video driver and written
+// to the test output folder.
+#include "qox/screens/menumode.h"
+
+#include "fenlow/app/selectprofile.h"
+#include "fenlow/sdl/sdl_truetype.h"
+#include "fenlow/ui/creditsmode.h"
+#include "fenlow/ui/custombutton.h"
+#include "fenlow/ui/editbox.h"
+#include "fenlow/ui/miscdialogs.h"
+#include "orv2/error.h"
+#include "qox/app/entry.h"
+#include "qox/app/qoxapp.h"
+#include "qox/app/qoxplayer.h"
+#include "qox/screens/gameoptions.h"
+#include "qox/screens/menubutton.h"
+#include "qox/sim/playmode.h"
+#include "support/recording_opener.h"
+#include "support/ui_screen.h"
+#include "support/virtual_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using qoxtest::ScriptedEvent;
+using qoxtest::VirtualPlatform;
+
+namespace {
+
+const int kKeyEscape = 27, kKeyReturn = 13;
+
+// The game on the virtual platform; the exit confirmation is counted instead of shown.
+class TestApp : public QOXApp {
+public:
+    VirtualPlatform* platform() { return m_pPlatform; }
+    void showExitConfirm() override { ++m_nExitQuestions; }
+    int m_nExitQuestions = 0;
+
+protected:
+    IPlatform* createPlatform() override {
+        m_pPlatform = VirtualPlatform::withSdlImages();
+        registerTrueTypeFontFactory();
+        return m_pPlatform;
+    }
+
+private:
+    VirtualPlatform* m_pPlatform = nullptr; // owned by the application
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char aCwd[4096];
+        ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
+        m_sOldCwd = aCwd;
+        ASSERT_EQ(chdir(QOX_GAME_DIR), 0);
+        GameApp::setConfigFile(kProductPrefix, kProductFolder);
+        m_pApp.reset(new TestApp());
+        try {
+            m_pApp->init();
+        } catch (ORV::Exception& e) {
+            FAIL() << e.getMessage() << "\n" << m_user.log();
+        }
+        // The logos are not what these tests look at: the menu stays, with the name entry it
+        // forces on a first start.
+        while (app().getModeCount() > 1 &&
+               dynamic_cast<CreateProfileDialog*>(app().getTopMode()) == nullptr) {
+            app().getTopMode()->endMode();
+        }
+        m_nLast = m_nNext = app().getTicks();
+    }
+    void TearDown() override {
+        releaseProfileManager();
+        m_pApp.reset();
+        EXPECT_EQ(chdir(m_sOldCwd.c_str()), 0);
+    }
+
+    TestApp& app() { return *m_pApp; }
+    MenuMode& menu() { return *static_cast<MenuMode*>(app().getMode(app().getModeCount() - 1)); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            app().runFrame(m_nLast, m_nNext, false);
+        }
+    }
+    // Waits out the focus guard and any slide (a play screen may have left the frame rate
+    // unpaced, so the virtual clock is moved on as well).
+    void settle() {
+        for (int i = 0; i < 40; ++i) {
+            app().platform()->advance(16);
+            frames(1);
+        }
+    }
+    // A click in the middle of the object, as a person makes it.
+    void click(IVisualObject* pObject) {
+        int nX = 0, nY = 0;
+        pObject->getPosition(nX, nY);
+        clickAt(nX + pObject->getWidth() / 2, nY + pObject->getHeight() / 2);
+    }
+    void clickAt(int nX, int nY) {
+        VirtualPlatform* p = app().platform();
+        p->post(ScriptedEvent::move(nX, nY));
+        p->post(ScriptedEvent::down(1, nX, nY));
+        frames(1);
+        p->post(ScriptedEvent::up(1, nX, nY));
+        frames(1);
+    }
+    void key(int nKey, int nChar = 0) {
+        app().platform()->post(ScriptedEvent::keyDown(nKey, 0, nChar));
+        app().platform()->post(ScriptedEvent::keyUp(nKey, 0));
+        frames(1);
+    }
+    // The first player: the name entry the menu forces on a first start, typed and confirmed.
+    void createPlayer(const char* pName) {
+        frames(1);
+        ASSERT_NE(dynamic_cast<CreateProfileDialog*>(app().getTopMode()), nullptr);
+        for (const char* p = pName; *p != '\0'; ++p) {
+            key(*p | 0x20, *p);
+        }
+        key(kKeyReturn);
+        ASSERT_EQ(app().getTopMode(), &menu());
+    }
+    // The selection button of the menu's i-th selection.
+    IVisualObject* selection(int nMenu, int i) { return menu().getSlides(nMenu).get(i + 1)->m_pObject.get(); }
+    // The top table's "back" button of a menu.
+    Button* backButton(int nMenu) {
+        Table* pTitle = static_cast<Table*>(menu().getSlides(nMenu).get(0)->m_pObject.get());
+        return static_cast<Button*>(pTitle->getObject(0, 1, 0).get());
+    }
+    Table* gameTypes() {
+        return static_cast<Table*>(menu().getSlides(MenuMode::kMenuMain).get(4)->m_pObject.get());
+    }
+    IVisualObject* gameType(int i) { return gameTypes()->getObject(0, i, 0).get(); }
+    void save(const char* pName) {
+        frames(1);
+        m_screen.render();
+        EXPECT_TRUE(m_screen.save(pName));
+    }
+    void expectAtHome(int nMenu, int nOffset) {
+        for (auto* p = menu().getSlides(nMenu).getHeadNode(); p != nullptr; p = p->next) {
+            int nX = 0, nY = 0;
+            p->value->m_pObject->getPosition(nX, nY);
+            EXPECT_EQ(nX, p->value->m_nHomeX + nOffset) << "menu " << nMenu;
+            EXPECT_EQ(nY, p->value->m_nHomeY) << "menu " << nMenu;
+        }
+    }
+
+    qoxtest::TempUser m_user;
+    qoxtest::RecordingOpener m_opener;
+    qoxtest::DummyScreen m_screen{640, 480};
+    std::unique_ptr<TestApp> m_pApp;
+    std::string m_sOldCwd;
+    int m_nLast = 0, m_nNext = 0;
+};
+
+TEST_F(MenuTest, FirstStartAsksForANameAndGreetsThePlayer) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Ada"));
+    EXPECT_STREQ(app().getSetting("CurrentPlayerName"), "ada");
+    ASSERT_NE(menu().getPlayer(), nullptr);
+    EXPECT_EQ(menu().getPlayer()->getName(), "Ada");
+    EXPECT_EQ(menu().getPlayerButton()->getText(), "Welcome, Ada!");
+    settle();
+    save("menu_main");
+
+    // Hovering the greeting shows the "not me" note; hovering a game type describes it.
+    int nX = 0, nY = 0;
+    menu().getPlayerButton()->getPosition(nX, nY);
+    app().platform()->post(ScriptedEvent::move(nX + 20, nY + 10));
+    frames(2);
+    EXPECT_TRUE(menu().getNotMeNote()->isVisible());
+    gameType(0)->getPosition(nX, nY);
+    app().platform()->post(ScriptedEvent::move(nX + gameType(0)->getWidth() / 2, nY + 10));
+    frames(2);
+    EXPECT_FALSE(menu().getNotMeNote()->isVisible());
+    EXPECT_EQ(menu().getModeDescription()->getText(), app().getString("ModeStory"));
+    save("menu_main_career_hovered");
+    app().platform()->post(ScriptedEvent::move(5, 5));
+    frames(2);
+    EXPECT_EQ(menu().getModeDescription()->getText(), app().getString("ModeNone"));
+
+    // The player button opens the player selection.
+    click(menu().getPlayerButton().get());
+    EXPECT_NE(dynamic_cast<SelectProfileDialog*>(app().getTopMode()), nullptr);
+}
+
+TEST_F(MenuTest, TimedGameThroughWorkplaceAndDayLengthWithBackAndAGuardedSecondClick) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Bo"));
+    // Clicks in the half second after the menu regains the focus are dropped.
+    click(gameType(1));
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuMain);
+    settle();
+
+    click(gameType(1));
+    EXPECT_TRUE(menu().isSliding());
+    EXPECT_EQ(menu().getGameType(), MenuMode::kTimed);
+    // A second click within the slide is ignored.
+    click(gameType(1));
+    EXPECT_EQ(menu().getMenuDepth(), 2);
+    // Escape asks the exit question also while a slide runs.
+    key(kKeyEscape);
+    EXPECT_EQ(app().m_nExitQuestions, 1);
+    settle();
+    EXPECT_FALSE(menu().isSliding());
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuWorkplace);
+    expectAtHome(MenuMode::kMenuWorkplace, 0);
+    expectAtHome(MenuMode::kMenuMain, menu().getSlideDistance());
+    save("menu_workplaces");
+
+    // A selection's picture is centred on its big button, which lights up under the pointer and
+    // shows its pushed image while pressed.
+    for (int i = 0; i < 4; ++i) {
+        QOXMenuSelection* pSelection = static_cast<QOXMenuSelection*>(selection(MenuMode::kMenuWorkplace, i));
+        Table* pContent = pSelection->getContentTable().get();
+        CustomButton* pButton = pSelection->getButton().get();
+        int nCx = 0, nCy = 0, nBx = 0, nBy = 0;
+        pContent->getPosition(nCx, nCy);
+        pButton->getPosition(nBx, nBy);
+        EXPECT_NEAR(nCx + pContent->getWidth() / 2.0, nBx + pButton->getWidth() / 2.0, 1.0) << i;
+        EXPECT_NEAR(nCy + pContent->getHeight() / 2.0, nBy + pButton->getHeight() / 2.0, 1.0) << i;
+        EXPECT_GT(pContent->getObject(1, 0, 0)->getZ(), pButton->getZ());
+    }
+    CustomButton* pBeach =
+        static_cast<QOXMenuSelection*>(selection(MenuMode::kMenuWorkplace, 3))->getButton().get();
+    int nBx = 0, nBy = 0;
+    pBeach->getPosition(nBx, nBy);
+    nBx += pBeach->getWidth() / 2;
+    nBy += pBeach->getHeight() / 2;
+    app().platform()->post(ScriptedEvent::move(nBx, nBy));
+    frames(1);
+    EXPECT_EQ(pBeach->getState(), Button::kHighlighted);
+    app().platform()->post(ScriptedEvent::down(1, nBx, nBy));
+    frames(1);
+    EXPECT_EQ(pBeach->getState(), Button::kPushed);
+    save("menu_workplace_pressed");
+    app().platform()->post(ScriptedEvent::move(5, 5));
+    app().platform()->post(ScriptedEvent::up(1, 5, 5));
+    frames(1);
+    EXPECT_EQ(pBeach->getState(), Button::kNormal);
+
+    click(selection(MenuMode::kMenuWorkplace, 1)); // the disco
+    settle();
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuLength);
+    save("menu_day_lengths");
+    // Back from the day lengths of a timed game shows the workplaces again, then the board.
+    click(backButton(MenuMode::kMenuLength));
+    settle();
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuWorkplace);
+    click(selection(MenuMode::kMenuWorkplace, 3)); // the beach
+    settle();
+    click(selection(MenuMode::kMenuLength, 1)); // five minutes
+    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    ASSERT_NE(pDay, nullptr);
+    EXPECT_EQ(pDay->getSceneName(), "playa");
+    EXPECT_EQ(pDay->getMode(), 1);
+    EXPECT_EQ(pDay->getPlayState()->m_fDayLength, 300.0f);
+    EXPECT_EQ(pDay->getPlayState()->m_nDifficulty, 1);
+    EXPECT_EQ(pDay->getPlayer(), menu().getPlayer());
+
+    // After the game the cork board is in place.
+    pDay->endMode();
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuMain);
+    EXPECT_EQ(menu().getMenuDepth(), 1);
+    expectAtHome(MenuMode::kMenuMain, 0);
+    expectAtHome(MenuMode::kMenuWorkplace, menu().getSlideDistance());
+    expectAtHome(MenuMode::kMenuLength, menu().getSlideDistance());
+}
+
+TEST_F(MenuTest, FreePlayStartsAtTheWorkplaceChosenWithTheStoredDifficulty) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Cy"));
+    app().setSetting("Difficulty", "2x");
+    settle();
+    click(gameType(2));
+    settle();
+    click(selection(MenuMode::kMenuWorkplace, 2));
+    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    ASSERT_NE(pDay, nullptr);
+    EXPECT_EQ(pDay->getSceneName(), "restaurant");
+    EXPECT_EQ(pDay->getMode(), 2);
+    EXPECT_EQ(pDay->getPlayState()->m_fDayLength, 0.0f);
+    EXPECT_EQ(pDay->getPlayState()->m_nDifficulty, 2);
+}
+
+TEST_F(MenuTest, CareerGoesStraightToTheDayLengthAndAskedAgainWhenAStoryRuns) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Di"));
+    settle();
+    click(gameType(0));
+    settle();
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuLength);
+    // Back from a career's day lengths is the board itself.
+    click(backButton(MenuMode::kMenuLength));
+    settle();
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuMain);
+    expectAtHome(MenuMode::kMenuMain, 0);
+
+    // A story stored in the record: continue resumes it without a new intro.
+    QOXPlayer* pPlayer = menu().getPlayer();
+    pPlayer->m_bStoryInProgress = true;
+    pPlayer->m_nStoryMinutes = 10;
+    pPlayer->m_nStoryWorkplace = 1;
+    pPlayer->m_nStoryDifficulty = 0;
+    pPlayer->m_nStoryMoney = 1234;
+    pPlayer->m_nStoryDays = 4;
+    click(gameType(0));
+    StartAgainDlg* pAsk = dynamic_cast<StartAgainDlg*>(app().getTopMode());
+    ASSERT_NE(pAsk, nullptr);
+    // The answer comes within the focus guard and still counts.
+    pAsk->callback(StartAgainDlg::kIdContinue, 0);
+    frames(1);
+    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    ASSERT_NE(pDay, nullptr);
+    EXPECT_EQ(pDay->getSceneName(), "disco");
+    EXPECT_EQ(pDay->getMode(), 0);
+    EXPECT_EQ(pDay->getPlayState()->m_nWorkplaceMoney, 1234);
+    EXPECT_EQ(pDay->getPlayState()->m_nDayCount, 4);
+    ASSERT_NE(pDay->getStoryManager(), nullptr);
+    pDay->getStoryManager()->setDayResult(StoryManagerMode::kResultLeave);
+    pDay->endMode();
+    EXPECT_EQ(app().getTopMode(), &menu());
+
+    // Start new: the day lengths, then a new story at the bar with the intro first.
+    settle();
+    click(gameType(0));
+    pAsk = dynamic_cast<StartAgainDlg*>(app().getTopMode());
+    ASSERT_NE(pAsk, nullptr) << typeid(*app().getTopMode()).name() << " " << app().getModeCount();
+    pAsk->callback(StartAgainDlg::kIdStartNew, 0);
+    settle();
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuLength);
+    click(selection(MenuMode::kMenuLength, 0));
+    EXPECT_TRUE(pPlayer->m_bStoryInProgress);
+    EXPECT_EQ(pPlayer->m_nStoryMinutes, 3);
+    EXPECT_EQ(pPlayer->m_nStoryWorkplace, 0);
+    EXPECT_EQ(pPlayer->m_nStoryMoney, 0);
+    EXPECT_EQ(pPlayer->m_nStoryDifficulty, 1);
+    EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuMain);
+}
+
+TEST_F(MenuTest, BottomBarOpensOptionsTutorialAndExit) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Eve"));
+    settle();
+    MenuMode& m = menu();
+    Table* pBar = static_cast<Table*>(m.getSlides(MenuMode::kMenuMain).getLast()->m_pObject.get());
+    click(pBar->getObject(1, 2, 0).get()); // exit
+    EXPECT_EQ(app().m_nExitQuestions, 1);
+
+    click(pBar->getObject(1, 1, 0).get()); // tutorial
+    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    ASSERT_NE(pDay, nullptr);
+    EXPECT_EQ(pDay->getSceneName(), "disco");
+    EXPECT_EQ(pDay->getMode(), 3);
+    EXPECT_EQ(pDay->getPlayState()->m_nDifficulty, 0);
+    pDay->endMode();
+    settle();
+
+    click(pBar->getObject(1, 0, 0).get()); // options
+    QOXGameOptions* pOptions = dynamic_cast<QOXGameOptions*>(app().getTopMode());
+    ASSERT_NE(pOptions, nullptr);
+    // The stored difficulty is checked; choosing another stores it at once.
+    RadioGroup& difficulty = pOptions->getDifficultyGroup();
+    ASSERT_EQ(difficulty.getLength(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(difficulty.get(i)->isChecked(), i == 1) << i;
+    }
+    save("menu_options");
+    click(difficulty.get(2)->getCheckButton().get());
+    EXPECT_STREQ(app().getSetting("Difficulty"), "2");
+    EXPECT_TRUE(difficulty.get(2)->isChecked());
+    EXPECT_FALSE(difficulty.get(1)->isChecked());
+
+    // Credits over the options; when they end the options are on top again.
+    Table* pButtons = pOptions->getButtonsTable().get();
+    click(pButtons->getObject(0, pButtons->getCellCount(0) - 1, 0).get());
+    CreditsMode* pCredits = dynamic_cast<CreditsMode*>(app().getTopMode());
+    ASSERT_NE(pCredits, nullptr);
+    frames(400);
+    save("menu_credits");
+    key(kKeyEscape);
+    EXPECT_EQ(app().getTopMode(), pOptions);
+}
+
+TEST_F(MenuTest, OptionsOfAPlayScreenHaveNoDifficultyNorCredits) {
+    app().setSetting("Difficulty", "3");
+    QOXGameOptions* pMenuOptions = new QOXGameOptions(nullptr, 0, 0);
+    app().startMode(pMenuOptions);
+    // Difficulty 3 has no button: none is checked.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(pMenuOptions->getDifficultyGroup().get(i)->isChecked()) << i;
+    }
+    Table* pButtons = pMenuOptions->getButtonsTable().get();
+    ASSERT_EQ(pButtons->getCellCount(0), 2);
+    EXPECT_EQ(static_cast<Button*>(pButtons->getObject(0, 1, 0).get())->getText(), "credits");
+    pMenuOptions->endMode();
+
+    QOXGameOptions* pPause = new QOXGameOptions(&menu(), 2, 1);
+    app().startMode(pPause);
+    EXPECT_EQ(pPause->getDifficultyGroup().getLength(), 0);
+    pButtons = pPause->getButtonsTable().get();
+    ASSERT_EQ(pButtons->getCellCount(0), 2);
+    EXPECT_EQ(static_cast<Button*>(pButtons->getObject(0, 0, 0).get())->getText(), "GOD_BtnContinue");
+    EXPECT_EQ(static_cast<Button*>(pButtons->getObject(0, 1, 0).get())->getText(), "GOD_BtnExit");
+    EXPECT_EQ(pPause->getSections(), GameOptionsDialog::kSectionVolumes | GameOptionsDialog::kSectionDisplay);
+    save("play_options");
+}
+
+} // namespace
