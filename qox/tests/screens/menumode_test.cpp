@@ -126,6 +126,15 @@ protected:
         key(kKeyReturn);
         ASSERT_EQ(app().getTopMode(), &menu());
     }
+    // The play screen on the stack (its loading dialog may be above it); null when none.
+    PlayMode* playDay() {
+        for (int i = 0; i < app().getModeCount(); ++i) {
+            if (PlayMode* p = dynamic_cast<PlayMode*>(app().getMode(i))) {
+                return p;
+            }
+        }
+        return nullptr;
+    }
     // The selection button of the menu's i-th selection.
     IVisualObject* selection(int nMenu, int i) { return menu().getSlides(nMenu).get(i + 1)->m_pObject.get(); }
     // The top table's "back" button of a menu.
@@ -254,7 +263,7 @@ TEST_F(MenuTest, TimedGameThroughWorkplaceAndDayLengthWithBackAndAGuardedSecondC
     click(selection(MenuMode::kMenuWorkplace, 3)); // the beach
     settle();
     click(selection(MenuMode::kMenuLength, 1)); // five minutes
-    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    PlayMode* pDay = playDay();
     ASSERT_NE(pDay, nullptr);
     EXPECT_EQ(pDay->getSceneName(), "playa");
     EXPECT_EQ(pDay->getMode(), 1);
@@ -263,6 +272,7 @@ TEST_F(MenuTest, TimedGameThroughWorkplaceAndDayLengthWithBackAndAGuardedSecondC
     EXPECT_EQ(pDay->getPlayer(), menu().getPlayer());
 
     // After the game the cork board is in place.
+    pDay->endModesAbove();
     pDay->endMode();
     EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuMain);
     EXPECT_EQ(menu().getMenuDepth(), 1);
@@ -278,7 +288,7 @@ TEST_F(MenuTest, FreePlayStartsAtTheWorkplaceChosenWithTheStoredDifficulty) {
     click(gameType(2));
     settle();
     click(selection(MenuMode::kMenuWorkplace, 2));
-    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    PlayMode* pDay = playDay();
     ASSERT_NE(pDay, nullptr);
     EXPECT_EQ(pDay->getSceneName(), "restaurant");
     EXPECT_EQ(pDay->getMode(), 2);
@@ -312,7 +322,7 @@ TEST_F(MenuTest, CareerGoesStraightToTheDayLengthAndAskedAgainWhenAStoryRuns) {
     // The answer comes within the focus guard and still counts.
     pAsk->callback(StartAgainDlg::kIdContinue, 0);
     frames(1);
-    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    PlayMode* pDay = playDay();
     ASSERT_NE(pDay, nullptr);
     EXPECT_EQ(pDay->getSceneName(), "disco");
     EXPECT_EQ(pDay->getMode(), 0);
@@ -320,6 +330,7 @@ TEST_F(MenuTest, CareerGoesStraightToTheDayLengthAndAskedAgainWhenAStoryRuns) {
     EXPECT_EQ(pDay->getPlayState()->m_nDayCount, 4);
     ASSERT_NE(pDay->getStoryManager(), nullptr);
     pDay->getStoryManager()->setDayResult(StoryManagerMode::kResultLeave);
+    pDay->endModesAbove();
     pDay->endMode();
     EXPECT_EQ(app().getTopMode(), &menu());
 
@@ -349,11 +360,12 @@ TEST_F(MenuTest, BottomBarOpensOptionsTutorialAndExit) {
     EXPECT_EQ(app().m_nExitQuestions, 1);
 
     click(pBar->getObject(1, 1, 0).get()); // tutorial
-    PlayMode* pDay = dynamic_cast<PlayMode*>(app().getTopMode());
+    PlayMode* pDay = playDay();
     ASSERT_NE(pDay, nullptr);
     EXPECT_EQ(pDay->getSceneName(), "disco");
     EXPECT_EQ(pDay->getMode(), 3);
     EXPECT_EQ(pDay->getPlayState()->m_nDifficulty, 0);
+    pDay->endModesAbove();
     pDay->endMode();
     settle();
 
