@@ -144,10 +144,13 @@ TEST_F(QOXAppTest, MainMenuIsDrawn) {
     TestApp app;
     ASSERT_NO_FATAL_FAILURE(start(app));
     std::unique_ptr<qoxtest::DummyScreen> pScreen(new qoxtest::DummyScreen(640, 480));
+    // The name entry forced on a first start is taken off without focus hooks, so that the menu
+    // does not open it again.
+    app.setFocusHooksDisabled(true);
     while (app.getModeCount() > 1) {
         app.getTopMode()->endMode();
-        app.popTopMode();
     }
+    app.setFocusHooksDisabled(false);
     int nLast = app.getTicks(), nNext = nLast;
     for (int i = 0; i < 3; ++i) {
         app.runFrame(nLast, nNext, false);

@@ -31,10 +31,13 @@ GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullpt
     try {
         pApp->init();
         m_pPlatform = pApp->platform();
+        // Without focus hooks: the menu asks for a player's name whenever it gains the focus
+        // without one, which would put a new dialog above it at every pass.
+        m_pApp->setFocusHooksDisabled(true);
         while (m_pApp->getModeCount() > 1) {
             m_pApp->getTopMode()->endMode();
-            m_pApp->popTopMode();
         }
+        m_pApp->setFocusHooksDisabled(false);
         m_pBase = new RecordingMode(&m_journal, "base");
         m_pApp->startMode(m_pBase);
     } catch (ORV::Exception& e) {
