@@ -43,10 +43,12 @@ function(qox_add_tests layer dir)
         target_compile_definitions(${target} PRIVATE
             QOX_TEST_DATA_DIR="${dir}/data" QOX_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/test-output"
             QOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        # Labelled with the layer, so that "ctest -L qox" runs one layer's tests.
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 120
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES LABELS ${layer})
     endforeach()
 endfunction()
 
