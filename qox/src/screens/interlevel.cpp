@@ -1,6 +1,7 @@
 #include "qox/screens/interlevel.h"
 
 #include "qox/app/helpers.h"
+#include "qox/screens/storymanager.h"
 
 #include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/font.h"
@@ -33,6 +34,10 @@ int randomVariant() {
 InterLevelMode::InterLevelMode(int nDays, int nMoney, int nAdvanceGoal, int nWorkplace)
     : QOXMode(kActive), m_nDays(nDays), m_nMoney(nMoney), m_nAdvanceGoal(nAdvanceGoal),
       m_nWorkplace(nWorkplace), m_nNextStack(0), m_nNeededStacks(0), m_nSavingsStacks(0) {}
+
+InterLevelMode::InterLevelMode(const StoryManagerMode* pStory)
+    : InterLevelMode(pStory->getDayCount(), pStory->getMoney(), pStory->getAdvanceGoal(),
+                     pStory->getWorkplace()) {}
 
 InterLevelMode::~InterLevelMode() {}
 

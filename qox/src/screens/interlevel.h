@@ -6,19 +6,21 @@
 // story goes on with the next day.
 //
 // The figures come from the story when the board is made: days played, money earned at the
-// workplace, the money needed to move on and the workplace (0..3). The texts are string-table
+// workplace, the money needed to move on and the workplace (0..3); the story itself is only
+// read then, not kept. The texts are string-table
 // keys; the ones that carry figures are checked as formats before use (GameApp::formatString),
 // so a faulty translation shows its key instead of reading the wrong arguments. Random choices
 // come from the game's random source. Everything is built once at the start; the mode owns its
 // sprites and controls. Main thread only.
 #pragma once
 
+#include "fenlow/graphics/font.h"
+#include "fenlow/graphics/image.h"
+#include "fenlow/ui/label.h"
 #include "orv2/str.h"
 #include "qox/app/qoxmode.h"
 
-class Font;
-class Image;
-class Label;
+class StoryManagerMode;
 
 class InterLevelMode : public QOXMode {
 public:
@@ -29,6 +31,8 @@ public:
     static constexpr int kChartTop = 60;
     static constexpr int kChartHeight = 190;
 
+    // Active; the figures of the story (days, money, advance goal, workplace) as they stand.
+    explicit InterLevelMode(const StoryManagerMode* pStory);
     // Active; the story's figures: days played, money at the workplace, money needed to move on
     // (above 0), workplace 0..3.
     InterLevelMode(int nDays, int nMoney, int nAdvanceGoal, int nWorkplace);

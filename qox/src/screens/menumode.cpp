@@ -14,6 +14,8 @@
 #include "qox/app/qoxplayer.h"
 #include "qox/screens/gameoptions.h"
 #include "qox/screens/menubutton.h"
+#include "qox/screens/slideshow.h"
+#include "qox/screens/welcomedlg.h"
 #include "qox/sim/playmode.h"
 
 using ORV::SmartPtr;
@@ -532,12 +534,12 @@ void MenuMode::doCommand(int nCommand) {
 
 // ---- Screens of other parts ----
 
-GameMode* MenuMode::newAlbum(const SlideList&) {
-    return nullptr;
+GameMode* MenuMode::newAlbum(const SlideList& lSlides) {
+    return new SlideshowMode(lSlides, true);
 }
 
 GameMode* MenuMode::newWelcomeDialog() {
-    return nullptr;
+    return new WelcomeDialog();
 }
 
 GameMode* MenuMode::newHighScorePause() {

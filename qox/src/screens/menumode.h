@@ -120,10 +120,10 @@ public:
 
 protected:
     // Screens of other parts of the game, made here so that each can be replaced. The photo
-    // album on the slides; null when the game has none.
+    // album (an album slideshow) on the slides; null for none.
     virtual GameMode* newAlbum(const SlideList& lSlides);
-    // The welcome dialog shown once per installation; null when the game has none (the
-    // setting "DoneWelcome" then stays unset).
+    // The welcome dialog shown once per installation; null for none (the setting "DoneWelcome"
+    // then stays unset).
     virtual GameMode* newWelcomeDialog();
     // The high-score pause shown before the browser opens; null for none.
     virtual GameMode* newHighScorePause();

@@ -17,15 +17,14 @@
 // cached picture is never changed by the fade). Main thread only.
 #pragma once
 
+#include "fenlow/graphics/image.h"
+#include "fenlow/graphics/sprite.h"
+#include "fenlow/ui/custombutton.h"
+#include "fenlow/ui/label.h"
 #include "orv2/list_impl.h"
 #include "orv2/refcount.h"
 #include "qox/app/qoxmode.h"
 #include "qox/screens/slidespec.h"
-
-class CustomButton;
-class Image;
-class Label;
-class Sprite;
 
 class SlideshowMode : public QOXMode {
 public:

@@ -4,6 +4,8 @@
 #include "orv2/error.h"
 #include "qox/app/helpers.h"
 #include "qox/app/qoxplayer.h"
+#include "qox/screens/interlevel.h"
+#include "qox/screens/slideshow.h"
 #include "qox/sim/playmode.h"
 
 using ORV::SmartPtr;
@@ -49,18 +51,6 @@ const Panel kPanels[] = {
 };
 const int kEndingCutscene = 4;
 const int kEndingSlides = 13;
-
-// Stands in for a screen of the story that does not exist yet: it ends on its first frame, so
-// the story goes on as if the screen had been closed at once.
-class PassingMode : public QOXMode {
-public:
-    PassingMode() : QOXMode(kActive) {}
-    void update(float) override {
-        if (getApp()->getTopMode() == this) {
-            endMode();
-        }
-    }
-};
 
 } // namespace
 
@@ -266,12 +256,12 @@ void StoryManagerMode::startCutscene(const SlideList& lSlides) {
     getApp()->startMode(newCutscene(lSlides));
 }
 
-GameMode* StoryManagerMode::newCutscene(const SlideList&) {
-    return new PassingMode();
+GameMode* StoryManagerMode::newCutscene(const SlideList& lSlides) {
+    return new SlideshowMode(lSlides, false);
 }
 
 GameMode* StoryManagerMode::newBoard() {
-    return new PassingMode();
+    return new InterLevelMode(this);
 }
 
 GameMode* StoryManagerMode::newDay() {

@@ -14,6 +14,7 @@
 #include "qox/screens/loadingdialog.h"
 #include "qox/screens/powerupinfo.h"
 #include "qox/screens/storymanager.h"
+#include "qox/screens/weekgoals.h"
 #include "qox/sim/actionspot.h"
 #include "qox/sim/cashdigits.h"
 #include "qox/sim/character.h"
@@ -568,7 +569,9 @@ void PlayMode::onGainFocus() {
         }
         exitPlay();
     } else if (m_nNextOnFocus == 2) {
+        // A story day opens with its week card; the day waits under it until "go".
         m_nNextOnFocus = 0;
+        getApp()->startMode(new WeekGoalDialog(&m_State));
     }
     getApp()->showCursor(true);
     clearArrowKeys();

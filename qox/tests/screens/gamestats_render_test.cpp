@@ -1,12 +1,14 @@
 // The loading dialog and the day statistics on the generated content, as the game runs them:
 // the game's application started from its folder with the real archives, theme and string
 // tables, on the virtual clock, drawn by the real renderer on SDL's dummy video driver. A play
-// screen of the bar loads under the loading dialog (its frame is written); then a timed, a story
-// and a free-play day are ended and their statistics counted up and written as pictures.
+// screen of the bar loads under the loading dialog (its frame is written), a story day opens
+// with its week card (written too); then a timed, a story and a free-play day are ended and
+// their statistics counted up and written as pictures.
 #include "qox/app/entry.h"
 #include "qox/app/qoxapp.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/loadingdialog.h"
+#include "qox/screens/weekgoals.h"
 #include "qox/sim/mug.h"
 #include "qox/sim/playmode.h"
 
@@ -62,8 +64,9 @@ protected:
             m_pApp->update(1.0f / 60.0f);
         }
     }
-    // A play screen of the bar in the play mode, ready and on top.
-    PlayMode* startPlay(int nPlayMode, bool bShootLoading = false) {
+    // A play screen of the bar in the play mode, ready and on top. A story day opens with its
+    // week card, which is closed with Enter as a player starts the day.
+    PlayMode* startPlay(int nPlayMode, bool bShootLoading = false, bool bShootCard = false) {
         PlayMode* pPlay = new PlayMode("bar", nPlayMode, 1, nullptr, 3);
         m_pApp->startMode(pPlay);
         frames(1);
@@ -71,10 +74,23 @@ protected:
             m_pScreen->render();
             EXPECT_TRUE(m_pScreen->save("loading_dialog"));
         }
+        int nCards = 0;
         for (int i = 0; i < 300 && (!pPlay->isReady() || m_pApp->getTopMode() != pPlay); ++i) {
+            if (dynamic_cast<WeekGoalDialog*>(m_pApp->getTopMode()) != nullptr) {
+                ++nCards;
+                if (bShootCard) {
+                    frames(1);
+                    m_pScreen->render();
+                    EXPECT_TRUE(m_pScreen->save("week_card"));
+                }
+                m_pApp->onKeyDown(WeekGoalDialog::kKeyEnter, 0);
+                m_pApp->onKeyUp(WeekGoalDialog::kKeyEnter, 0);
+            }
             frames(1);
         }
         EXPECT_TRUE(pPlay->isReady());
+        EXPECT_EQ(m_pApp->getTopMode(), pPlay);
+        EXPECT_EQ(nCards, nPlayMode == 0 ? 1 : 0);
         return pPlay;
     }
     // Ends the day with these figures and counts the statistics up; the statistics dialog.
@@ -122,7 +138,7 @@ TEST_F(ScreensRenderTest, LoadingDialogThenTimedDayStatistics) {
 }
 
 TEST_F(ScreensRenderTest, StoryDayStatistics) {
-    PlayMode* pPlay = startPlay(0);
+    PlayMode* pPlay = startPlay(0, false, true);
     pPlay->getPlayState()->m_nSalesGoal = 800;
     pPlay->getPlayState()->m_nWorkplaceMoney = 2500;
     GameStatsMode* pStats = endDay(pPlay, 960, 1);

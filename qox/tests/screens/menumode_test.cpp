@@ -17,7 +17,12 @@
 #include "qox/app/qoxapp.h"
 #include "qox/app/qoxplayer.h"
 #include "qox/screens/gameoptions.h"
+#include "qox/screens/gamestatsmode.h"
+#include "qox/screens/interlevel.h"
 #include "qox/screens/menubutton.h"
+#include "qox/screens/slideshow.h"
+#include "qox/screens/weekgoals.h"
+#include "qox/screens/welcomedlg.h"
 #include "qox/sim/playmode.h"
 #include "support/recording_opener.h"
 #include "support/ui_screen.h"
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -34,7 +40,7 @@ using qoxtest::VirtualPlatform;
 
 namespace {
 
-const int kKeyEscape = 27, kKeyReturn = 13;
+const int kKeyEscape = 27, kKeyReturn = 13, kKeySpace = 32;
 
 // The game on the virtual platform; the exit confirmation is counted instead of shown.
 class TestApp : public QOXApp {
@@ -62,6 +68,15 @@ protected:
         m_sOldCwd = aCwd;
         ASSERT_EQ(chdir(QOX_GAME_DIR), 0);
         GameApp::setConfigFile(kProductPrefix, kProductFolder);
+        ASSERT_NO_FATAL_FAILURE(startGame());
+    }
+    void TearDown() override {
+        releaseProfileManager();
+        m_pApp.reset();
+        EXPECT_EQ(chdir(m_sOldCwd.c_str()), 0);
+    }
+    // The game starts (again, after a restart, on the same user's folders).
+    void startGame() {
         m_pApp.reset(new TestApp());
         try {
             m_pApp->init();
@@ -76,10 +91,11 @@ protected:
         }
         m_nLast = m_nNext = app().getTicks();
     }
-    void TearDown() override {
+    // The game is shut down as the player quits it and started again.
+    void restart() {
         releaseProfileManager();
         m_pApp.reset();
-        EXPECT_EQ(chdir(m_sOldCwd.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(startGame());
     }
 
     TestApp& app() { return *m_pApp; }
@@ -103,12 +119,12 @@ protected:
         pObject->getPosition(nX, nY);
         clickAt(nX + pObject->getWidth() / 2, nY + pObject->getHeight() / 2);
     }
-    void clickAt(int nX, int nY) {
+    void clickAt(int nX, int nY, int nButton = 1) {
         VirtualPlatform* p = app().platform();
         p->post(ScriptedEvent::move(nX, nY));
-        p->post(ScriptedEvent::down(1, nX, nY));
+        p->post(ScriptedEvent::down(nButton, nX, nY));
         frames(1);
-        p->post(ScriptedEvent::up(1, nX, nY));
+        p->post(ScriptedEvent::up(nButton, nX, nY));
         frames(1);
     }
     void key(int nKey, int nChar = 0) {
@@ -116,13 +132,22 @@ protected:
         app().platform()->post(ScriptedEvent::keyUp(nKey, 0));
         frames(1);
     }
-    // The first player: the name entry the menu forces on a first start, typed and confirmed.
-    void createPlayer(const char* pName) {
+    // The first player: the name entry the menu forces on a first start, typed and confirmed;
+    // then the welcome dialog of a first start (written as a picture when asked), closed with
+    // Return.
+    void createPlayer(const char* pName, const char* pWelcomePicture = nullptr) {
         frames(1);
         ASSERT_NE(dynamic_cast<CreateProfileDialog*>(app().getTopMode()), nullptr);
         for (const char* p = pName; *p != '\0'; ++p) {
             key(*p | 0x20, *p);
         }
+        key(kKeyReturn);
+        ASSERT_NE(dynamic_cast<WelcomeDialog*>(app().getTopMode()), nullptr);
+        EXPECT_STREQ(app().getSetting("DoneWelcome"), "YES");
+        if (pWelcomePicture != nullptr) {
+            save(pWelcomePicture);
+        }
+        settle(); // the dialog's focus guard
         key(kKeyReturn);
         ASSERT_EQ(app().getTopMode(), &menu());
     }
@@ -151,6 +176,87 @@ protected:
         m_screen.render();
         EXPECT_TRUE(m_screen.save(pName));
     }
+    template <class T>
+    T* topAs() {
+        return dynamic_cast<T*>(app().getTopMode());
+    }
+    // Frames with the clock moving on until the condition holds; whether it does.
+    bool runUntil(const std::function<bool()>& fnDone, int nMaxFrames = 3000) {
+        for (int i = 0; i < nMaxFrames && !fnDone(); ++i) {
+            app().platform()->advance(16);
+            frames(1);
+        }
+        return fnDone();
+    }
+    // A story cutscene comes up: its first caption is the text of the key. Written as a picture
+    // once its first panel has faded in, when asked; then ended with the key (or the mouse
+    // button, when nKey is negative).
+    void watchCutscene(const char* pFirstKey, int nKey, const char* pPicture = nullptr) {
+        ASSERT_TRUE(runUntil([&] { return topAs<SlideshowMode>() != nullptr; })) << pFirstKey;
+        SlideshowMode* pShow = topAs<SlideshowMode>();
+        EXPECT_FALSE(pShow->isAlbum());
+        frames(1);
+        EXPECT_EQ(pShow->getCaption()->getText(), app().getString(pFirstKey));
+        if (pPicture != nullptr) {
+            EXPECT_TRUE(runUntil([&] { return pShow->getFadeState() == 0; }, 400));
+            save(pPicture);
+        }
+        if (nKey < 0) {
+            clickAt(320, 240, -nKey);
+        } else {
+            key(nKey);
+        }
+        EXPECT_FALSE(app().getTopMode() == pShow) << pFirstKey;
+    }
+    // A story day at the workplace: its week card comes up over the loaded day (week = days + 1)
+    // and is closed with "go" (nCardKey 0) or the key; the day ends with these sales and its
+    // statistics are closed with "ok" once they have counted up (a missed goal closes them by
+    // itself). The day's earnings as the statistics booked them.
+    int playStoryDay(const char* pScene, int nWeek, int nSales, int nCardKey,
+                     const char* pPicture = nullptr) {
+        bool bCard = runUntil([&] { return topAs<WeekGoalDialog>() != nullptr; });
+        EXPECT_TRUE(bCard) << pScene;
+        PlayMode* pDay = playDay();
+        if (!bCard || pDay == nullptr) {
+            return -1;
+        }
+        PlayState& state = *pDay->getPlayState();
+        EXPECT_EQ(pDay->getSceneName(), pScene);
+        EXPECT_EQ(pDay->getMode(), 0);
+        EXPECT_EQ(state.m_nDayCount + 1, nWeek) << pScene;
+        if (pPicture != nullptr) {
+            save(pPicture);
+        }
+        if (nCardKey == 0) {
+            click(topAs<WeekGoalDialog>()->getControls().getFirst().get());
+        } else {
+            key(nCardKey);
+        }
+        EXPECT_EQ(app().getTopMode(), pDay) << pScene;
+        state.m_nSales = nSales;
+        pDay->updateMoneyDisplay();
+        state.m_fElapsed = state.m_fDayLength;
+        GameStatsMode* pStats = nullptr;
+        EXPECT_TRUE(runUntil([&] { return (pStats = topAs<GameStatsMode>()) != nullptr; })) << pScene;
+        if (pStats == nullptr) {
+            return -1;
+        }
+        EXPECT_TRUE(runUntil([&] { return pStats->getOkButton()->isEnabled() || pStats->isBlinking(); }));
+        int nEarnings = state.m_nDayEarnings;
+        if (pStats->isBlinking()) {
+            // A missed goal blinks and the statistics close by themselves.
+            EXPECT_TRUE(runUntil([&] { return app().getTopMode() != pStats; }, 600));
+        } else {
+            click(pStats->getOkButton().get());
+        }
+        return nEarnings;
+    }
+    void expectStory(int nWorkplace, int nMoney, int nDays, const std::string& sWhere) {
+        QOXPlayer* pPlayer = menu().getPlayer();
+        EXPECT_EQ(pPlayer->m_nStoryWorkplace, nWorkplace) << sWhere;
+        EXPECT_EQ(pPlayer->m_nStoryMoney, nMoney) << sWhere;
+        EXPECT_EQ(pPlayer->m_nStoryDays, nDays) << sWhere;
+    }
     void expectAtHome(int nMenu, int nOffset) {
         for (auto* p = menu().getSlides(nMenu).getHeadNode(); p != nullptr; p = p->next) {
             int nX = 0, nY = 0;
@@ -169,7 +275,7 @@ protected:
 };
 
 TEST_F(MenuTest, FirstStartAsksForANameAndGreetsThePlayer) {
-    ASSERT_NO_FATAL_FAILURE(createPlayer("Ada"));
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Ada", "welcome_dialog"));
     EXPECT_STREQ(app().getSetting("CurrentPlayerName"), "ada");
     ASSERT_NE(menu().getPlayer(), nullptr);
     EXPECT_EQ(menu().getPlayer()->getName(), "Ada");
@@ -417,6 +523,141 @@ TEST_F(MenuTest, OptionsOfAPlayScreenHaveNoDifficultyNorCredits) {
     EXPECT_EQ(static_cast<Button*>(pButtons->getObject(0, 1, 0).get())->getText(), "GOD_BtnExit");
     EXPECT_EQ(pPause->getSections(), GameOptionsDialog::kSectionVolumes | GameOptionsDialog::kSectionDisplay);
     save("play_options");
+}
+
+// The story on its real screens, played as a person does: a new story's intro, week cards,
+// days ended with their sales, statistics, boards and every workplace's cutscene up to the
+// ending; the game is quit on a week card and the story continued after the restart. Days
+// are ended by their clock; the money at the workplace is set before a day ends where the
+// row wants the advance goal reached.
+TEST_F(MenuTest, StoryRunsFromTheIntroThroughEveryWorkplaceToTheEnding) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Fay"));
+    settle();
+    click(gameType(0));
+    settle();
+    click(selection(MenuMode::kMenuLength, 0)); // 3-minute days: 2500 to keep the job, 50000 to move on
+    ASSERT_NO_FATAL_FAILURE(watchCutscene("CutIntro1", kKeyEscape, "story_intro"));
+    EXPECT_STREQ(app().getSetting("LastCutscene"), "0");
+    struct Day {
+        bool bRestartFirst; // the game is quit on the week card and the story continued
+        const char* pScene; // where the day is played
+        int nWeek;          // the week the card shows
+        int nMoneyBefore;   // the money at the workplace when the day ends (-1: as it is)
+        int nSales;         // the day's sales
+        int nCardKey;       // closes the week card (0: the "go" button)
+        const char* pNext;  // "board", or the first caption key of the cutscene that follows
+        int nLeaveKey;      // leaves the cutscene (negative: that mouse button)
+        int nWorkplace;     // the record afterwards
+        const char* pLast;  // the setting "LastCutscene" afterwards
+    } days[] = {
+        {false, "bar", 1, -1, 3000, 0, "board", 0, 0, "0"},
+        {false, "bar", 2, 47000, 3000, kKeyReturn, "CutBarToDisco1", kKeyReturn, 1, "1"},
+        {false, "disco", 3, -1, 2600, kKeySpace, "board", 0, 1, "1"},
+        {true, "disco", 4, 48000, 2600, kKeyReturn, "CutDiscoToRest1", -3, 2, "2"},
+        {false, "restaurant", 5, 49990, 2500, kKeyReturn, "CutRestToBeach1", kKeyEscape, 3, "3"},
+        {false, "playa", 6, 49000, 4000, kKeyReturn, "CutEnding1", kKeyEscape, 4, "4"},
+    };
+    int nMoney = 0;
+    for (const Day& day : days) {
+        std::string sWhere = std::string(day.pScene) + " week " + std::to_string(day.nWeek);
+        if (day.bRestartFirst) {
+            ASSERT_TRUE(runUntil([&] { return topAs<WeekGoalDialog>() != nullptr; })) << sWhere;
+            ASSERT_NO_FATAL_FAILURE(restart());
+            EXPECT_EQ(app().getTopMode(), &menu());
+            settle();
+            click(gameType(0));
+            StartAgainDlg* pAsk = topAs<StartAgainDlg>();
+            ASSERT_NE(pAsk, nullptr) << sWhere;
+            pAsk->callback(StartAgainDlg::kIdContinue, 0);
+        }
+        if (day.nMoneyBefore >= 0) {
+            nMoney = day.nMoneyBefore;
+        }
+        // The money is set once the day runs (the day copies the record when it is made).
+        bool bSetMoney = day.nMoneyBefore >= 0;
+        if (bSetMoney) {
+            ASSERT_TRUE(runUntil([&] { return playDay() != nullptr; })) << sWhere;
+            menu().getPlayer()->m_nStoryMoney = day.nMoneyBefore;
+        }
+        int nEarnings = playStoryDay(day.pScene, day.nWeek, day.nSales, day.nCardKey,
+                                     day.nWeek == 1 ? "story_week_card" : nullptr);
+        ASSERT_GE(nEarnings, day.nSales) << sWhere;
+        nMoney += nEarnings;
+        if (std::string(day.pNext) == "board") {
+            ASSERT_TRUE(runUntil([&] { return topAs<InterLevelMode>() != nullptr; })) << sWhere;
+            // The board shows the story's figures: the money saved at the workplace.
+            EXPECT_NE(topAs<InterLevelMode>()->getNote().find(std::to_string(nMoney).c_str()), -1) << sWhere;
+            if (day.nWeek == 1) {
+                save("story_board");
+            }
+            click(topAs<InterLevelMode>()->getControls().getFirst().get());
+        } else {
+            EXPECT_GE(nMoney, 50000) << sWhere;
+            nMoney = 0;
+            ASSERT_NO_FATAL_FAILURE(
+                watchCutscene(day.pNext, day.nLeaveKey, day.nWorkplace == 4 ? "story_ending" : nullptr));
+        }
+        expectStory(day.nWorkplace, nMoney, day.nWeek, sWhere);
+        EXPECT_STREQ(app().getSetting("LastCutscene"), day.pLast) << sWhere;
+    }
+    EXPECT_EQ(app().getTopMode(), &menu());
+
+    // A finished story continued shows its ending again and goes back to the menu.
+    settle();
+    click(gameType(0));
+    ASSERT_NE(topAs<StartAgainDlg>(), nullptr);
+    topAs<StartAgainDlg>()->callback(StartAgainDlg::kIdContinue, 0);
+    ASSERT_NO_FATAL_FAILURE(watchCutscene("CutEnding1", kKeyReturn));
+    EXPECT_EQ(app().getTopMode(), &menu());
+    expectStory(4, 0, 6, "ending again");
+}
+
+TEST_F(MenuTest, AStoryDayBelowItsGoalEndsWithTheFiring) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Gus"));
+    settle();
+    click(gameType(0));
+    settle();
+    click(selection(MenuMode::kMenuLength, 1)); // 5-minute days: 3500 to keep the job
+    ASSERT_NO_FATAL_FAILURE(watchCutscene("CutIntro1", kKeyReturn));
+    int nEarnings = playStoryDay("bar", 1, 3499, kKeyReturn);
+    ASSERT_GE(nEarnings, 0);
+    ASSERT_NO_FATAL_FAILURE(watchCutscene("CutFired", kKeyEscape, "story_fired"));
+    EXPECT_EQ(app().getTopMode(), &menu());
+    // The fired story stays in progress at its workplace with its money; the day is not counted.
+    EXPECT_TRUE(menu().getPlayer()->m_bStoryInProgress);
+    expectStory(0, nEarnings, 0, "fired");
+}
+
+TEST_F(MenuTest, PhotoAlbumPagesThroughTheCutscenesSeen) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Hal"));
+    app().setSetting("LastCutscene", "4");
+    settle();
+    Table* pBar = static_cast<Table*>(menu().getSlides(MenuMode::kMenuMain).getLast()->m_pObject.get());
+    click(pBar->getObject(0, 0, 0).get()); // viewphoto
+    SlideshowMode* pAlbum = topAs<SlideshowMode>();
+    ASSERT_NE(pAlbum, nullptr);
+    EXPECT_TRUE(pAlbum->isAlbum());
+    EXPECT_EQ(pAlbum->getSlides().getLength(), 17);
+    EXPECT_FALSE(pAlbum->getPrevButton()->isEnabled());
+    EXPECT_TRUE(pAlbum->getNextButton()->isEnabled());
+    save("album_first_page");
+    int nPages = 1;
+    while (pAlbum->getNextButton()->isEnabled() && nPages < 20) {
+        click(pAlbum->getNextButton().get());
+        ++nPages;
+    }
+    EXPECT_EQ(nPages, 8);
+    EXPECT_TRUE(pAlbum->getPrevButton()->isEnabled());
+    save("album_last_page");
+    int nLast = pAlbum->getPageStart();
+    key(kKeySpace); // "next" is disabled: nothing happens
+    EXPECT_EQ(pAlbum->getPageStart(), nLast);
+    click(pAlbum->getPrevButton().get());
+    EXPECT_EQ(pAlbum->getPageStart(), pAlbum->prevPageStart(nLast));
+    key(kKeySpace); // "next" again
+    EXPECT_EQ(pAlbum->getPageStart(), nLast);
+    key(kKeyEscape);
+    EXPECT_EQ(app().getTopMode(), &menu());
 }
 
 } // namespace

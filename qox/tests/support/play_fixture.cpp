@@ -7,6 +7,7 @@
 #include "fenlow/graphics/image.h"
 #include "fenlow/graphics/sprite.h"
 #include "qox/app/helpers.h"
+#include "qox/screens/weekgoals.h"
 #include "support/glyph_sheet.h"
 #include "support/mem_image.h"
 #include "support/ui_theme_fixture.h"
@@ -159,6 +160,19 @@ std::string readAll(const std::string& sPath) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Stand-ins for the week card's pictures (a story day opens with it): the row titles, the
+// separator, the day lengths and the difficulties.
+std::map<std::string, std::string> weekCardFiles() {
+    std::map<std::string, std::string> files;
+    for (const char* pName : {"text_week", "text_workplace", "text_salesgoal", "text_time", "text_difficulty",
+                              "text_3min", "text_5min", "text_10min", "text_15min", "text_easy",
+                              "text_medium", "text_hard", "text_impossible"}) {
+        files[pName] = picture(90, 20, Color(40, 40, 40, 255));
+    }
+    files["bubble_separator"] = picture(200, 6, Color(120, 120, 120, 255));
+    return files;
 }
 
 } // namespace
@@ -336,11 +350,22 @@ ReadyPlay::ReadyPlay(const std::string& sScene, int nPlayMode,
     // theme.
     mountSystemFont(m_harness);
     installThemeFixture(m_harness.app());
+    if (nPlayMode == 0) {
+        m_harness.mount(weekCardFiles());
+    }
     m_pMode = new PlayMode(sScene.c_str(), nPlayMode, nDifficulty, nullptr, 5);
-    m_harness.app().startMode(m_pMode);
-    // Ready, and the loading dialog over it gone.
-    for (int i = 0; i < 100 && (!m_pMode->isReady() || m_harness.app().getTopMode() != m_pMode); ++i) {
-        m_harness.app().update(1.0f / 60.0f);
+    GameApp& app = m_harness.app();
+    app.startMode(m_pMode);
+    // Ready, and the loading dialog over it gone; a story day's week card is closed with Enter,
+    // as a player starts the day.
+    bool bCardClosed = false;
+    for (int i = 0; i < 100 && (!m_pMode->isReady() || app.getTopMode() != m_pMode); ++i) {
+        if (!bCardClosed && dynamic_cast<WeekGoalDialog*>(app.getTopMode()) != nullptr) {
+            app.onKeyDown(WeekGoalDialog::kKeyEnter, 0);
+            app.onKeyUp(WeekGoalDialog::kKeyEnter, 0);
+            bCardClosed = true;
+        }
+        app.update(1.0f / 60.0f);
     }
 }
 

@@ -48,7 +48,8 @@ bool writeFrame(GameMode& mode, const std::string& sPath, int nWidth = 640, int 
 
 // A play screen of the workplace (stand-in art, the extra files mounted in front), started on
 // the harness's fake platform and updated until its set-up is complete; the game seed is 7.
-// A tutorial day (play mode 3) gets the toolkit tests' theme for its hint line.
+// A tutorial day (play mode 3) gets the toolkit tests' theme for its hint line; a story day
+// (play mode 0) gets stand-ins for its week card's pictures, and the card is closed with Enter.
 class ReadyPlay {
 public:
     explicit ReadyPlay(const std::string& sScene, int nPlayMode = 1,
