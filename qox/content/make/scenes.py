@@ -80,7 +80,7 @@ class Floor:
         self.objects.append(dict(kind="image", image=image, body=self.mrect(*body), z=z, label=label))
 
 
-def disco_like(name, archive, mirror, beer_taps, coffee_machines):
+def disco_like(name, archive, mirror, beer_taps, coffee_machines, spare_coaster=False):
     """The standard floor: serving counter with the customers at the top, the washer on one
     wall with the beer table below it, the coffee table on the other side."""
     f = Floor(name, archive, mirror)
@@ -98,16 +98,20 @@ def disco_like(name, archive, mirror, beer_taps, coffee_machines):
         f.machine("filler", "beer", (x - 25, 115, x + 20, 200), (x, 172), "s", "beer tap %d on the counter, nozzle at the hand point" % (i + 1))
     for i, (x, y) in enumerate(coffee_machines):
         f.machine("filler", "coffee", (x - 25, 105, x + 45, 195), (x, y), "w", "coffee machine %d, spout at the hand point" % (i + 1))
+    # Five beer glasses, one of them at the near end of the coffee table: a day's drinks are served in as many
+    # glasses as there are, and with fewer an easy day's customers sit with empty hands while the
+    # glasses are out. The disco, where the tutorial puts a glass down on the free coaster at the
+    # end of the beer table, keeps that one free (and four glasses).
     for x in (55, 80, 105, 130):
-        f.coaster(x, 302, None if x == 55 else "beer", "beer table coaster")
+        f.coaster(x, 302, None if x == 55 and spare_coaster else "beer", "beer table coaster")
     for x in (545, 575, 605):
-        f.coaster(x, 262, None if x == 605 else "coffee", "coffee table coaster")
+        f.coaster(x, 262, "beer" if x == 545 else "coffee", "coffee table coaster")
     return f
 
 
 def floors():
     bar = disco_like("bar", "scene0", True, beer_taps=(290, 350), coffee_machines=[(545, 178)])
-    disco = disco_like("disco", "scene1", False, beer_taps=(290,), coffee_machines=[(545, 178)])
+    disco = disco_like("disco", "scene1", False, beer_taps=(290,), coffee_machines=[(545, 178)], spare_coaster=True)
     rest = disco_like("restaurant", "scene2", False, beer_taps=(250,), coffee_machines=[(545, 178), (420, 178)])
     playa = disco_like("playa", "scene3", True, beer_taps=(250, 330), coffee_machines=[(545, 178)])
     return [bar, disco, rest, playa]

@@ -58,7 +58,9 @@ TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
             EXPECT_TRUE(p->getAttachedSprite()) << pScene;
         }
         EXPECT_EQ(play.state().m_lGlassSpots.getLength(), 7) << pScene;
-        EXPECT_EQ(play.state().m_lMugs.getLength(), 5) << pScene;
+        // Five beer glasses and two coffee cups; the disco keeps a coaster free for the
+        // tutorial, and one glass fewer.
+        EXPECT_EQ(play.state().m_lMugs.getLength(), std::string(pScene) == "disco" ? 6 : 7) << pScene;
         EXPECT_EQ(mode.getSpotRects().size(), 7u);
         EXPECT_EQ(mode.getSpotRects()[6].left, 546);
         EXPECT_EQ(mode.getCharPosY(), 150);
@@ -405,7 +407,7 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     };
     run([&] { EXPECT_EQ(app.run(), 0); });
     EXPECT_EQ(sFault, "");
-    EXPECT_EQ(nMugs, 5);
+    EXPECT_EQ(nMugs, 6) << "the disco's four beer glasses and two coffee cups";
     PlayState& state = *app.m_pPlay->getPlayState();
     // The mug went from the coaster to the right hand, was filled, washed and set down.
     ASSERT_TRUE(pCarried);

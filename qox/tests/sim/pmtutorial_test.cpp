@@ -193,10 +193,10 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     m_session.frames(1);
     expectMarker(70, 295, "point_r", "step 0");
     shot("tutorial_hint_and_marker");
-    useCoaster(545);
+    useCoaster(575);
     ASSERT_TRUE(lastHandMug() && lastHandMug()->getType() == Mug::kCoffee);
     expectStays(0, "taking a coffee cup");
-    useCoaster(605);
+    useCoaster(575);
     expectStays(0, "putting the cup down");
     // The step's goal is met when the glass reaches her hand, in the middle of her action.
     int nX = 0, nY = 0;
