@@ -5,6 +5,7 @@
 #include "qox/app/helpers.h"
 #include "qox/sim/walkmap.h"
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -227,7 +228,9 @@ void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileNam
                     pKind, pFileName, line.nLine, sSprite.c_str()));
             }
             Rect rect(line.number(3), line.number(4), line.number(5), line.number(6), true);
-            vPoints.push_back(WalkPoint{&line, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+            // The centre in 64 bits: a file may give edges near the ends of the int range.
+            vPoints.push_back(WalkPoint{&line, static_cast<int>((int64_t(rect.left) + rect.right) / 2),
+                                        static_cast<int>((int64_t(rect.top) + rect.bottom) / 2)});
         }
     }
 

@@ -124,6 +124,11 @@ TEST(SceneFileTest, WholeFileChecksNameFileAndLine) {
         {sFloor + "actionspot glassspot 1 2 3 100 440 n\n",
          "PlayMode::loadScene : actionspot in t.scene, line 4 : walk point (100, 440) is outside every walk "
          "area"},
+        {sFloor +
+             "image back\nsprite back 0 0 0 wall\nactionspot washer e 290 250 2147483647 2147483647 wall\n",
+         "PlayMode::loadScene : actionspot in t.scene, line 6 : walk point (1073741968, 1073741948) is "
+         "outside "
+         "every walk area"},
         {"charspots 190 260\nwalkarea 0 200 580 430 100\n",
          "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (591, 250) is outside every walk "
          "area"},
