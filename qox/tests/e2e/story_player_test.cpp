@@ -57,6 +57,12 @@ TEST(StoryPlayerTest, TheWholeStoryOnEasyReachesTheEnding) {
         EXPECT_GE(day.nSales, day.nGoal) << "day " << day.nDay + 1 << " at " << day.sScene;
     }
     EXPECT_EQ(player.days().back().sScene, "playa");
+    // The story's own screens came on the way: the welcome of a first start, the cutscenes, the
+    // week card of every day and the board between days.
+    for (const char* pScreen :
+         {"WelcomeDialog", "SlideshowMode", "WeekGoalDialog", "GameStatsMode", "InterLevelMode"}) {
+        EXPECT_TRUE(saw(player, pScreen)) << pScreen;
+    }
 }
 
 TEST(StoryPlayerTest, AMissedGoalGetsTheWaitressFired) {
