@@ -1,7 +1,8 @@
-// The story played by the scripted player as a person plays it: from the name entry and the
-// options (easiest difficulty) through the main menu's career with three-minute days. A player
-// who misses a day's goal on purpose is fired and back at the menu. The log of days is printed
-// at the end.
+// The whole story played by the scripted player as a person plays it: from the name entry and
+// the options (easiest difficulty) through the main menu's career with three-minute days, the
+// welcome, the cutscenes, the week cards, every day at every workplace, the statistics and the
+// boards between days, to the ending and back at the menu; a second player misses a day's goal
+// on purpose and is fired. The log of days is printed at the end.
 #include "support/scripted_player.h"
 
 #include "qox/app/qoxplayer.h"
@@ -68,28 +69,37 @@ TEST(StoryPlayerTest, TheWholeStoryOnEasyReachesTheEnding) {
 TEST(StoryPlayerTest, AMissedGoalGetsTheWaitressFired) {
     qoxtest::ScriptedPlayer player("Pau");
     ASSERT_TRUE(player.isStarted()) << player.startError();
-    // On the first day she stands still.
-    player.setLoseDay(0);
-    bool bBack = player.playGame(easyStory(), 60 * 60 * 20);
+    // The first day is played well; on the second she stands still.
+    player.setLoseDay(1);
+    bool bBack = player.playGame(easyStory(), 60 * 60 * 30);
     std::cout << player.dayLog() << "frames " << player.framesRun() << "\n";
     ASSERT_EQ(player.faults(), std::vector<std::string>());
     EXPECT_TRUE(bBack) << "the firing ends at the menu";
-    ASSERT_EQ(player.days().size(), 1u);
-    const qoxtest::PlayedDay& day = player.days()[0];
-    EXPECT_EQ(day.sScene, "bar");
-    EXPECT_EQ(day.nGoal, 2000);
-    EXPECT_LT(day.nSales, day.nGoal);
-    EXPECT_GT(day.nLost, 0) << "customers left unserved";
-    EXPECT_TRUE(day.bStatistics);
-    EXPECT_TRUE(saw(player, "GameStatsMode"));
-    EXPECT_EQ(day.nEarnings, 0) << "the statistics closed themselves before the count-up ended";
-    // The story stays where it was: in progress at the bar, nothing earned, no day counted.
+    ASSERT_EQ(player.days().size(), 2u);
+    const qoxtest::PlayedDay& good = player.days()[0];
+    const qoxtest::PlayedDay& lost = player.days()[1];
+    EXPECT_EQ(good.nGoal, 2000);
+    EXPECT_GE(good.nSales, good.nGoal);
+    EXPECT_GE(good.nEarnings, good.nSales);
+    EXPECT_EQ(lost.sScene, "bar");
+    EXPECT_EQ(lost.nDay, 1);
+    EXPECT_LT(lost.nSales, lost.nGoal);
+    EXPECT_GT(lost.nLost, 0) << "customers left unserved";
+    EXPECT_TRUE(lost.bStatistics);
+    EXPECT_EQ(lost.nEarnings, 0) << "the statistics closed themselves before the count-up ended";
+    // After the statistics of the lost day: the firing's cutscene, then the menu.
+    const std::vector<std::string>& screens = player.screens();
+    auto itStats = std::find(screens.rbegin(), screens.rend(), "GameStatsMode");
+    ASSERT_NE(itStats, screens.rend());
+    EXPECT_NE(std::find(screens.rbegin(), itStats, "SlideshowMode"), itStats);
+    EXPECT_TRUE(saw(player, "InterLevelMode")) << "the board between the two days";
+    // The story stays in progress at the bar with the first day's money and one day counted.
     QOXPlayer* pRecord = player.record();
     ASSERT_NE(pRecord, nullptr);
     EXPECT_TRUE(pRecord->m_bStoryInProgress);
     EXPECT_EQ(pRecord->m_nStoryWorkplace, 0);
-    EXPECT_EQ(pRecord->m_nStoryDays, 0);
-    EXPECT_EQ(pRecord->m_nStoryMoney, 0);
+    EXPECT_EQ(pRecord->m_nStoryDays, 1);
+    EXPECT_EQ(pRecord->m_nStoryMoney, good.nEarnings);
 }
 
 } // namespace

@@ -47,9 +47,11 @@ std::string screenName(GameMode* pMode) {
     return s.substr(i);
 }
 
+// A control a person can click: its middle lies on the screen.
 bool onScreen(const Rect& r) {
-    return r.right > r.left && r.bottom > r.top && r.left >= 0 && r.top >= 0 && r.right <= kScreenWidth &&
-           r.bottom <= kScreenHeight;
+    int nX = (r.left + r.right) / 2, nY = (r.top + r.bottom) / 2;
+    return r.right > r.left && r.bottom > r.top && nX >= 0 && nY >= 0 && nX < kScreenWidth &&
+           nY < kScreenHeight;
 }
 
 bool isThirsty(Character& c) {
@@ -210,6 +212,7 @@ void ScriptedPlayer::look() {
         }
         m_pLastTop = pTop;
         m_nTopSince = m_nFrames;
+        m_sWaitingFor.clear();
     }
     // The day's record follows the play screen wherever it is on the stack.
     if (m_pDay != nullptr && !isOnStack(m_pDay)) {
@@ -250,7 +253,8 @@ void ScriptedPlayer::look() {
     // (a play screen has its day's length for that).
     int nLimit = dynamic_cast<PlayMode*>(pTop) != nullptr ? kMaxDayFrames : kMaxScreenFrames;
     if (m_nFrames - m_nTopSince > nLimit) {
-        fault("stuck at " + screenName(pTop));
+        fault("stuck at " + screenName(pTop) +
+              (m_sWaitingFor.empty() ? "" : ", waiting for " + m_sWaitingFor));
         return;
     }
 
@@ -264,12 +268,15 @@ void ScriptedPlayer::look() {
                         ScriptedEvent::keyUp(kKeyReturn));
         m_nBusyUntil += 10;
     } else if (QOXGameOptions* pOptions = dynamic_cast<QOXGameOptions*>(pTop)) {
+        // Over the menu: the difficulty, then "ok"; over a day: leave it or go on playing.
         RadioGroup& difficulty = pOptions->getDifficultyGroup();
-        if (m_choice.nDifficulty < difficulty.getLength() &&
+        int nButton =
+            m_pDay != nullptr && m_bLeaving ? GameOptionsDialog::kIdExit : GameOptionsDialog::kIdContinue;
+        if (m_pDay == nullptr && m_choice.nDifficulty < difficulty.getLength() &&
             !difficulty.get(m_choice.nDifficulty)->isChecked()) {
             clickControl(*difficulty.get(m_choice.nDifficulty)->getCheckButton());
-        } else if (Button* pOk = buttonWithId(*pOptions, GameOptionsDialog::kIdContinue)) {
-            clickControl(*pOk);
+        } else if (Button* pButton = buttonWithId(*pOptions, nButton)) {
+            clickControl(*pButton);
         }
     } else if (StartAgainDlg* pAsk = dynamic_cast<StartAgainDlg*>(pTop)) {
         if (Button* pNew = buttonWithId(*pAsk, StartAgainDlg::kIdStartNew)) {
@@ -351,10 +358,11 @@ void ScriptedPlayer::onMenu(GameMode& mode) {
     default:
         break;
     }
+    // A button not on the screen yet is waited for (the stuck check reports it).
     if (Button* pButton = buttonWithId(menu, nCommand)) {
         clickControl(*pButton, 20);
     } else {
-        fault("no button for the menu's command " + std::to_string(nCommand));
+        m_sWaitingFor = "the menu's button for command " + std::to_string(nCommand);
     }
 }
 
@@ -405,11 +413,19 @@ void ScriptedPlayer::watchDay(PlayMode& day) {
 void ScriptedPlayer::closeDay() {
     m_vDays.push_back(m_current);
     m_pDay = nullptr;
+    m_bLeaving = false;
 }
 
 void ScriptedPlayer::onDay(PlayMode& day) {
     if (day.getMode() == 0 && day.getPlayState()->m_nDayCount == m_nLoseDay) {
         return; // the day lost on purpose: the waitress stands still
+    }
+    if (day.getMode() == 2 && m_choice.nLeaveAfter > 0 &&
+        day.getPlayState()->m_fElapsed >= static_cast<float>(m_choice.nLeaveAfter)) {
+        // Enough of free play: Escape opens the options, whose "exit" ends the day.
+        m_bLeaving = true;
+        press(kKeyEscape);
+        return;
     }
     if (!day.isWaitressFree() || day.getQueuedClickCount() > 0) {
         return;

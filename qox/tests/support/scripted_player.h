@@ -37,6 +37,7 @@ struct GameChoice {
     int nScene = 0;      // timed and free play: workplace 0..3
     int nMinutes = 3;    // story and timed: 3, 5, 10 or 15
     int nDifficulty = 0; // 0 easy, 1 medium, 2 hard (set in the options before the game)
+    int nLeaveAfter = 0; // free play: seconds of the day after which the player leaves it
 };
 
 // One day as the player saw it.
@@ -130,6 +131,7 @@ private:
     bool m_bGameDone = false;       // the game started and the menu is on top again
     GameMode* m_pLastTop = nullptr; // the screen on top at the last look
     int m_nTopSince = 0;            // frame at which it came on top
+    std::string m_sWaitingFor;      // what the player waits to see on that screen
 
     PlayMode* m_pDay = nullptr;     // the day being played; null between days
     PlayedDay m_current;            // its record
@@ -138,6 +140,7 @@ private:
     std::set<Character*> m_lost;    // customers counted as lost
     std::set<Character*> m_present; // customers seen at the last look
     int m_nActivePowerup = -1;      // the day's power-up at the last look
+    bool m_bLeaving = false;        // the player asked to leave the day
     int m_nLoseDay = -1;            // the story day lost on purpose
 
     std::vector<PlayedDay> m_vDays;
