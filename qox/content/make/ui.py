@@ -117,8 +117,9 @@ def buttons():
     for state, (fill, shade, line) in BUTTON_STATES.items():
         save(pill(120, 40, fill, shade, line), "bubble_btn_" + state, colors=128)
     for state, (fill, fold) in PAPER_STATES.items():
-        # Three of them stand side by side on the menu's cork board, overlapping by 10 px.
-        save(paper(144, 46, fill, INK, fold), "paper_" + state, colors=128)
+        # Three of them stand side by side on the menu's cork board, overlapping by 10 px, and
+        # stay inside its frame (3 x 138 - 20 of the board's 407 px).
+        save(paper(138, 46, fill, INK, fold), "paper_" + state, colors=128)
         save(paper(290, 52, fill, INK, fold), "paper_long_" + state, colors=128)
     for state, (fill, shade, line) in WOOD_STATES.items():
         # 5 px of air above and below: the menu stacks its rows of signs 10 px into each other.

@@ -1,0 +1,466 @@
+// Every screen and dialog a player can meet, on the game's real archives, drawn by the real
+// renderer on SDL's dummy video driver and written into the test output folder as
+// "screen_<nn>_<what>.bmp", so that one run shows the whole game to be looked at by eye.
+// Screens are reached as a player reaches them where that is cheap (the name entry the menu
+// forces, clicks on the menu's papers and buttons, keys in the dialogs); the rest are started
+// over the stack as the game starts them. Each picture is also checked for being more than one
+// flat colour, which is what a screen that failed to draw leaves.
+#include "fenlow/app/selectprofile.h"
+#include "fenlow/graphics/image.h"
+#include "fenlow/ui/creditsmode.h"
+#include "fenlow/ui/editbox.h"
+#include "fenlow/ui/miscdialogs.h"
+#include "fenlow/ui/splashscreen.h"
+#include "fenlow/ui/uitable.h"
+#include "orv2/error.h"
+#include "qox/app/qoxplayer.h"
+#include "qox/screens/gameoptions.h"
+#include "qox/screens/gamestatsmode.h"
+#include "qox/screens/interlevel.h"
+#include "qox/screens/menumode.h"
+#include "qox/screens/postscore.h"
+#include "qox/screens/powerupinfo.h"
+#include "qox/screens/slideshow.h"
+#include "qox/screens/storymanager.h"
+#include "qox/screens/tutdlg.h"
+#include "qox/screens/weekgoals.h"
+#include "qox/screens/welcomedlg.h"
+#include "qox/sim/actionspot.h"
+#include "qox/sim/character.h"
+#include "qox/sim/playmode.h"
+#include "support/game_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kEnter = 13, kEscape = 27, kSpace = 32;
+// Frames of a panel's fade: 255 alpha at 128 a second, 16 ms frames, and a little more.
+const int kFadeFrames = 130;
+
+class EveryScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_screen.isStarted()) << m_screen.startError(); }
+
+    QOXApp& app() { return m_screen.app(); }
+    GameMode* top() { return app().getTopMode(); }
+    template <class T>
+    T* topAs() {
+        return dynamic_cast<T*>(top());
+    }
+    // The stack's picture as "screen_<what>.bmp" in this program's output folder (the screen
+    // of the test support writes into the engine's, beside it); a picture of one flat colour
+    // fails.
+    void shot(const std::string& sWhat) {
+        const std::string sName = "screen_" + sWhat;
+        SCOPED_TRACE(sName);
+        ASSERT_TRUE(m_screen.savePicture(sName));
+        std::string sPath = std::string(QOX_TEST_OUT_DIR) + "/" + sName + ".bmp";
+        const std::string sOurs = "/qox/test-output";
+        const size_t nAt = sPath.rfind(sOurs);
+        if (nAt != std::string::npos) {
+            std::string sWritten = sPath;
+            sWritten.replace(nAt, sOurs.size(), "/fenlow/test-output");
+            if (sWritten != sPath && std::rename(sWritten.c_str(), sPath.c_str()) != 0) {
+                sPath = sWritten;
+            }
+        }
+        expectNotFlat(sPath);
+    }
+    // Reads the 24-bit BMP the screen wrote and expects at least two colours in it.
+    static void expectNotFlat(const std::string& sPath) {
+        FILE* pFile = std::fopen(sPath.c_str(), "rb");
+        ASSERT_NE(pFile, nullptr) << sPath;
+        std::vector<unsigned char> aBytes;
+        unsigned char aBuf[65536];
+        size_t n = 0;
+        while ((n = std::fread(aBuf, 1, sizeof(aBuf), pFile)) > 0) {
+            aBytes.insert(aBytes.end(), aBuf, aBuf + n);
+        }
+        std::fclose(pFile);
+        ASSERT_GT(aBytes.size(), 54u);
+        const size_t nOffset = aBytes[10] | (aBytes[11] << 8) | (aBytes[12] << 16);
+        ASSERT_LT(nOffset + 3, aBytes.size());
+        bool bDiffers = false;
+        for (size_t i = nOffset + 3; i + 2 < aBytes.size() && !bDiffers; i += 3) {
+            bDiffers = aBytes[i] != aBytes[nOffset] || aBytes[i + 1] != aBytes[nOffset + 1] ||
+                       aBytes[i + 2] != aBytes[nOffset + 2];
+        }
+        EXPECT_TRUE(bDiffers) << sPath << " is one flat colour";
+    }
+    // Runs frames with the clock moved on (a frame of 16 ms each).
+    void settle(int n = 40) {
+        for (int i = 0; i < n; ++i) {
+            m_screen.platform()->advance(16);
+            m_screen.frames(1);
+        }
+    }
+    void moveTo(int nX, int nY) {
+        m_screen.platform()->post(qoxtest::ScriptedEvent::move(nX, nY));
+        m_screen.frames(2);
+    }
+    void clickObject(IVisualObject* pObject) {
+        int nX = 0, nY = 0;
+        pObject->getPosition(nX, nY);
+        m_screen.click(nX + pObject->getWidth() / 2, nY + pObject->getHeight() / 2);
+        m_screen.frames(2);
+    }
+    void typeText(const char* pText) {
+        for (const char* p = pText; *p != '\0'; ++p) {
+            m_screen.key(*p >= 'A' && *p <= 'Z' ? *p | 0x20 : *p, *p);
+            m_screen.frames(1);
+        }
+    }
+    // A mode started over the stack and given a few frames.
+    template <class T>
+    T* push(T* pMode, int nFrames = 2) {
+        app().startMode(pMode);
+        m_screen.frames(nFrames);
+        return pMode;
+    }
+    // The slides of one of the story's cutscenes.
+    SlideList cutscene(int nIndex) {
+        StoryManagerMode story(1, 0, &m_player);
+        SlideList l;
+        if (nIndex < 0) {
+            story.getFiredCutscene(l);
+        } else {
+            story.getCutscenes(nIndex, l);
+        }
+        return l;
+    }
+    // A play screen of the workplace, ready and on top with nothing above it.
+    PlayMode* startDay(const char* pScene, int nPlayMode) {
+        PlayMode* pPlay = new PlayMode(pScene, nPlayMode, 1, &m_player, 5);
+        app().startMode(pPlay);
+        for (int i = 0; i < 400 && !pPlay->isReady(); ++i) {
+            m_screen.frames(1);
+        }
+        EXPECT_TRUE(pPlay->isReady()) << pScene;
+        for (int i = 0; i < 20 && top() != pPlay; ++i) {
+            top()->endMode();
+            m_screen.frames(1);
+        }
+        return pPlay;
+    }
+
+    // The four workplaces mid-day, the dialogs of a day over the bar, each day's statistics.
+    void workplaces();
+
+    qoxtest::GameScreen m_screen;
+    QOXPlayer m_player;
+};
+
+TEST_F(EveryScreenTest, StartUpLogos) {
+    SplashScreen* pSplash = new SplashScreen();
+    if (app().imageExists("3p_splash")) {
+        pSplash->addImageLogo("3p_splash", 0.5f, 3.0f, 0.5f, nullptr);
+    }
+    pSplash->addImageLogo("zorb", 0.5f, 3.0f, 0.5f, "logo");
+    pSplash->addImageLogo("pantalla", 0.0f, 3.0f, 0.5f, "st_intro");
+    push(pSplash, 1);
+    // Each logo is taken in the middle of its hold.
+    int nLogo = 0;
+    for (int i = 0; i < 3 && m_screen.isOnStack(pSplash); ++i) {
+        settle(i == 0 ? 120 : 250);
+        if (m_screen.isOnStack(pSplash)) {
+            shot("01_logo" + std::to_string(++nLogo));
+        }
+    }
+    EXPECT_GE(nLogo, 2);
+}
+
+TEST_F(EveryScreenTest, MenuProfilesOptionsAlbumAndQuestions) {
+    // Off the recording mode: the menu at the bottom forces the name entry of a first start.
+    m_screen.base()->endMode();
+    m_screen.frames(2);
+    ASSERT_NE(topAs<CreateProfileDialog>(), nullptr);
+    shot("02_name_entry_empty");
+    typeText("Rosalind");
+    shot("03_name_entry_typed");
+    m_screen.key(kEnter);
+    m_screen.frames(2);
+    if (WelcomeDialog* pWelcome = topAs<WelcomeDialog>()) {
+        shot("04_welcome_from_menu");
+        m_screen.key(kEnter);
+        m_screen.frames(2);
+        (void)pWelcome;
+    }
+    MenuMode* pMenu = topAs<MenuMode>();
+    ASSERT_NE(pMenu, nullptr);
+    settle();
+    shot("05_menu_board");
+
+    // The papers of the board: each game type hovered shows its description.
+    Table* pTypes = static_cast<Table*>(pMenu->getSlides(MenuMode::kMenuMain).get(4)->m_pObject.get());
+    const char* apType[] = {"story", "on_the_clock", "free_play"};
+    for (int i = 0; i < 3; ++i) {
+        IVisualObject* pType = pTypes->getObject(0, i, 0).get();
+        int nX = 0, nY = 0;
+        pType->getPosition(nX, nY);
+        moveTo(nX + pType->getWidth() / 2, nY + 10);
+        shot(std::string("06_menu_hover_") + apType[i]);
+    }
+    // The greeting hovered shows the "not me" note.
+    {
+        int nX = 0, nY = 0;
+        pMenu->getPlayerButton()->getPosition(nX, nY);
+        moveTo(nX + 20, nY + 10);
+        shot("07_menu_hover_player");
+        moveTo(5, 5);
+    }
+    // On the clock: the workplaces, then the day lengths.
+    clickObject(pTypes->getObject(0, 1, 0).get());
+    settle();
+    shot("08_menu_workplaces");
+    clickObject(pMenu->getSlides(MenuMode::kMenuWorkplace).get(2)->m_pObject.get());
+    settle();
+    shot("09_menu_day_lengths");
+    {
+        Table* pTitle = static_cast<Table*>(pMenu->getSlides(MenuMode::kMenuLength).get(0)->m_pObject.get());
+        clickObject(pTitle->getObject(0, 1, 0).get());
+        settle();
+        pTitle = static_cast<Table*>(pMenu->getSlides(MenuMode::kMenuWorkplace).get(0)->m_pObject.get());
+        clickObject(pTitle->getObject(0, 1, 0).get());
+        settle();
+        EXPECT_EQ(pMenu->getCurrentMenu(), MenuMode::kMenuMain);
+    }
+
+    // The story with one in progress asks whether to go on.
+    pMenu->getPlayer()->m_bStoryInProgress = true;
+    pMenu->getPlayer()->m_nStoryMinutes = 5;
+    pMenu->getPlayer()->m_nStoryWorkplace = 1;
+    pMenu->getPlayer()->m_nStoryMoney = 840;
+    pMenu->getPlayer()->m_nStoryDays = 3;
+    clickObject(pTypes->getObject(0, 0, 0).get());
+    StartAgainDlg* pAgain = topAs<StartAgainDlg>();
+    ASSERT_NE(pAgain, nullptr);
+    shot("10_menu_continue_story_question");
+    m_screen.key(kEscape);
+    m_screen.frames(2);
+    settle();
+
+    // The player's paper: the profiles, a new name, the delete question.
+    clickObject(pMenu->getPlayerButton().get());
+    SelectProfileDialog* pSelect = topAs<SelectProfileDialog>();
+    ASSERT_NE(pSelect, nullptr);
+    shot("11_profiles_select");
+    clickObject(pSelect->getCreateButton().get());
+    ASSERT_NE(topAs<CreateProfileDialog>(), nullptr);
+    typeText("Bartholomew");
+    shot("12_profiles_create");
+    m_screen.key(kEnter);
+    m_screen.frames(2);
+    ASSERT_EQ(top(), pSelect);
+    shot("13_profiles_two");
+    pSelect->callback(SelectProfileDialog::kIdDelete, 0);
+    m_screen.frames(2);
+    ASSERT_NE(topAs<DeleteProfileDialog>(), nullptr);
+    shot("14_profiles_delete_question");
+    m_screen.key(kEscape);
+    m_screen.frames(2);
+    if (top() != pSelect) {
+        top()->endMode();
+        m_screen.frames(2);
+    }
+    pSelect->callback(SelectProfileDialog::kIdCancel, 0);
+    m_screen.frames(2);
+    ASSERT_EQ(top(), pMenu);
+    settle();
+
+    // The bottom bar: options with the difficulty, the credits over them, the album, the exit.
+    Table* pBar = static_cast<Table*>(pMenu->getSlides(MenuMode::kMenuMain).getLast()->m_pObject.get());
+    clickObject(pBar->getObject(1, 0, 0).get());
+    QOXGameOptions* pOptions = topAs<QOXGameOptions>();
+    ASSERT_NE(pOptions, nullptr);
+    shot("15_options");
+    Table* pButtons = pOptions->getButtonsTable().get();
+    clickObject(pButtons->getObject(0, pButtons->getCellCount(0) - 1, 0).get());
+    ASSERT_NE(topAs<CreditsMode>(), nullptr);
+    settle(60);
+    shot("16_credits_start");
+    settle(600);
+    shot("17_credits_later");
+    m_screen.key(kEscape);
+    m_screen.frames(2);
+    ASSERT_EQ(top(), pOptions);
+    pOptions->endMode();
+    m_screen.frames(2);
+    settle();
+
+    // The album as far as the story was seen: every cutscene.
+    app().setSetting("LastCutscene", "4");
+    SlideshowMode* pAlbum = push(new SlideshowMode(StoryManagerMode(1, 0, &m_player).getAlbum(), true), 3);
+    settle(10);
+    shot("18_album_page1");
+    m_screen.key(kSpace);
+    settle(10);
+    shot("19_album_page2");
+    for (int i = 0; i < 30 && m_screen.isOnStack(pAlbum); ++i) {
+        m_screen.key(kSpace);
+        settle(4);
+        if (i == 6) {
+            shot("20_album_page8");
+        }
+    }
+    if (m_screen.isOnStack(pAlbum)) {
+        pAlbum->endMode();
+        m_screen.frames(2);
+    }
+    settle();
+
+    // The quit question over the menu.
+    push(new ExitConfirmMode(6), 2);
+    shot("21_quit_question");
+}
+
+TEST_F(EveryScreenTest, WelcomeAndPostScore) {
+    push(new WelcomeDialog(), 3);
+    shot("22_welcome");
+    top()->endMode();
+    m_player.setName("Rosalind");
+    push(new PostScoreMode(48210, "A1B2C3", &m_player), 3);
+    shot("23_post_score");
+}
+
+TEST_F(EveryScreenTest, CutscenesAndBoards) {
+    const char* apName[] = {"intro", "to_disco", "to_restaurant", "to_beach", "ending"};
+    for (int n = 0; n < 5; ++n) {
+        SlideList lSlides = cutscene(n);
+        ASSERT_GT(lSlides.getLength(), 0) << apName[n];
+        SlideshowMode* pShow = push(new SlideshowMode(lSlides, false), 1);
+        // Every page complete: the panels before a page's last are skipped through their fades,
+        // the last fades in by itself.
+        int nPage = 0;
+        for (int i = 0; i < lSlides.getLength() && m_screen.isOnStack(pShow); ++i) {
+            const bool bLastOfPage = i + 1 == lSlides.getLength() || lSlides.get(i + 1)->m_bNewPage;
+            if (bLastOfPage) {
+                m_screen.frames(kFadeFrames);
+                shot("24_cutscene_" + std::string(apName[n]) + "_page" + std::to_string(++nPage));
+            }
+            pShow->skip();
+            m_screen.frames(1);
+        }
+        if (m_screen.isOnStack(pShow)) {
+            pShow->endMode();
+            m_screen.frames(1);
+        }
+    }
+    SlideshowMode* pFired = push(new SlideshowMode(cutscene(-1), false), 1);
+    m_screen.frames(kFadeFrames);
+    shot("25_cutscene_fired");
+    pFired->endMode();
+    m_screen.frames(1);
+
+    const char* apBoard[] = {"bar", "disco", "restaurant", "beach"};
+    for (int n = 0; n < 4; ++n) {
+        InterLevelMode* pBoard = push(new InterLevelMode(2 + n, 400 + 350 * n, 2500 + 500 * n, n), 3);
+        shot(std::string("26_board_") + apBoard[n]);
+        pBoard->endMode();
+        m_screen.frames(1);
+    }
+}
+
+TEST_F(EveryScreenTest, WorkplacesMidDayWithTheirDialogs) {
+    try {
+        workplaces();
+    } catch (const ORV::Exception& e) {
+        FAIL() << e.getClassName() << ": " << e.getMessage() << " [" << e.getFile() << ":" << e.getLine()
+               << "]";
+    }
+}
+
+void EveryScreenTest::workplaces() {
+    const char* apScene[] = {"bar", "disco", "restaurant", "playa"};
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(apScene[n]);
+        PlayMode* pPlay = startDay(apScene[n], 1);
+        ASSERT_TRUE(pPlay->isReady());
+        // Twenty seconds of the day: customers come in and wait.
+        for (int i = 0; i < 20 * 60 && top() == pPlay; ++i) {
+            m_screen.frames(1);
+        }
+        while (top() != pPlay) {
+            top()->endMode();
+            m_screen.frames(1);
+        }
+        PlayState& state = *pPlay->getPlayState();
+        // Money left on the counter and a power-up offered on the first free spots.
+        int nMoneySpot = -1;
+        for (int i = 0; i < state.m_lCharSpots.getLength(); ++i) {
+            ORV::SmartPtr<CharacterSpot> pSpot = state.m_lCharSpots.get(i);
+            int nX = 0, nY = 0, nZ = 0;
+            pSpot->getPlacement(nX, nY, nZ);
+            if (nMoneySpot < 0 && !state.m_lCharacters.get(i)) {
+                nMoneySpot = i;
+                pSpot->addPickable(new PaymentObject(pPlay, nX + 20, nY + 12, nZ - 1, 12));
+            } else if (!state.m_lCharacters.get(i)) {
+                pPlay->trySpawnPowerup(pSpot, n);
+                break;
+            }
+        }
+        pPlay->addMoney(-1, 0, 35 + 20 * n);
+        m_screen.frames(30);
+        shot("27_day_" + std::string(apScene[n]));
+        if (n == 0) {
+            // The day's dialogs over the bar: the power-up info, the week card, the options the
+            // play screen opens as its pause menu, the quit question.
+            PowerupInfoMode* pInfo = push(new PowerupInfoMode(1), 3);
+            shot("28_powerup_info");
+            pInfo->endMode();
+            m_screen.frames(1);
+            state.m_nDayCount = 2;
+            state.m_nSalesGoal = 450;
+            state.m_fDayLength = 300.0f;
+            WeekGoalDialog* pCard = push(new WeekGoalDialog(&state), 3);
+            shot("29_week_card");
+            pCard->endMode();
+            m_screen.frames(1);
+            QOXGameOptions* pOptions = push(new QOXGameOptions(pPlay, 2, 1), 3);
+            shot("30_play_options");
+            pOptions->endMode();
+            m_screen.frames(1);
+            ExitConfirmMode* pQuit = push(new ExitConfirmMode(6), 3);
+            shot("31_play_quit_question");
+            pQuit->endMode();
+            m_screen.frames(1);
+        }
+        // The day's statistics.
+        state.m_nSales = 310 + 40 * n;
+        pPlay->updateMoneyDisplay();
+        GameStatsMode* pStats = push(new GameStatsMode(&state, &m_player), 3);
+        settle(400);
+        shot("32_day_statistics_" + std::string(apScene[n]));
+        pStats->endMode();
+        m_screen.frames(1);
+        pPlay->endModesAbove();
+        pPlay->endMode();
+        m_screen.frames(2);
+    }
+}
+
+TEST_F(EveryScreenTest, TutorialDialogAndHint) {
+    PlayMode* pPlay = new PlayMode("disco", 3, 0, &m_player, 5);
+    app().startMode(pPlay);
+    TutorialDialog* pDialog = nullptr;
+    for (int i = 0; i < 60 * 60 && pDialog == nullptr; ++i) {
+        m_screen.frames(1);
+        pDialog = topAs<TutorialDialog>();
+    }
+    ASSERT_NE(pDialog, nullptr);
+    shot("33_tutorial_first_step");
+    m_screen.key(kEnter);
+    m_screen.frames(60);
+    shot("34_tutorial_first_hint");
+    // The next step's dialog comes when the first goal is reached; the powered-up texts show
+    // their icons in a dialog of its own.
+    TutorialDialog* pIcons = push(new TutorialDialog(pPlay, app().getString("TutBonusDesc"), 0, true), 3);
+    shot("35_tutorial_powerups");
+    pIcons->endMode();
+}
+
+} // namespace
