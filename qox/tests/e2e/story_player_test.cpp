@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 namespace {
@@ -46,8 +47,11 @@ TEST(StoryPlayerTest, TheWholeStoryOnEasyReachesTheEnding) {
     }
     qoxtest::ScriptedPlayer player("Marta");
     ASSERT_TRUE(player.isStarted()) << player.startError();
+    // The time the run takes is written down with the log, never checked.
+    auto start = std::chrono::steady_clock::now();
     bool bBack = player.playGame(easyStory(), 60 * 60 * 60 * 12);
-    std::cout << player.dayLog() << "frames " << player.framesRun() << "\n";
+    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::cout << player.dayLog() << "frames " << player.framesRun() << " in " << seconds.count() << " s\n";
     ASSERT_EQ(player.faults(), std::vector<std::string>());
     EXPECT_TRUE(bBack) << "the story ends at the menu";
     QOXPlayer* pRecord = player.record();

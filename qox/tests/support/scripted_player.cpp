@@ -547,17 +547,22 @@ void ScriptedPlayer::serve(PlayMode& day) {
             }
         }
     }
-    // 3. While a hand is free and the floor asks for more than the hands hold: an empty mug
-    // back from a customer, else one from a coaster.
+    // 3. While a hand is free: an empty mug back from a customer who wants a drink the hands hold
+    // or more drinks than they hold; a mug from a coaster when the floor asks for more.
+    auto holdsFull = [&](int nDrink) {
+        return holds([&](Mug& m) { return m.isFull() && drinkOf(m) == nDrink; });
+    };
     if (bEmptyHand) {
+        for (size_t i = 0; i < vEmpties.size(); ++i) {
+            int nDrink = vEmptiesWant[i];
+            if ((anWanted[nDrink] > anCarried[nDrink] || holdsFull(nDrink)) &&
+                clickTarget(vEmpties[i], spotArea(*vEmpties[i]))) {
+                return;
+            }
+        }
         for (int nDrink : {Mug::kCoffee, Mug::kBeer}) {
             if (anWanted[nDrink] <= anCarried[nDrink]) {
                 continue;
-            }
-            for (size_t i = 0; i < vEmpties.size(); ++i) {
-                if (vEmptiesWant[i] == nDrink && clickTarget(vEmpties[i], spotArea(*vEmpties[i]))) {
-                    return;
-                }
             }
             for (auto* g = state.m_lGlassSpots.getHeadNode(); g; g = g->next) {
                 GlassSpot& coaster = *g->value;
@@ -622,7 +627,25 @@ void ScriptedPlayer::serve(PlayMode& day) {
                 return;
             }
         }
-        collect(false);
+        if (collect(false)) {
+            return;
+        }
+    }
+    // 8. Nothing asked now: a beer made ready for the next customer to finish a glass.
+    bool bDrinking = false;
+    for (int i = 0; i < PlayMode::kSpotCount; ++i) {
+        ORV::SmartPtr<Character> c = state.m_lCharacters.get(i);
+        bDrinking = bDrinking || (c && !c->isDrunk() && c->hasMug() && !c->getMug()->isEmpty() &&
+                                  (c->getState() == kCharHolding || c->getState() == kCharDrinking));
+    }
+    if (bEmptyHand && bDrinking && anCarried[Mug::kBeer] == 0 && !state.m_bClosing) {
+        for (auto* g = state.m_lGlassSpots.getHeadNode(); g; g = g->next) {
+            GlassSpot& coaster = *g->value;
+            if (coaster.hasMug() && coaster.getMug()->getType() == Mug::kBeer &&
+                clickTarget(&coaster, qoxtest::canvasOf(coaster.getMug()->getSprite().get()))) {
+                return;
+            }
+        }
     }
 }
 
