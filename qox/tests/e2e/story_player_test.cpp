@@ -41,6 +41,13 @@ bool saw(const qoxtest::ScriptedPlayer& player, const char* pScreen) {
     return std::find(player.screens().begin(), player.screens().end(), pScreen) != player.screens().end();
 }
 
+// A cutscene came after the statistics of the last day.
+bool cutsceneAfterTheLastDay(const qoxtest::ScriptedPlayer& player) {
+    const std::vector<std::string>& screens = player.screens();
+    auto itStats = std::find(screens.rbegin(), screens.rend(), "GameStatsMode");
+    return itStats != screens.rend() && std::find(screens.rbegin(), itStats, "SlideshowMode") != itStats;
+}
+
 TEST(StoryPlayerTest, TheWholeStoryOnEasyReachesTheEnding) {
     if (!kWholeStory) {
         GTEST_SKIP() << "the whole story runs in the optimised build";
@@ -62,6 +69,10 @@ TEST(StoryPlayerTest, TheWholeStoryOnEasyReachesTheEnding) {
         EXPECT_GE(day.nSales, day.nGoal) << "day " << day.nDay + 1 << " at " << day.sScene;
     }
     EXPECT_EQ(player.days().back().sScene, "playa");
+    // After the last day's statistics: the ending's cutscene, then the menu; the album now
+    // holds every cutscene.
+    EXPECT_TRUE(cutsceneAfterTheLastDay(player));
+    EXPECT_STREQ(player.app().getSetting("LastCutscene"), "4");
     // The story's own screens came on the way: the welcome of a first start, the cutscenes, the
     // week card of every day and the board between days.
     for (const char* pScreen :
@@ -92,10 +103,7 @@ TEST(StoryPlayerTest, AMissedGoalGetsTheWaitressFired) {
     EXPECT_TRUE(lost.bStatistics);
     EXPECT_EQ(lost.nEarnings, 0) << "the statistics closed themselves before the count-up ended";
     // After the statistics of the lost day: the firing's cutscene, then the menu.
-    const std::vector<std::string>& screens = player.screens();
-    auto itStats = std::find(screens.rbegin(), screens.rend(), "GameStatsMode");
-    ASSERT_NE(itStats, screens.rend());
-    EXPECT_NE(std::find(screens.rbegin(), itStats, "SlideshowMode"), itStats);
+    EXPECT_TRUE(cutsceneAfterTheLastDay(player));
     EXPECT_TRUE(saw(player, "InterLevelMode")) << "the board between the two days";
     // The story stays in progress at the bar with the first day's money and one day counted.
     QOXPlayer* pRecord = player.record();
