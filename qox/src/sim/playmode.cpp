@@ -549,6 +549,11 @@ int PlayMode::callback(int nId, int nData) {
         if (m_State.m_nPlayMode == 2) {
             finishDay();
         } else {
+            // A story hears that the day was left, so it goes back to the menu instead of
+            // counting the day.
+            if (m_State.m_nPlayMode == 0 && m_pStoryManager != nullptr) {
+                m_pStoryManager->setDayResult(StoryManagerMode::kResultLeave);
+            }
             exitPlay();
         }
     } else if (nId == 3 && m_State.m_nPlayMode == 3) {

@@ -628,6 +628,25 @@ TEST_F(MenuTest, AStoryDayBelowItsGoalEndsWithTheFiring) {
     expectStory(0, nEarnings, 0, "fired");
 }
 
+TEST_F(MenuTest, LeavingAStoryDayGoesBackToTheMenuWithoutCountingTheDay) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Ida"));
+    settle();
+    click(gameType(0));
+    settle();
+    click(selection(MenuMode::kMenuLength, 2));
+    ASSERT_NO_FATAL_FAILURE(watchCutscene("CutIntro1", kKeyEscape));
+    ASSERT_TRUE(runUntil([&] { return topAs<WeekGoalDialog>() != nullptr; }));
+    key(kKeyReturn);
+    PlayMode* pDay = playDay();
+    ASSERT_EQ(app().getTopMode(), pDay);
+    menu().getPlayer()->m_nStoryMoney = 1200;
+    pDay->callback(1, 0); // "leave" from the day's options
+    settle();
+    EXPECT_EQ(app().getTopMode(), &menu());
+    EXPECT_TRUE(menu().getPlayer()->m_bStoryInProgress);
+    expectStory(0, 1200, 0, "left");
+}
+
 TEST_F(MenuTest, PhotoAlbumPagesThroughTheCutscenesSeen) {
     ASSERT_NO_FATAL_FAILURE(createPlayer("Hal"));
     app().setSetting("LastCutscene", "4");
