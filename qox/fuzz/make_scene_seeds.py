@@ -34,6 +34,7 @@ VARIANTS = {
     "short_actionspot": SMALL.replace("n coffee", ""),
     "waypoint_first": "waypoint 1 2\n" + SMALL,
     "unknown": SMALL + "dance 1 2\n",
+    "lowest_charspots": SMALL.replace("charspots 190 260", "charspots -2147483648 -2147483648"),
     "huge_actionspot": SMALL.replace("200 250 240 290 tap1", "290 250 2147483647 2147483647 tap1"),
     "inspos_words": SMALL + "inspos center bottom back\ninspos Right 3 back\nclone back copy\nhflip copy\n",
 }

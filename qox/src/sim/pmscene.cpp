@@ -5,6 +5,7 @@
 #include "qox/app/helpers.h"
 #include "qox/sim/walkmap.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -107,7 +108,8 @@ void SceneFile::spotWalkPoint(int nIndex, int nTop, int nBottom, int nScreenWidt
     int nSpacing = nScreenWidth / kSpotCount;
     Rect rect(nIndex * nSpacing, nTop, (nIndex + 1) * nSpacing, nBottom, true);
     nX = (rect.left + rect.right) / 2;
-    nY = rect.bottom - 10;
+    // A file may give a bottom edge at the low end of the int range.
+    nY = rect.bottom >= INT_MIN + 10 ? rect.bottom - 10 : INT_MIN;
 }
 
 void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileName, int nScreenWidth,

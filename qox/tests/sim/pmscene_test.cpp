@@ -129,6 +129,9 @@ TEST(SceneFileTest, WholeFileChecksNameFileAndLine) {
          "PlayMode::loadScene : actionspot in t.scene, line 6 : walk point (1073741968, 1073741948) is "
          "outside "
          "every walk area"},
+        {"charspots -2147483648 -2147483648\nwalkarea 0 200 640 430 100\n",
+         "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (45, -2147483648) is outside every "
+         "walk area"},
         {"charspots 190 260\nwalkarea 0 200 580 430 100\n",
          "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (591, 250) is outside every walk "
          "area"},
