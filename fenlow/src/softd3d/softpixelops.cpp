@@ -265,29 +265,55 @@ void softExpand24Run(const uint8_t* p, int n, uint32_t nAlpha, uint32_t* pOut) {
     expand24Portable(p, i, n, nAlpha, pOut);
 }
 
+#if FENLOW_SOFT_SSE2
+namespace {
+
+// The four texels around a sample, (x, y), (x, y + 1), (x + 1, y), (x + 1, y + 1) as 32-bit
+// lanes, mixed horizontally: the top row's mix in the low four 16-bit lanes, the bottom row's in
+// the high four.
+inline __m128i bilinearRows(const uint8_t* p0, int nPitch, int64_t qs) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0 + nPitch)));
+    const __m128i fx = _mm_set1_epi16(short(qs & 255));
+    return lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpackhi_epi8(x, zero), fx,
+                  _mm_sub_epi16(_mm_set1_epi16(256), fx));
+}
+
+inline const uint8_t* texelRow32(const uint8_t* pBits, int nPitch, int64_t qs, int64_t qt) {
+    return pBits + size_t(qt >> 8) * size_t(nPitch) + size_t(qs >> 8) * 4;
+}
+
+} // namespace
+#endif
+
 void softBilinearRun32(const uint8_t* pBits, int nPitch, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
                        uint32_t* pOut) {
 #if FENLOW_SOFT_SSE2
     if (s_bSimd) {
-        const __m128i zero = _mm_setzero_si128();
         const __m128i whole = _mm_set1_epi16(256);
-        for (int i = 0; i < n; ++i) {
-            const int64_t qs = s >> 16;
-            const int64_t qt = t >> 16;
-            const uint8_t* p0 = pBits + size_t(qt >> 8) * size_t(nPitch) + size_t(qs >> 8) * 4;
-            // Texels (x, y), (x, y + 1), (x + 1, y), (x + 1, y + 1) as 32-bit lanes.
-            const __m128i x =
-                _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0 + nPitch)));
-            const __m128i fx = _mm_set1_epi16(short(qs & 255));
+        int i = 0;
+        // Two samples at a time share the vertical mix: their row pairs side by side in one
+        // register, each lane computed as it would be alone.
+        for (; i + 2 <= n; i += 2) {
+            const int64_t qs0 = s >> 16, qt0 = t >> 16;
+            const int64_t qs1 = (s + ds) >> 16, qt1 = (t + dt) >> 16;
+            const __m128i rows0 = bilinearRows(texelRow32(pBits, nPitch, qs0, qt0), nPitch, qs0);
+            const __m128i rows1 = bilinearRows(texelRow32(pBits, nPitch, qs1, qt1), nPitch, qs1);
+            const __m128i fy =
+                _mm_unpacklo_epi64(_mm_set1_epi16(short(qt0 & 255)), _mm_set1_epi16(short(qt1 & 255)));
+            const __m128i v = lerp16(_mm_unpacklo_epi64(rows0, rows1), _mm_unpackhi_epi64(rows0, rows1), fy,
+                                     _mm_sub_epi16(whole, fy));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + i), _mm_packus_epi16(v, v));
+            s += 2 * ds;
+            t += 2 * dt;
+        }
+        if (i < n) {
+            const int64_t qs = s >> 16, qt = t >> 16;
+            const __m128i rows = bilinearRows(texelRow32(pBits, nPitch, qs, qt), nPitch, qs);
             const __m128i fy = _mm_set1_epi16(short(qt & 255));
-            // Left and right columns: the rows' horizontal mixes, top row in the low half.
-            const __m128i rows =
-                lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpackhi_epi8(x, zero), fx, _mm_sub_epi16(whole, fx));
             const __m128i v = lerp16(rows, _mm_srli_si128(rows, 8), fy, _mm_sub_epi16(whole, fy));
             pOut[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-            s += ds;
-            t += dt;
         }
         return;
     }
