@@ -30,3 +30,13 @@ cmake -S . -B "$dir" "${config[@]}"
 cmake --build "$dir" -j "$jobs"
 # No test may run longer than the timeout, and a run that finds no test at all fails.
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error
+# The optimised run plays the whole story: its log of days (money, customers served and lost,
+# and the run's time), which CTest keeps only in its log for a test that passes, comes last.
+story_log="$dir/Testing/Temporary/LastTest.log"
+if [ "$mode" = release ] && [ -f "$story_log" ]; then
+    echo "The whole story on easy, day by day:"
+    awk '/ Testing: / { story = /StoryPlayerTest\.TheWholeStory/ }
+         story && /^mode  workplace/ { shown = 1 }
+         story && shown { print }
+         story && shown && /^frames / { exit }' "$story_log"
+fi

@@ -20,6 +20,12 @@ STYLES = {
     "star": (16, "#FFFFFF", "#6B2A10", 3),
 }
 
+# Transparent room (right, bottom) after a picture's text. The play screen pins the "RIGHT" word by
+# its bottom-right corner 45 px right of its hand bubble's middle and on the bubble's middle
+# line, where the "LEFT" word is pinned 20 px right and 9 px above: the room puts the two words
+# at the same place in their bubbles.
+ROOM = {"text_right": (25, 9)}
+
 
 def main():
     for table in TABLES:
@@ -33,6 +39,11 @@ def main():
             name, style, text = line.split(None, 2)
             size, fill, stroke, width = STYLES[style]
             img = qoxart.text_image(text.replace("|", "\n"), size, fill, stroke, width)
+            if name in ROOM:
+                right, bottom = ROOM[name]
+                padded = qoxart.Image.new("RGBA", (img.width + right, img.height + bottom), (0, 0, 0, 0))
+                padded.paste(img, (0, 0))
+                img = padded
             qoxart.save_png(img, "lang_en", name, colors=64)
 
 

@@ -9,23 +9,28 @@ from PIL import Image
 from qoxart import BUBBLE, BUBBLE_LINE, BUBBLE_SHADE, INK, PAPER, svg_doc, svg_to_image
 
 
+# The fill of the name entry's box.
+EDIT_BACK = "#3B2618"
+
+
 def save(img, name, colors=256):
     qoxart.save_png(img, "common", name, colors=colors)
 
 
 # ---- Frames ----
 
-def frame_sheet(size, radius, line, band, inner, back):
-    """A whole rounded frame `size` px square: outline, coloured band, inner line, back."""
+def frame_sheet(size, radius, line, band, inner, back, gloss=True):
+    """A whole rounded frame `size` px square: outline, coloured band, inner line, back, and a
+    gloss over the upper half unless `gloss` is false."""
     body = (
         '<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
         '<stop offset="0" stop-color="#FFFFFF" stop-opacity="0.45"/>'
         '<stop offset="0.5" stop-color="#FFFFFF" stop-opacity="0"/></linearGradient></defs>'
         '<rect x="1.5" y="1.5" width="%(s)g" height="%(s)g" rx="%(r)g" fill="%(band)s" stroke="%(line)s" stroke-width="3"/>'
-        '<rect x="1.5" y="1.5" width="%(s)g" height="%(s)g" rx="%(r)g" fill="url(#g)"/>'
+        '<rect x="1.5" y="1.5" width="%(s)g" height="%(s)g" rx="%(r)g" fill="url(#g)" opacity="%(gloss)g"/>'
         '<rect x="9" y="9" width="%(s2)g" height="%(s2)g" rx="%(r2)g" fill="%(back)s" stroke="%(inner)s" stroke-width="2"/>'
         % {"s": size - 3, "r": radius, "band": band, "line": line, "s2": size - 18,
-           "r2": max(2, radius - 7), "back": back, "inner": inner})
+           "r2": max(2, radius - 7), "back": back, "inner": inner, "gloss": 1 if gloss else 0})
     return svg_to_image(svg_doc(size, size, body), size, size)
 
 
@@ -123,8 +128,10 @@ def buttons():
         save(paper(290, 52, fill, INK, fold), "paper_long_" + state, colors=128)
     for state, (fill, shade, line) in WOOD_STATES.items():
         # 5 px of air above and below: the menu stacks its rows of signs 10 px into each other.
-        sign = wood_sign(122, 36, fill, shade, line)
-        padded = Image.new("RGBA", (122, 46), (0, 0, 0, 0))
+        # Wide enough for "Photo album" with air at both ends; three side by side (10 px apart)
+        # stay on the screen right of the copyright.
+        sign = wood_sign(130, 36, fill, shade, line)
+        padded = Image.new("RGBA", (130, 46), (0, 0, 0, 0))
         padded.paste(sign, (0, 5))
         save(padded, "long_" + state, colors=128)
     # Profile list rows: flat bands, a bubble tint under the pointer.
@@ -232,6 +239,9 @@ def main():
     qoxart.save_png(qoxart.Image.new("RGBA", (2, 2), (0, 0, 0, 0)), "common", "empty", colors=0)
     frame_parts("bubble_frame", frame_sheet(60, 18, BUBBLE_LINE, BUBBLE, BUBBLE_SHADE, PAPER), 20, 8)
     frame_parts("list_frame", frame_sheet(40, 8, INK, "#E8D6AE", "#C9A15E", "#FFFBF0"), 12, 8)
+    # The name entry's box: dark all through for its white letters, small corners for one line,
+    # no gloss (its pieces are repeated over the box's height).
+    frame_parts("edit_frame", frame_sheet(24, 6, INK, EDIT_BACK, EDIT_BACK, EDIT_BACK, gloss=False), 8, 8)
     buttons()
     controls()
     icon_and_logos()

@@ -17,6 +17,7 @@
 #include "qox/screens/gameoptions.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/interlevel.h"
+#include "qox/screens/loadingdialog.h"
 #include "qox/screens/menumode.h"
 #include "qox/screens/postscore.h"
 #include "qox/screens/powerupinfo.h"
@@ -41,6 +42,8 @@ namespace {
 const int kEnter = 13, kEscape = 27, kSpace = 32;
 // Frames of a panel's fade: 255 alpha at 128 a second, 16 ms frames, and a little more.
 const int kFadeFrames = 130;
+// The quit question picks one of this many texts ("ECD_QueryExit0" to "ECD_QueryExit4").
+const int kQuitQuestions = 5;
 
 class EveryScreenTest : public ::testing::Test {
 protected:
@@ -133,12 +136,17 @@ protected:
         }
         return l;
     }
-    // A play screen of the workplace, ready and on top with nothing above it.
-    PlayMode* startDay(const char* pScene, int nPlayMode) {
+    // A play screen of the workplace, ready and on top with nothing above it; the loading dialog
+    // it shows while it builds the day is taken as sLoadingShot when that is given.
+    PlayMode* startDay(const char* pScene, int nPlayMode, const char* pLoadingShot = nullptr) {
         PlayMode* pPlay = new PlayMode(pScene, nPlayMode, 1, &m_player, 5);
         app().startMode(pPlay);
         for (int i = 0; i < 400 && !pPlay->isReady(); ++i) {
             m_screen.frames(1);
+            if (pLoadingShot != nullptr && topAs<LoadingDialog>() != nullptr) {
+                shot(pLoadingShot);
+                pLoadingShot = nullptr;
+            }
         }
         EXPECT_TRUE(pPlay->isReady()) << pScene;
         for (int i = 0; i < 20 && top() != pPlay; ++i) {
@@ -146,6 +154,24 @@ protected:
             m_screen.frames(1);
         }
         return pPlay;
+    }
+
+    // The day's statistics with these sales over the play screen, counted up and taken as sName.
+    void statistics(PlayMode* pPlay, int nSales, const std::string& sName) {
+        PlayState& state = *pPlay->getPlayState();
+        state.m_nSales = nSales;
+        pPlay->updateMoneyDisplay();
+        GameStatsMode* pStats = push(new GameStatsMode(&state, &m_player), 3);
+        settle(400);
+        shot(sName);
+        pStats->endMode();
+        m_screen.frames(1);
+    }
+    // The play screen and everything over it closed.
+    void endDay(PlayMode* pPlay) {
+        pPlay->endModesAbove();
+        pPlay->endMode();
+        m_screen.frames(2);
     }
 
     // The four workplaces mid-day, the dialogs of a day over the bar, each day's statistics.
@@ -313,8 +339,8 @@ TEST_F(EveryScreenTest, MenuProfilesOptionsAlbumAndQuestions) {
     }
     settle();
 
-    // The quit question over the menu.
-    push(new ExitConfirmMode(6), 2);
+    // The quit question over the menu, with the game's five questions to pick from.
+    push(new ExitConfirmMode(kQuitQuestions), 2);
     shot("21_quit_question");
 }
 
@@ -378,7 +404,7 @@ void EveryScreenTest::workplaces() {
     const char* apScene[] = {"bar", "disco", "restaurant", "playa"};
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(apScene[n]);
-        PlayMode* pPlay = startDay(apScene[n], 1);
+        PlayMode* pPlay = startDay(apScene[n], 1, n == 0 ? "27_day_loading" : nullptr);
         ASSERT_TRUE(pPlay->isReady());
         // Twenty seconds of the day: customers come in and wait.
         for (int i = 0; i < 20 * 60 && top() == pPlay; ++i) {
@@ -424,22 +450,53 @@ void EveryScreenTest::workplaces() {
             shot("30_play_options");
             pOptions->endMode();
             m_screen.frames(1);
-            ExitConfirmMode* pQuit = push(new ExitConfirmMode(6), 3);
+            ExitConfirmMode* pQuit = push(new ExitConfirmMode(kQuitQuestions), 3);
             shot("31_play_quit_question");
             pQuit->endMode();
             m_screen.frames(1);
         }
         // The day's statistics.
-        state.m_nSales = 310 + 40 * n;
-        pPlay->updateMoneyDisplay();
-        GameStatsMode* pStats = push(new GameStatsMode(&state, &m_player), 3);
-        settle(400);
-        shot("32_day_statistics_" + std::string(apScene[n]));
-        pStats->endMode();
-        m_screen.frames(1);
-        pPlay->endModesAbove();
-        pPlay->endMode();
-        m_screen.frames(2);
+        statistics(pPlay, 310 + 40 * n, "32_day_statistics_" + std::string(apScene[n]));
+        endDay(pPlay);
+    }
+}
+
+TEST_F(EveryScreenTest, StoryFreePlayAndClosingTime) {
+    // A story day mid-day: the sales counter counts towards the week's goal.
+    PlayMode* pStory = startDay("playa", 0);
+    ASSERT_TRUE(pStory->isReady());
+    settle(300);
+    pStory->addMoney(-1, 0, 1200);
+    settle(30);
+    shot("40_day_story");
+    endDay(pStory);
+
+    // Free play: the clock's bubble says so; its statistics count the time played.
+    PlayMode* pFree = startDay("restaurant", 2);
+    ASSERT_TRUE(pFree->isReady());
+    settle(300);
+    shot("36_day_free_play");
+    statistics(pFree, 275, "37_day_statistics_free_play");
+    endDay(pFree);
+
+    // A timed day at its end: closing time, then the mugs to clean up once the customers are gone.
+    PlayMode* pTimed = startDay("disco", 1);
+    ASSERT_TRUE(pTimed->isReady());
+    settle(600);
+    PlayState& timed = *pTimed->getPlayState();
+    timed.m_fElapsed = timed.m_fDayLength - 0.2f;
+    for (int i = 0; i < 120 && !timed.m_bClosing; ++i) {
+        settle(1);
+    }
+    ASSERT_TRUE(timed.m_bClosing);
+    settle(20);
+    shot("38_day_closing_time");
+    for (int i = 0; i < 60 * 60 && !timed.m_bCleanupShown && top() == pTimed; ++i) {
+        settle(1);
+    }
+    if (timed.m_bCleanupShown) {
+        settle(20);
+        shot("39_day_clean_up");
     }
 }
 
