@@ -110,10 +110,13 @@ def disco_like(name, archive, mirror, beer_taps, coffee_machines, spare_coaster=
 
 
 def floors():
+    # Taps and coffee machines stand on the counter between the customers' columns (91 px wide,
+    # mugs put down in their middles at x = 45 + 91 i): one in front of a column's middle would
+    # hide that customer's drink, money and any power-up behind it.
     bar = disco_like("bar", "scene0", True, beer_taps=(290, 350), coffee_machines=[(545, 178)])
     disco = disco_like("disco", "scene1", False, beer_taps=(290,), coffee_machines=[(545, 178)], spare_coaster=True)
-    rest = disco_like("restaurant", "scene2", False, beer_taps=(250,), coffee_machines=[(545, 178), (420, 178)])
-    playa = disco_like("playa", "scene3", True, beer_taps=(250, 330), coffee_machines=[(545, 178)])
+    rest = disco_like("restaurant", "scene2", False, beer_taps=(276,), coffee_machines=[(545, 178), (445, 178)])
+    playa = disco_like("playa", "scene3", True, beer_taps=(279, 370), coffee_machines=[(545, 178)])
     return [bar, disco, rest, playa]
 
 
