@@ -518,6 +518,17 @@ TEST_F(EveryScreenTest, TutorialDialogAndHint) {
     TutorialDialog* pIcons = push(new TutorialDialog(pPlay, app().getString("TutBonusDesc"), 0, true), 3);
     shot("35_tutorial_powerups");
     pIcons->endMode();
+    m_screen.frames(1);
+    // Every other step's text in its dialog, as the steps open them.
+    for (const char* pStep : {"PutGlass", "FillGlass", "WaitCust", "ServeBeer", "WaitBeer", "CleanMug",
+                              "TakeCup", "WaitCoffee", "Collect", "CashDesc", "EndText"}) {
+        const std::string sKey = std::string("Tut") + pStep;
+        TutorialDialog* pStepDialog =
+            push(new TutorialDialog(pPlay, app().getString(sKey.c_str()), 0, false), 3);
+        shot("35_tutorial_step_" + std::string(pStep));
+        pStepDialog->endMode();
+        m_screen.frames(1);
+    }
 }
 
 } // namespace
