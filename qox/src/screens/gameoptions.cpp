@@ -9,6 +9,13 @@
 
 using ORV::SmartPtr;
 
+namespace {
+
+// Pixels between the buttons at the dialog's foot.
+const int kButtonGap = 12;
+
+} // namespace
+
 QOXGameOptions::QOXGameOptions(ICallbackTarget* pTarget, int nContinueResult, int nExitResult)
     : GameOptionsDialog(pTarget, nContinueResult, nExitResult), m_bHasTarget(pTarget != nullptr) {
     setSections(kSectionVolumes | kSectionDisplay);
@@ -20,6 +27,8 @@ QOXGameOptions::~QOXGameOptions() {}
 void QOXGameOptions::onStart() {
     ORV_TRACE("QOXGameOptions::onStart");
     GameOptionsDialog::onStart();
+    // The buttons fit their captions: without a gap, two of them touch.
+    getButtonsTable()->setCellHSpacing(kButtonGap);
     if (m_bHasTarget) {
         return;
     }
