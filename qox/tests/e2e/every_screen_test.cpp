@@ -469,6 +469,25 @@ TEST_F(EveryScreenTest, StoryFreePlayAndClosingTime) {
     pStory->addMoney(-1, 0, 1200);
     settle(30);
     shot("40_day_story");
+    // Its statistics add the goal, the day's earnings and the money saved at the workplace; a
+    // missed goal blinks the sales before the statistics close themselves.
+    PlayState& story = *pStory->getPlayState();
+    story.m_nSalesGoal = 2000;
+    story.m_nWorkplaceMoney = 5400;
+    statistics(pStory, 2450, "41_day_statistics_story");
+    story.m_nSales = 900;
+    pStory->updateMoneyDisplay();
+    GameStatsMode* pMissed = push(new GameStatsMode(&story, &m_player), 3);
+    for (int i = 0; i < 600 && m_screen.isOnStack(pMissed) && !pMissed->isBlinking(); ++i) {
+        settle(1);
+    }
+    ASSERT_TRUE(m_screen.isOnStack(pMissed) && pMissed->isBlinking());
+    settle(6);
+    shot("42_day_statistics_story_missed");
+    if (m_screen.isOnStack(pMissed)) {
+        pMissed->endMode();
+        m_screen.frames(1);
+    }
     endDay(pStory);
 
     // Free play: the clock's bubble says so; its statistics count the time played.
