@@ -30,6 +30,7 @@
 #include "qox/sim/character.h"
 #include "qox/sim/playmode.h"
 #include "support/game_screen.h"
+#include "support/play_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,7 @@ void EveryScreenTest::workplaces() {
         PlayState& state = *pPlay->getPlayState();
         // Money left on the counter and a power-up offered on the first free spots.
         int nMoneySpot = -1;
+        CharacterSpot* pPowerupSpot = nullptr;
         for (int i = 0; i < state.m_lCharSpots.getLength(); ++i) {
             ORV::SmartPtr<CharacterSpot> pSpot = state.m_lCharSpots.get(i);
             int nX = 0, nY = 0, nZ = 0;
@@ -426,12 +428,33 @@ void EveryScreenTest::workplaces() {
                 pSpot->addPickable(new PaymentObject(pPlay, nX + 20, nY + 12, nZ - 1, 12));
             } else if (!state.m_lCharacters.get(i)) {
                 pPlay->trySpawnPowerup(pSpot, n);
+                pPowerupSpot = pSpot.get();
                 break;
             }
         }
         pPlay->addMoney(-1, 0, 35 + 20 * n);
         m_screen.frames(30);
         shot("27_day_" + std::string(apScene[n]));
+        if (n == 1 && pPowerupSpot != nullptr) {
+            // The power-up clicked: she walks over and takes it, its explanation comes the first
+            // time, then its message and its icon in the HUD's right-hand bubble.
+            const Rect& r = pPowerupSpot->getRect();
+            int nX = 0, nY = 0;
+            ASSERT_TRUE(qoxtest::pointFor(
+                *pPlay, pPowerupSpot,
+                Rect(r.left + 4, pPlay->getCharPosY() + 1, r.right - 4, pPlay->getCharPosY() + 40), nX, nY));
+            m_screen.click(nX, nY);
+            for (int i = 0; i < 10 * 60 && state.m_nActivePowerup < 0; ++i) {
+                settle(1);
+            }
+            ASSERT_GE(state.m_nActivePowerup, 0);
+            while (top() != pPlay) {
+                top()->endMode();
+                m_screen.frames(1);
+            }
+            settle(10);
+            shot("27_day_disco_powerup_taken");
+        }
         if (n == 0) {
             // The day's dialogs over the bar: the power-up info, the week card, the options the
             // play screen opens as its pause menu, the quit question.
