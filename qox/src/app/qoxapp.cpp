@@ -13,6 +13,7 @@
 #include "orv2/file.h"
 #include "qox/app/messageexitmode.h"
 #include "qox/app/singleinstance.h"
+#include "qox/screens/fullpause.h"
 #include "qox/screens/menumode.h"
 
 #include <csignal>
@@ -172,6 +173,10 @@ void QOXApp::onVideoModeChanged() {
         setSetting("FullScreenFailed", "FALSE");
         writeSettings();
     }
+}
+
+void QOXApp::showPauseDialog() {
+    startMode(new FullPauseDialog());
 }
 
 String QOXApp::trackingQuery() {

@@ -53,6 +53,8 @@ public:
     void mountDataFiles();
     // "custom1=10_<hours>_": the whole hours from "FirstRunDate" to today's local midnight.
     ORV::String trackingQuery();
+    // Starts a FullPauseDialog on top: the game waits there while a web page is open.
+    void showPauseDialog();
 
     // The lock whose raise requests this application answers (not owned; null for none).
     void setInstanceLock(SingleInstance* pLock) { m_pInstanceLock = pLock; }

@@ -437,12 +437,11 @@ void MenuMode::doCommand(int nCommand) {
         pApp->startMode(new QOXGameOptions(nullptr, 0, 0));
         break;
     case kCmdHighScores: {
-        GameMode* pPause = newHighScorePause();
-        if (pPause != nullptr) {
-            pApp->startMode(pPause);
-        }
+        // The pause comes on top first, so that it sees the fullscreen state the player had.
+        QOXApp* pGame = static_cast<QOXApp*>(pApp);
+        pGame->showPauseDialog();
         GameApp::minimizeApp();
-        openHighScorePage(static_cast<QOXApp*>(pApp)->trackingQuery().c_str());
+        openHighScorePage(pGame->trackingQuery().c_str());
         break;
     }
     case kCmdAlbum: {
@@ -540,8 +539,4 @@ GameMode* MenuMode::newAlbum(const SlideList& lSlides) {
 
 GameMode* MenuMode::newWelcomeDialog() {
     return new WelcomeDialog();
-}
-
-GameMode* MenuMode::newHighScorePause() {
-    return nullptr;
 }

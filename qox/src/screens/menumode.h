@@ -125,8 +125,6 @@ protected:
     // The welcome dialog shown once per installation; null for none (the setting "DoneWelcome"
     // then stays unset).
     virtual GameMode* newWelcomeDialog();
-    // The high-score pause shown before the browser opens; null for none.
-    virtual GameMode* newHighScorePause();
 
 private:
     // Menu builders.

@@ -14,6 +14,7 @@
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
 #include "qox/app/qoxplayer.h"
+#include "qox/screens/fullpause.h"
 #include "qox/screens/gameoptions.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/interlevel.h"
@@ -338,6 +339,20 @@ TEST_F(EveryScreenTest, MenuProfilesOptionsAlbumAndQuestions) {
         pAlbum->endMode();
         m_screen.frames(2);
     }
+    settle();
+
+    // The high-score page: the game waits behind its pause, then offers to go on.
+    pMenu->doCommand(MenuMode::kCmdHighScores);
+    FullPauseDialog* pPause = topAs<FullPauseDialog>();
+    ASSERT_NE(pPause, nullptr);
+    m_screen.frames(2);
+    shot("20_web_pause_waiting");
+    settle(6 * 60);
+    EXPECT_TRUE(pPause->getButton()->isVisible());
+    shot("20_web_pause_come_back");
+    m_screen.key(kEscape);
+    m_screen.frames(2);
+    ASSERT_EQ(top(), pMenu);
     settle();
 
     // The quit question over the menu, with the game's five questions to pick from.

@@ -16,6 +16,7 @@
 #include "qox/app/entry.h"
 #include "qox/app/qoxapp.h"
 #include "qox/app/qoxplayer.h"
+#include "qox/screens/fullpause.h"
 #include "qox/screens/gameoptions.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/interlevel.h"
@@ -499,6 +500,29 @@ TEST_F(MenuTest, BottomBarOpensOptionsTutorialAndExit) {
     save("menu_credits");
     key(kKeyEscape);
     EXPECT_EQ(app().getTopMode(), pOptions);
+}
+
+// The high-score command (no control raises it): the pause comes up while the window is still
+// fullscreen, the window leaves fullscreen and is minimized, the page opens with the tracking
+// query; coming back with a key restores fullscreen and the menu is on top again.
+TEST_F(MenuTest, HighScorePageOpensBehindThePauseAndFullscreenReturns) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Max"));
+    settle();
+    app().setFullscreen(true);
+    int nMinimizes = app().platform()->video()->m_nMinimizes;
+    menu().doCommand(MenuMode::kCmdHighScores);
+    FullPauseDialog* pPause = topAs<FullPauseDialog>();
+    ASSERT_NE(pPause, nullptr);
+    EXPECT_TRUE(pPause->wasFullscreen());
+    EXPECT_FALSE(app().isFullscreen());
+    EXPECT_EQ(app().platform()->video()->m_nMinimizes, nMinimizes + 1);
+    ASSERT_EQ(m_opener.m_opened.size(), 1u);
+    // Started today: no whole hour since the first run.
+    EXPECT_NE(m_opener.m_opened[0].find("custom1=10_0_"), std::string::npos) << m_opener.m_opened[0];
+    key(kKeyEscape);
+    EXPECT_EQ(app().getTopMode(), &menu());
+    EXPECT_TRUE(app().isFullscreen());
+    EXPECT_EQ(app().m_nExitQuestions, 0) << "Escape resumed the game, nothing else";
 }
 
 TEST_F(MenuTest, OptionsOfAPlayScreenHaveNoDifficultyNorCredits) {
