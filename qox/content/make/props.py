@@ -127,7 +127,16 @@ def mug_script(stem, looks, canonical, w, h, handles):
                 frame("%s_%s_t%d" % (stem, word, t), render(draw(True, t), cw, ch), True)
                 for t in (35, 70)]
             seqs.append(("drink_" + word, drink))
-    seqs.append(("canonical", [frame("%s_%s_h1" % (stem, word), None) for word in canonical]))
+    # The HUD's hand bubbles show these, placed by their middle: copies of the standing looks
+    # with the insertion point in the middle (a standing look's, at its foot, put the mug in the
+    # bubble's upper half, over the bubble's word).
+    icons = []
+    for word in canonical:
+        icon = "%s_%s_icon" % (stem, word)
+        lines.append("clone %s %s" % (frame("%s_%s_h1" % (stem, word), None), icon))
+        lines.append("inspos center center %s" % icon)
+        icons.append(icon)
+    seqs.append(("canonical", icons))
     # Keep every frame on the sheet even when only the canonical sequence uses it.
     frames = [(n, img) for n, img in frames if img is not None]
     for name, names in seqs:

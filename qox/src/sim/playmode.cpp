@@ -672,7 +672,12 @@ void PlayMode::spawnBonusStar(int nX, int nY, int nZ, const char* pKind, ORV::Sm
     m_lStarSprites.append(pStar->m_pStar);
     addSprite(pStar->m_pStar.get());
     pText->setInsPoint(pText->getWidth() / 2, pText->getHeight() / 2);
-    pStar->m_pText = new Sprite(pText, nX, nY, nZ + 1);
+    // Over a customer at either end of the row a text is wider than the room beside the star:
+    // it is moved in to stay whole on the screen (the star stays over the customer).
+    const int nTextX =
+        std::max(pText->getWidth() / 2,
+                 std::min(nX, getApp()->getScreenWidth() - (pText->getWidth() - pText->getWidth() / 2)));
+    pStar->m_pText = new Sprite(pText, nTextX, nY, nZ + 1);
     addSprite(pStar->m_pText);
     pStar->m_fY = static_cast<float>(nY);
     pStar->m_fDelay = fDelay;

@@ -95,6 +95,30 @@ TEST(EconomyTest, MoneyIsBookedWithItsStarItsSoundAndTheDisplay) {
     EXPECT_EQ(countPlayed(play, "snd_stars"), 0u);
 }
 
+TEST(EconomyTest, BonusTextsBesideTheScreenEdgesAreMovedInToStayWhole) {
+    // x of the star -> x of the middle of a 200 px text (201 px: one more on the right).
+    struct Case {
+        int nX;
+        int nWidth;
+        int nTextX;
+    } cases[] = {{45, 200, 100},  {0, 200, 100},   {99, 201, 100}, {320, 200, 320},
+                 {591, 200, 540}, {639, 201, 539}, {540, 200, 540}};
+    ReadyPlay play("bar", 2, qoxtest::customerFiles({}));
+    PlayMode& mode = play.mode();
+    for (const Case& c : cases) {
+        mode.spawnBonusStar(c.nX, 150, 3, "gold", GameApp::get()->createImage(c.nWidth, 20, 1), 0.0f, false);
+        SmartPtr<BonusStar> pStar = mode.getBonusStars().getLast();
+        EXPECT_EQ(pStar->m_pStar->getX(), c.nX) << "the star stays over the customer";
+        EXPECT_EQ(pStar->m_pText->getX(), c.nTextX) << c.nX;
+        Rect r = qoxtest::canvasOf(pStar->m_pText.get());
+        EXPECT_GE(r.left, 0) << c.nX;
+        EXPECT_LE(r.right, 640) << c.nX;
+        // Rising, it keeps its place across.
+        frames(play, 3);
+        EXPECT_EQ(pStar->m_pText->getX(), c.nTextX) << c.nX;
+    }
+}
+
 TEST(EconomyTest, ServeStarsComeBeforeTheCleanGlassBubbleAndRiseOffTheScreen) {
     // stars, clean -> the kinds of stars made, whether the bubble waits 0.6 s.
     struct Case {
