@@ -32,6 +32,7 @@
 #include "qox/sim/playmode.h"
 #include "support/game_screen.h"
 #include "support/play_fixture.h"
+#include "support/scripted_player.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,44 @@ const int kFadeFrames = 130;
 // The quit question picks one of this many texts ("ECD_QueryExit0" to "ECD_QueryExit4").
 const int kQuitQuestions = 5;
 
+// The screen of the test support writes into the engine's output folder, beside this program's:
+// the picture "<name>.bmp" moved into ours; its path.
+std::string takeIntoOurFolder(const std::string& sName) {
+    std::string sPath = std::string(QOX_TEST_OUT_DIR) + "/" + sName + ".bmp";
+    const std::string sOurs = "/qox/test-output";
+    const size_t nAt = sPath.rfind(sOurs);
+    if (nAt != std::string::npos) {
+        std::string sWritten = sPath;
+        sWritten.replace(nAt, sOurs.size(), "/fenlow/test-output");
+        if (sWritten != sPath && std::rename(sWritten.c_str(), sPath.c_str()) != 0) {
+            sPath = sWritten;
+        }
+    }
+    return sPath;
+}
+
+// Reads the 24-bit BMP a screen wrote and expects at least two colours in it.
+void expectNotFlat(const std::string& sPath) {
+    FILE* pFile = std::fopen(sPath.c_str(), "rb");
+    ASSERT_NE(pFile, nullptr) << sPath;
+    std::vector<unsigned char> aBytes;
+    unsigned char aBuf[65536];
+    size_t n = 0;
+    while ((n = std::fread(aBuf, 1, sizeof(aBuf), pFile)) > 0) {
+        aBytes.insert(aBytes.end(), aBuf, aBuf + n);
+    }
+    std::fclose(pFile);
+    ASSERT_GT(aBytes.size(), 54u);
+    const size_t nOffset = aBytes[10] | (aBytes[11] << 8) | (aBytes[12] << 16);
+    ASSERT_LT(nOffset + 3, aBytes.size());
+    bool bDiffers = false;
+    for (size_t i = nOffset + 3; i + 2 < aBytes.size() && !bDiffers; i += 3) {
+        bDiffers = aBytes[i] != aBytes[nOffset] || aBytes[i + 1] != aBytes[nOffset + 1] ||
+                   aBytes[i + 2] != aBytes[nOffset + 2];
+    }
+    EXPECT_TRUE(bDiffers) << sPath << " is one flat colour";
+}
+
 class EveryScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_screen.isStarted()) << m_screen.startError(); }
@@ -57,45 +96,12 @@ protected:
     T* topAs() {
         return dynamic_cast<T*>(top());
     }
-    // The stack's picture as "screen_<what>.bmp" in this program's output folder (the screen
-    // of the test support writes into the engine's, beside it); a picture of one flat colour
-    // fails.
+    // The stack's picture as "screen_<what>.bmp" in this program's output folder; a picture of
+    // one flat colour fails.
     void shot(const std::string& sWhat) {
-        const std::string sName = "screen_" + sWhat;
-        SCOPED_TRACE(sName);
-        ASSERT_TRUE(m_screen.savePicture(sName));
-        std::string sPath = std::string(QOX_TEST_OUT_DIR) + "/" + sName + ".bmp";
-        const std::string sOurs = "/qox/test-output";
-        const size_t nAt = sPath.rfind(sOurs);
-        if (nAt != std::string::npos) {
-            std::string sWritten = sPath;
-            sWritten.replace(nAt, sOurs.size(), "/fenlow/test-output");
-            if (sWritten != sPath && std::rename(sWritten.c_str(), sPath.c_str()) != 0) {
-                sPath = sWritten;
-            }
-        }
-        expectNotFlat(sPath);
-    }
-    // Reads the 24-bit BMP the screen wrote and expects at least two colours in it.
-    static void expectNotFlat(const std::string& sPath) {
-        FILE* pFile = std::fopen(sPath.c_str(), "rb");
-        ASSERT_NE(pFile, nullptr) << sPath;
-        std::vector<unsigned char> aBytes;
-        unsigned char aBuf[65536];
-        size_t n = 0;
-        while ((n = std::fread(aBuf, 1, sizeof(aBuf), pFile)) > 0) {
-            aBytes.insert(aBytes.end(), aBuf, aBuf + n);
-        }
-        std::fclose(pFile);
-        ASSERT_GT(aBytes.size(), 54u);
-        const size_t nOffset = aBytes[10] | (aBytes[11] << 8) | (aBytes[12] << 16);
-        ASSERT_LT(nOffset + 3, aBytes.size());
-        bool bDiffers = false;
-        for (size_t i = nOffset + 3; i + 2 < aBytes.size() && !bDiffers; i += 3) {
-            bDiffers = aBytes[i] != aBytes[nOffset] || aBytes[i + 1] != aBytes[nOffset + 1] ||
-                       aBytes[i + 2] != aBytes[nOffset + 2];
-        }
-        EXPECT_TRUE(bDiffers) << sPath << " is one flat colour";
+        SCOPED_TRACE(sWhat);
+        ASSERT_TRUE(m_screen.savePicture("screen_" + sWhat));
+        expectNotFlat(takeIntoOurFolder("screen_" + sWhat));
     }
     // Runs frames with the clock moved on (a frame of 16 ms each).
     void settle(int n = 40) {
@@ -586,6 +592,32 @@ TEST_F(EveryScreenTest, TutorialDialogAndHint) {
         pStepDialog->endMode();
         m_screen.frames(1);
     }
+}
+
+// A day in full swing, served by the scripted player through clicks: customers holding and
+// drinking their drinks, thinking of the next, the bonus stars over a quick service, a drunk one
+// waiting for coffee, the clicks queued. A picture every half minute of a timed day at the
+// restaurant (two coffee machines, both kinds of drinks).
+TEST(EveryScreenServedTest, ADayInFullSwing) {
+    qoxtest::ScriptedPlayer player("Ada");
+    ASSERT_TRUE(player.isStarted()) << player.startError();
+    int nShots = 0;
+    player.setDayWatcher([&](PlayMode&, int nDayFrame) {
+        if (nDayFrame > 0 && nDayFrame % (30 * 60) == 0 && nDayFrame <= 150 * 60) {
+            const std::string sName = "screen_43_day_served_" + std::to_string(nDayFrame / 60) + "s";
+            SCOPED_TRACE(sName);
+            ASSERT_TRUE(player.savePicture(sName));
+            expectNotFlat(takeIntoOurFolder(sName));
+            ++nShots;
+        }
+    });
+    qoxtest::GameChoice choice;
+    choice.nKind = qoxtest::GameChoice::kTimed;
+    choice.nScene = 2;
+    choice.nMinutes = 3;
+    EXPECT_TRUE(player.playGame(choice, 60 * 60 * 5));
+    EXPECT_EQ(player.faults(), std::vector<std::string>());
+    EXPECT_EQ(nShots, 5);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "qox/sim/waitress.h"
 #include "support/game_screen.h"
 #include "support/play_fixture.h"
+#include "support/ui_screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +87,7 @@ ScriptedPlayer::ScriptedPlayer(const std::string& sName, unsigned nSeed) : m_sNa
 }
 
 ScriptedPlayer::~ScriptedPlayer() {
+    m_pScreen.reset();
     releaseProfileManager();
     delete m_pApp;
     if (!m_sOldCwd.empty() && chdir(m_sOldCwd.c_str()) != 0) {
@@ -148,10 +150,21 @@ void ScriptedPlayer::frame() {
         m_pApp->runFrame(m_nLast, m_nNext, false);
         ++m_nFrames;
         look();
+        if (m_fnDayWatcher && m_pDay != nullptr) {
+            m_fnDayWatcher(*m_pDay, m_nFrames - m_nDayStart);
+        }
     } catch (ORV::Exception& e) {
         fault(std::string(e.getClassName()) + ": " + e.getMessage() + " [" + e.getFile() + ":" +
               std::to_string(e.getLine()) + "]");
     }
+}
+
+bool ScriptedPlayer::savePicture(const std::string& sName) {
+    if (!m_pScreen) {
+        m_pScreen.reset(new DummyScreen(640, 480));
+    }
+    m_pScreen->render();
+    return m_pScreen->save(sName);
 }
 
 // ---- Input ----

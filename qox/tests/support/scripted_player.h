@@ -30,6 +30,8 @@ class QOXPlayer;
 
 namespace qoxtest {
 
+class DummyScreen;
+
 // What the player asks of the main menu.
 struct GameChoice {
     enum Kind { kStory = 0, kTimed = 1, kFreePlay = 2 };
@@ -91,6 +93,14 @@ public:
     QOXPlayer* record();
     // Frames of the main loop run so far.
     int framesRun() const { return m_nFrames; }
+    // Called after every frame of a day with the day and the frames it has run since it became
+    // ready (a test takes its pictures of a day in play there).
+    void setDayWatcher(std::function<void(PlayMode&, int)> fnWatcher) {
+        m_fnDayWatcher = std::move(fnWatcher);
+    }
+    // Draws the stack with the real renderer and writes "<name>.bmp" into the test output
+    // folder; false when it could not be written.
+    bool savePicture(const std::string& sName);
 
 private:
     // One frame of the main loop, then the player looks and acts.
@@ -146,6 +156,8 @@ private:
     std::vector<PlayedDay> m_vDays;
     std::vector<std::string> m_vScreens;
     std::vector<std::string> m_vFaults;
+    std::function<void(PlayMode&, int)> m_fnDayWatcher; // told of every frame of a day
+    std::unique_ptr<DummyScreen> m_pScreen;             // the real renderer; made at the first picture
 };
 
 } // namespace qoxtest
