@@ -13,6 +13,7 @@
 #include "fenlow/ui/splashscreen.h"
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
+#include "qox/app/messageexitmode.h"
 #include "qox/app/qoxplayer.h"
 #include "qox/screens/fullpause.h"
 #include "qox/screens/gameoptions.h"
@@ -367,12 +368,20 @@ TEST_F(EveryScreenTest, MenuProfilesOptionsAlbumAndQuestions) {
 }
 
 TEST_F(EveryScreenTest, WelcomeAndPostScore) {
-    push(new WelcomeDialog(), 3);
+    WelcomeDialog* pWelcome = push(new WelcomeDialog(), 3);
     shot("22_welcome");
-    top()->endMode();
+    EXPECT_EQ(top(), pWelcome);
+    pWelcome->endMode();
+    m_screen.frames(2);
+    EXPECT_FALSE(m_screen.isOnStack(pWelcome));
     m_player.setName("Rosalind");
     push(new PostScoreMode(48210, "A1B2C3", &m_player), 3);
     shot("23_post_score");
+    top()->endMode();
+    m_screen.frames(1);
+    // A start with files of the installation missing: the message whose OK ends the game.
+    push(new MessageExitMode(QOXApp::kCorruptFilesText), 3);
+    shot("23_damaged_installation");
 }
 
 TEST_F(EveryScreenTest, CutscenesAndBoards) {
