@@ -12,23 +12,21 @@
 #include "orv2/date.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
-#include "qox/app/entry.h"
 #include "qox/app/messageexitmode.h"
 #include "qox/app/qoxdialog.h"
 #include "qox/app/qoxmode.h"
 #include "qox/screens/menumode.h"
-#include "support/game_screen.h"
 #include "support/recording_opener.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/ui_screen.h"
+#include "support/virtual_game.h"
 #include "support/virtual_platform.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using qoxtest::ScriptedEvent;
 using qoxtest::VirtualPlatform;
@@ -44,21 +42,14 @@ using TestApp = qoxtest::VirtualQOXApp;
 // chooses them.
 class QOXAppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char aCwd[4096];
-        ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
-        m_sOldCwd = aCwd;
-        ASSERT_EQ(chdir(QOX_GAME_DIR), 0);
-        GameApp::setConfigFile(kProductPrefix, kProductFolder);
-    }
-    void TearDown() override { EXPECT_EQ(chdir(m_sOldCwd.c_str()), 0); }
+    void SetUp() override { ASSERT_TRUE(m_folder.ok()) << m_folder.error(); }
 
     // init, with an exception's message and the log shown when it fails.
     void start(TestApp& app) {
         try {
             app.init();
         } catch (ORV::Exception& e) {
-            FAIL() << e.getMessage() << " [" << e.getFile() << ":" << e.getLine() << "]\n" << m_user.log();
+            FAIL() << qoxtest::startFailure(e, m_user);
         }
     }
 
@@ -88,7 +79,7 @@ protected:
 
     qoxtest::TempUser m_user;
     qoxtest::RecordingOpener m_opener;
-    std::string m_sOldCwd;
+    qoxtest::GameFolder m_folder;
 };
 
 TEST_F(QOXAppTest, StartsWithTheRealArchivesAndShutsDownCleanly) {

@@ -4,7 +4,6 @@
 // screen of the bar loads under the loading dialog (its frame is written), a story day opens
 // with its week card (written too); then a timed, a story and a free-play day are ended and
 // their statistics counted up and written as pictures.
-#include "qox/app/entry.h"
 #include "qox/app/qoxapp.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/loadingdialog.h"
@@ -14,50 +13,34 @@
 
 #include "support/recording_opener.h"
 #include "support/ui_screen.h"
+#include "support/virtual_game.h"
 #include "support/virtual_platform.h"
 
-#include "fenlow/sdl/sdl_truetype.h"
 #include "orv2/error.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 namespace {
 
-// The game's application on the virtual platform, with no first screens.
-class RenderApp : public QOXApp {
-protected:
-    IPlatform* createPlatform() override {
-        registerTrueTypeFontFactory();
-        return qoxtest::VirtualPlatform::withSdlImages();
-    }
-    void startFirstScreens() override {}
-};
-
 class ScreensRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char aCwd[4096];
-        ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
-        m_sOldCwd = aCwd;
-        ASSERT_EQ(chdir(QOX_GAME_DIR), 0);
-        GameApp::setConfigFile(kProductPrefix, kProductFolder);
-        m_pApp.reset(new RenderApp());
+        ASSERT_TRUE(m_folder.ok()) << m_folder.error();
+        // The game's application on the virtual platform, with no first screens.
+        m_pApp.reset(new qoxtest::VirtualQOXApp(false));
         try {
             m_pApp->init();
         } catch (const ORV::Exception& e) {
-            FAIL() << e.getMessage();
+            FAIL() << qoxtest::startFailure(e, m_user);
         }
         m_pScreen.reset(new qoxtest::DummyScreen(640, 480));
     }
     void TearDown() override {
         m_pScreen.reset();
         m_pApp.reset();
-        EXPECT_EQ(chdir(m_sOldCwd.c_str()), 0);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -123,8 +106,8 @@ protected:
 
     qoxtest::TempUser m_user;
     qoxtest::RecordingOpener m_opener;
-    std::string m_sOldCwd;
-    std::unique_ptr<RenderApp> m_pApp;
+    qoxtest::GameFolder m_folder;
+    std::unique_ptr<qoxtest::VirtualQOXApp> m_pApp;
     std::unique_ptr<qoxtest::DummyScreen> m_pScreen;
 };
 

@@ -7,13 +7,11 @@
 #include "qox/screens/menumode.h"
 
 #include "fenlow/app/selectprofile.h"
-#include "fenlow/sdl/sdl_truetype.h"
 #include "fenlow/ui/creditsmode.h"
 #include "fenlow/ui/custombutton.h"
 #include "fenlow/ui/editbox.h"
 #include "fenlow/ui/miscdialogs.h"
 #include "orv2/error.h"
-#include "qox/app/entry.h"
 #include "qox/app/qoxapp.h"
 #include "qox/app/qoxplayer.h"
 #include "qox/screens/fullpause.h"
@@ -27,6 +25,7 @@
 #include "qox/sim/playmode.h"
 #include "support/recording_opener.h"
 #include "support/ui_screen.h"
+#include "support/virtual_game.h"
 #include "support/virtual_platform.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using qoxtest::ScriptedEvent;
 using qoxtest::VirtualPlatform;
@@ -44,37 +42,21 @@ namespace {
 const int kKeyEscape = 27, kKeyReturn = 13, kKeySpace = 32;
 
 // The game on the virtual platform; the exit confirmation is counted instead of shown.
-class TestApp : public QOXApp {
+class TestApp : public qoxtest::VirtualQOXApp {
 public:
-    VirtualPlatform* platform() { return m_pPlatform; }
     void showExitConfirm() override { ++m_nExitQuestions; }
     int m_nExitQuestions = 0;
-
-protected:
-    IPlatform* createPlatform() override {
-        m_pPlatform = VirtualPlatform::withSdlImages();
-        registerTrueTypeFontFactory();
-        return m_pPlatform;
-    }
-
-private:
-    VirtualPlatform* m_pPlatform = nullptr; // owned by the application
 };
 
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char aCwd[4096];
-        ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
-        m_sOldCwd = aCwd;
-        ASSERT_EQ(chdir(QOX_GAME_DIR), 0);
-        GameApp::setConfigFile(kProductPrefix, kProductFolder);
+        ASSERT_TRUE(m_folder.ok()) << m_folder.error();
         ASSERT_NO_FATAL_FAILURE(startGame());
     }
     void TearDown() override {
         releaseProfileManager();
         m_pApp.reset();
-        EXPECT_EQ(chdir(m_sOldCwd.c_str()), 0);
     }
     // The game starts (again, after a restart, on the same user's folders).
     void startGame() {
@@ -82,7 +64,7 @@ protected:
         try {
             m_pApp->init();
         } catch (ORV::Exception& e) {
-            FAIL() << e.getMessage() << "\n" << m_user.log();
+            FAIL() << qoxtest::startFailure(e, m_user);
         }
         // The logos are not what these tests look at: the menu stays, with the name entry it
         // forces on a first start.
@@ -269,9 +251,9 @@ protected:
 
     qoxtest::TempUser m_user;
     qoxtest::RecordingOpener m_opener;
+    qoxtest::GameFolder m_folder;
     qoxtest::DummyScreen m_screen{640, 480};
     std::unique_ptr<TestApp> m_pApp;
-    std::string m_sOldCwd;
     int m_nLast = 0, m_nNext = 0;
 };
 

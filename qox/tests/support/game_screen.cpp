@@ -1,36 +1,19 @@
 #include "support/game_screen.h"
 
-#include "fenlow/sdl/sdl_truetype.h"
 #include "fenlow/ui/control.h"
 #include "orv2/error.h"
-#include "qox/app/entry.h"
 #include "support/ui_screen.h"
-
-#include <unistd.h>
 
 namespace qoxtest {
 
-IPlatform* VirtualQOXApp::createPlatform() {
-    m_pPlatform = VirtualPlatform::withSdlImages();
-    registerTrueTypeFontFactory();
-    return m_pPlatform;
-}
-
 GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullptr), m_nLast(0), m_nNext(0) {
-    char aCwd[4096];
-    if (getcwd(aCwd, sizeof(aCwd)) != nullptr) {
-        m_sOldCwd = aCwd;
-    }
-    if (chdir(QOX_GAME_DIR) != 0) {
-        m_sError = "cannot enter " + std::string(QOX_GAME_DIR);
+    VirtualQOXApp* pApp = startVirtualGame(m_folder, m_user, m_sError);
+    if (pApp == nullptr) {
         return;
     }
-    GameApp::setConfigFile(kProductPrefix, kProductFolder);
-    VirtualQOXApp* pApp = new VirtualQOXApp();
     m_pApp = pApp;
+    m_pPlatform = pApp->platform();
     try {
-        pApp->init();
-        m_pPlatform = pApp->platform();
         // Without focus hooks: the menu asks for a player's name whenever it gains the focus
         // without one, which would put a new dialog above it at every pass.
         m_pApp->setFocusHooksDisabled(true);
@@ -41,8 +24,7 @@ GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullpt
         m_pBase = new RecordingMode(&m_journal, "base");
         m_pApp->startMode(m_pBase);
     } catch (ORV::Exception& e) {
-        m_sError = std::string(e.getMessage()) + " [" + e.getFile() + ":" + std::to_string(e.getLine()) +
-                   "]\n" + m_user.log();
+        m_sError = startFailure(e, m_user);
         return;
     }
     m_nLast = m_nNext = m_pApp->getTicks();
@@ -51,9 +33,6 @@ GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullpt
 GameScreen::~GameScreen() {
     m_pScreen.reset();
     delete m_pApp;
-    if (!m_sOldCwd.empty() && chdir(m_sOldCwd.c_str()) != 0) {
-        // Nothing more to do: the next test changes folders itself.
-    }
 }
 
 void GameScreen::mountInFront(const std::map<std::string, std::string>& files) {

@@ -11,6 +11,7 @@
 #include "qox/app/qoxapp.h"
 #include "support/recording_mode.h"
 #include "support/recording_opener.h"
+#include "support/virtual_game.h"
 #include "support/virtual_platform.h"
 
 #include <map>
@@ -23,19 +24,6 @@ class Control;
 namespace qoxtest {
 
 class DummyScreen;
-
-// The game's application on the virtual platform whose images are SDL's, with the TrueType font
-// factory registered as the SDL platform does (the theme's fonts are TrueType).
-class VirtualQOXApp : public QOXApp {
-public:
-    VirtualPlatform* platform() { return m_pPlatform; }
-
-protected:
-    IPlatform* createPlatform() override;
-
-private:
-    VirtualPlatform* m_pPlatform = nullptr; // owned by the application
-};
 
 class GameScreen {
 public:
@@ -81,7 +69,7 @@ public:
 private:
     TempUser m_user;                        // per-user folders for the run
     RecordingOpener m_opener;               // stands in for the browser
-    std::string m_sOldCwd;                  // working folder to go back to
+    GameFolder m_folder;                    // the game's folder, the working folder meanwhile
     std::string m_sError;                   // why the start failed; empty when it did not
     std::unique_ptr<DummyScreen> m_pScreen; // the real renderer; made at the first picture
     QOXApp* m_pApp;                         // owned

@@ -1,66 +1,28 @@
 #include "support/game_session.h"
 
 #include "fenlow/graphics/image.h"
-#include "fenlow/sdl/sdl_truetype.h"
-#include "orv2/error.h"
-#include "qox/app/entry.h"
 #include "qox/app/helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace qoxtest {
 
-namespace {
-
-// The game's application on the virtual platform, with no first screens.
-class SessionApp : public QOXApp {
-public:
-    VirtualPlatform* m_pPlatform = nullptr; // owned by the application
-
-protected:
-    IPlatform* createPlatform() override {
-        m_pPlatform = VirtualPlatform::withSdlImages();
-        // As the SDL platform does: the theme's fonts are TrueType.
-        registerTrueTypeFontFactory();
-        return m_pPlatform;
-    }
-    void startFirstScreens() override {}
-};
-
-} // namespace
-
-GameSession::GameSession(const std::string& sGameDir, unsigned nSeed) {
-    char aCwd[4096];
-    if (getcwd(aCwd, sizeof(aCwd)) != nullptr) {
-        m_sOldCwd = aCwd;
-    }
-    if (chdir(sGameDir.c_str()) != 0) {
-        ADD_FAILURE() << "cannot enter " << sGameDir;
+GameSession::GameSession(const std::string& sGameDir, unsigned nSeed) : m_folder(sGameDir) {
+    std::string sError;
+    VirtualQOXApp* pApp = startVirtualGame(m_folder, m_user, sError, false);
+    if (pApp == nullptr) {
+        ADD_FAILURE() << sError;
         return;
     }
-    GameApp::setConfigFile(kProductPrefix, kProductFolder);
-    SessionApp* pApp = new SessionApp();
     m_pApp = pApp;
-    try {
-        m_pApp->init();
-        m_pPlatform = pApp->m_pPlatform;
-        m_bStarted = true;
-    } catch (ORV::Exception& e) {
-        ADD_FAILURE() << e.getMessage() << " [" << e.getFile() << ":" << e.getLine() << "]\n" << m_user.log();
-    }
+    m_pPlatform = pApp->platform();
+    m_bStarted = true;
     setGameSeed(nSeed);
-    if (m_bStarted) {
-        m_nLast = m_nNext = m_pApp->getTicks();
-    }
+    m_nLast = m_nNext = m_pApp->getTicks();
 }
 
 GameSession::~GameSession() {
     delete m_pApp;
-    if (!m_sOldCwd.empty() && chdir(m_sOldCwd.c_str()) != 0) {
-        ADD_FAILURE() << "cannot go back to " << m_sOldCwd;
-    }
 }
 
 GameMode* GameSession::top() {

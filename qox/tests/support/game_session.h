@@ -14,6 +14,7 @@
 #include "fenlow/graphics/sprite.h"
 #include "qox/app/qoxapp.h"
 #include "support/recording_opener.h"
+#include "support/virtual_game.h"
 #include "support/virtual_platform.h"
 
 #include <functional>
@@ -54,7 +55,7 @@ public:
 private:
     TempUser m_user;
     RecordingOpener m_opener;
-    std::string m_sOldCwd;                  // the working folder before the session
+    GameFolder m_folder;                    // the game's folder, the working folder meanwhile
     QOXApp* m_pApp = nullptr;               // owned
     VirtualPlatform* m_pPlatform = nullptr; // owned by the application
     bool m_bStarted = false;                // init succeeded

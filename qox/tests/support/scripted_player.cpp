@@ -7,7 +7,6 @@
 #include "fenlow/ui/radiobutton.h"
 #include "fenlow/ui/splashscreen.h"
 #include "orv2/error.h"
-#include "qox/app/entry.h"
 #include "qox/app/helpers.h"
 #include "qox/app/qoxplayer.h"
 #include "qox/screens/gameoptions.h"
@@ -27,7 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <typeinfo>
-#include <unistd.h>
 
 namespace qoxtest {
 
@@ -63,25 +61,12 @@ bool isThirsty(Character& c) {
 } // namespace
 
 ScriptedPlayer::ScriptedPlayer(const std::string& sName, unsigned nSeed) : m_sName(sName) {
-    char aCwd[4096];
-    if (getcwd(aCwd, sizeof(aCwd)) != nullptr) {
-        m_sOldCwd = aCwd;
-    }
-    if (chdir(QOX_GAME_DIR) != 0) {
-        m_sError = "cannot enter " + std::string(QOX_GAME_DIR);
+    VirtualQOXApp* pApp = startVirtualGame(m_folder, m_user, m_sError);
+    if (pApp == nullptr) {
         return;
     }
-    GameApp::setConfigFile(kProductPrefix, kProductFolder);
-    VirtualQOXApp* pApp = new VirtualQOXApp();
     m_pApp = pApp;
-    try {
-        pApp->init();
-        m_pPlatform = pApp->platform();
-    } catch (ORV::Exception& e) {
-        m_sError = std::string(e.getMessage()) + " [" + e.getFile() + ":" + std::to_string(e.getLine()) +
-                   "]\n" + m_user.log();
-        return;
-    }
+    m_pPlatform = pApp->platform();
     setGameSeed(nSeed);
     m_nLast = m_nNext = m_pApp->getTicks();
 }
@@ -90,9 +75,6 @@ ScriptedPlayer::~ScriptedPlayer() {
     m_pScreen.reset();
     releaseProfileManager();
     delete m_pApp;
-    if (!m_sOldCwd.empty() && chdir(m_sOldCwd.c_str()) != 0) {
-        // Nothing more to do: the next test changes folders itself.
-    }
 }
 
 bool ScriptedPlayer::playGame(const GameChoice& choice, int nMaxFrames) {

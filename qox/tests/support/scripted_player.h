@@ -13,6 +13,7 @@
 #pragma once
 
 #include "qox/app/qoxapp.h"
+#include "support/virtual_game.h"
 #include "support/virtual_platform.h"
 
 #include <functional>
@@ -127,7 +128,7 @@ private:
     void fault(const std::string& sText);
 
     TempUser m_user;                        // per-user folders for the run
-    std::string m_sOldCwd;                  // working folder to go back to
+    GameFolder m_folder;                    // the game's folder, the working folder meanwhile
     std::string m_sError;                   // why the start failed; empty when it did not
     std::string m_sName;                    // typed into the name entry
     QOXApp* m_pApp = nullptr;               // owned
