@@ -28,17 +28,6 @@ namespace {
 using ORV::SmartPtr;
 using qoxtest::ReadyPlay;
 
-void frames(ReadyPlay& play, int n) {
-    for (int i = 0; i < n; ++i) {
-        play.harness().app().update(1.0f / 60.0f);
-    }
-}
-
-size_t countPlayed(ReadyPlay& play, const char* pName) {
-    const std::vector<std::string>& v = play.harness().audio()->m_played;
-    return static_cast<size_t>(std::count(v.begin(), v.end(), pName));
-}
-
 void type(ReadyPlay& play, const std::string& sText) {
     for (char c : sText) {
         play.harness().app().onChar(c);
@@ -83,8 +72,8 @@ TEST(EconomyTest, MoneyIsBookedWithItsStarItsSoundAndTheDisplay) {
         EXPECT_EQ(play.state().m_nSales, c.nSales) << c.nSales;
         EXPECT_EQ(mode.getCashDigits()->getValue(), c.nSales);
         EXPECT_EQ(mode.getBonusStars().getLength(), c.nStars);
-        EXPECT_EQ(countPlayed(play, "snd_register"), static_cast<size_t>(c.nRegister));
-        EXPECT_EQ(countPlayed(play, "snd_mistake"), static_cast<size_t>(c.nMistake));
+        EXPECT_EQ(play.timesPlayed("snd_register"), static_cast<size_t>(c.nRegister));
+        EXPECT_EQ(play.timesPlayed("snd_mistake"), static_cast<size_t>(c.nMistake));
     }
     // A money star rises from the spot's placement, at once and without the stars sound.
     int nX, nY, nZ;
@@ -92,7 +81,7 @@ TEST(EconomyTest, MoneyIsBookedWithItsStarItsSoundAndTheDisplay) {
     SmartPtr<BonusStar> pStar = mode.getBonusStars().getLast();
     EXPECT_TRUE(pStar->m_bShown);
     EXPECT_EQ(pStar->m_pStar->getX(), nX);
-    EXPECT_EQ(countPlayed(play, "snd_stars"), 0u);
+    EXPECT_EQ(play.timesPlayed("snd_stars"), 0u);
 }
 
 TEST(EconomyTest, BonusTextsBesideTheScreenEdgesAreMovedInToStayWhole) {
@@ -114,7 +103,7 @@ TEST(EconomyTest, BonusTextsBesideTheScreenEdgesAreMovedInToStayWhole) {
         EXPECT_GE(r.left, 0) << c.nX;
         EXPECT_LE(r.right, 640) << c.nX;
         // Rising, it keeps its place across.
-        frames(play, 3);
+        play.frames(3);
         EXPECT_EQ(pStar->m_pText->getX(), c.nTextX) << c.nX;
     }
 }
@@ -139,15 +128,15 @@ TEST(EconomyTest, ServeStarsComeBeforeTheCleanGlassBubbleAndRiseOffTheScreen) {
         SmartPtr<BonusStar> pLast = mode.getBonusStars().getLast();
         EXPECT_EQ(pLast->m_bShown, !c.bBubbleWaits);
         // The star shown at once plays the stars sound.
-        EXPECT_EQ(countPlayed(play, "snd_stars"), 1u);
+        EXPECT_EQ(play.timesPlayed("snd_stars"), 1u);
         // 0.55 s: still waiting; 0.65 s: shown, with its sound.
-        frames(play, 33);
+        play.frames(33);
         EXPECT_EQ(pLast->m_bShown, !c.bBubbleWaits);
         EXPECT_EQ(pLast->m_pText->isVisible(), !c.bBubbleWaits);
-        frames(play, 6);
+        play.frames(6);
         EXPECT_TRUE(pLast->m_bShown);
         EXPECT_TRUE(pLast->m_pStar->isVisible());
-        EXPECT_EQ(countPlayed(play, "snd_stars"), static_cast<size_t>(c.nCount));
+        EXPECT_EQ(play.timesPlayed("snd_stars"), static_cast<size_t>(c.nCount));
     }
     // A star rises 80 pixels a second and goes once it is above y -50.
     ReadyPlay play("bar", 2, qoxtest::customerFiles({}));
@@ -155,14 +144,14 @@ TEST(EconomyTest, ServeStarsComeBeforeTheCleanGlassBubbleAndRiseOffTheScreen) {
     mode.showServeBonus(1, 2, false);
     SmartPtr<BonusStar> pStar = mode.getBonusStars().getLast();
     int nY0 = pStar->m_pStar->getY();
-    frames(play, 60);
+    play.frames(60);
     EXPECT_NEAR(pStar->m_pStar->getY(), nY0 - 80, 1);
     EXPECT_EQ(pStar->m_pText->getY(), pStar->m_pStar->getY());
     // (y0 + 50) / 80 seconds in all, then one frame more.
     int nFrames = static_cast<int>(std::ceil((nY0 + 50) / 80.0 * 60.0)) - 60;
-    frames(play, nFrames - 2);
+    play.frames(nFrames - 2);
     EXPECT_EQ(mode.getBonusStars().getLength(), 1);
-    frames(play, 4);
+    play.frames(4);
     EXPECT_EQ(mode.getBonusStars().getLength(), 0);
     EXPECT_FALSE(mode.isSpriteAdded(pStar->m_pText));
 }
@@ -191,7 +180,7 @@ TEST(EconomyTest, EachDifficultyAllowsItsPowerupsForItsDuration) {
             spot(play, 4)->getPlacement(nX, nY, nZ);
             int nLow = nY, nHigh = nY;
             for (int i = 0; i < 200; ++i) {
-                frames(play, 1);
+                play.frames(1);
                 nLow = std::min(nLow, pIcon->getY());
                 nHigh = std::max(nHigh, pIcon->getY());
             }
@@ -204,7 +193,7 @@ TEST(EconomyTest, EachDifficultyAllowsItsPowerupsForItsDuration) {
             EXPECT_EQ(pIcon->getY(), 435);
             EXPECT_EQ(pIcon->getZ(), 1002);
             EXPECT_FLOAT_EQ(mode.getPowerupTimeLeft(), kDuration[nDifficulty]);
-            EXPECT_EQ(countPlayed(play, "snd_powerup"), 1u);
+            EXPECT_EQ(play.timesPlayed("snd_powerup"), 1u);
             EXPECT_FLOAT_EQ(play.state().m_fTimeScale, nPowerup == 0 ? kTimeStop[nDifficulty] : 1.0f);
             // Nothing else while it is active.
             mode.trySpawnPowerup(spot(play, 1), (nPowerup + 1) % 4);
@@ -317,7 +306,7 @@ TEST(EconomyTest, PassEndsAStoryDayAtItsGoalAndNothingElse) {
     // Timed: only the typed characters are cleared.
     ReadyPlay timed("bar", 1, qoxtest::customerFiles({}));
     type(timed, "pass");
-    frames(timed, 2);
+    timed.frames(2);
     EXPECT_EQ(timed.harness().app().getTopMode(), &timed.mode());
     EXPECT_EQ(timed.state().m_nSales, 0);
     // Story: the day is passed with its goal met, and the statistics come up.

@@ -17,12 +17,6 @@
 
 namespace {
 
-void frames(qoxtest::ReadyPlay& play, int n) {
-    for (int i = 0; i < n; ++i) {
-        play.harness().app().update(1.0f / 60.0f);
-    }
-}
-
 TEST(PlayDayTest, ClockClosesTheDayAndTheCleanUpEndsItWhenEveryMugIsClean) {
     qoxtest::ReadyPlay play("bar");
     PlayState& state = play.state();
@@ -30,35 +24,35 @@ TEST(PlayDayTest, ClockClosesTheDayAndTheCleanUpEndsItWhenEveryMugIsClean) {
     // One dirty mug keeps the clean-up going for its 10 seconds.
     ORV::SmartPtr<Mug> pMug = state.m_lMugs[0];
     pMug->fill();
-    frames(play, 30);
+    play.frames(30);
     EXPECT_NEAR(state.m_nClockFrame, 10, 1); // (int)(0.5 / 1.0 * 20) after 30 frames of 1/60 s
     EXPECT_FALSE(state.m_bClosing);
-    frames(play, 31);
+    play.frames(31);
     EXPECT_TRUE(state.m_bClosing);
     EXPECT_TRUE(state.m_bCleanupShown);
     EXPECT_EQ(play.harness().audio()->m_played.back(), "snd_gong");
     EXPECT_EQ(play.mode().getMessageSprite()->getImage().get(),
               play.harness().app().getImage("text_cleanup").get());
-    frames(play, 60 * 5);
+    play.frames(60 * 5);
     EXPECT_EQ(play.mode().getState(), GameMode::kStateRunning);
     // The clock hand runs again over the clean-up: about half way after 5 of 10 seconds.
     EXPECT_NEAR(state.m_nClockFrame, 10, 1);
     // Washing the mug ends the day in the next frame: the statistics come, and their "ok"
     // leaves the play screen.
     pMug->wash();
-    frames(play, 1);
+    play.frames(1);
     GameStatsMode* pStats = dynamic_cast<GameStatsMode*>(play.harness().app().getTopMode());
     ASSERT_NE(pStats, nullptr);
     EXPECT_EQ(play.mode().getState(), GameMode::kStateRunning);
     play.harness().clickAt(pStats->getOkButton()->getScreenRect());
-    frames(play, 1);
+    play.frames(1);
     EXPECT_EQ(play.mode().getState(), GameMode::kStateEnded);
 }
 
 TEST(PlayDayTest, FreePlayNeverCloses) {
     qoxtest::ReadyPlay play("bar", 2);
     play.state().m_fDayLength = 0.5f;
-    frames(play, 120);
+    play.frames(120);
     EXPECT_FALSE(play.state().m_bClosing);
     EXPECT_EQ(play.state().m_nClockFrame, -1);
     EXPECT_NEAR(play.state().m_fElapsed, 2.0f, 0.01f);
@@ -71,15 +65,15 @@ TEST(PlayDayTest, MessagesAndSoundPanning) {
     // shown one and restarts its 6 seconds.
     mode.showMessage("text_closing");
     EXPECT_EQ(mode.getMessageSprite()->getImage().get(), play.harness().app().getImage("text_closing").get());
-    frames(play, 60 * 4);
+    play.frames(60 * 4);
     mode.showMessage("no_such_text");
     ORV::SmartPtr<Image> pDrawn = mode.getMessageSprite()->getImage();
     ASSERT_TRUE(pDrawn);
     EXPECT_EQ(pDrawn->getWidth(), 400);
     EXPECT_EQ(pDrawn->getInsPointX(), 200);
-    frames(play, 60 * 5);
+    play.frames(60 * 5);
     EXPECT_TRUE(mode.getMessageSprite()->getImage());
-    frames(play, 60 * 2);
+    play.frames(60 * 2);
     EXPECT_FALSE(mode.getMessageSprite()->getImage());
     // Panning: x below 0 counts as 0, 640 and above as 640; -1000 leaves the sample centred.
     qoxtest::FakeAudioDriver* pAudio = play.harness().audio();
@@ -109,7 +103,7 @@ TEST(PlayDayTest, BusyClicksWaitFourDeepAndKeysDropCommands) {
     PlayMode& mode = play.mode();
     // A click on the beer tap starts a walk; the waitress is busy from then on.
     mode.onMouseDown(1, 287, 180);
-    frames(play, 2);
+    play.frames(2);
     ASSERT_TRUE(mode.isPathWalking());
     for (int i = 0; i < 5; ++i) {
         mode.onMouseDown(1, 287, 180);
@@ -126,7 +120,7 @@ TEST(PlayDayTest, BusyClicksWaitFourDeepAndKeysDropCommands) {
     int nX = play.waitress().getX();
     mode.onKeyDown(275, 0);
     EXPECT_TRUE(mode.isArrowKeyHeld());
-    frames(play, 20);
+    play.frames(20);
     EXPECT_GT(play.waitress().getX(), nX);
     mode.onKeyUp(275, 0);
     EXPECT_FALSE(mode.isArrowKeyHeld());
@@ -162,7 +156,7 @@ TEST(PlayDayTest, BothHandsCouldActOnACoaster) {
         mode.useTarget(H_LEFT, pFree);
         EXPECT_EQ(mode.getLastHand(), c.nHand);
         EXPECT_EQ(mode.getLastActionKind(), kActionServe);
-        frames(play, 30); // the action plays out
+        play.frames(30); // the action plays out
         EXPECT_TRUE(w.isHandEmpty(c.nHand));
         EXPECT_EQ(pFree->getMug().get(), (c.nHand == H_LEFT ? pLeft : pRight).get());
         pFree->takeMug();
@@ -188,7 +182,7 @@ TEST(PlayDayTest, PathWalksStartOnlyForWalkablePointsAndEndOnThem) {
     mode.startWalk(w.getX() + 20, w.getY() - 3);
     ASSERT_TRUE(mode.isPathWalking());
     EXPECT_TRUE(mode.getWalkMarker()->isVisible());
-    frames(play, 60);
+    play.frames(60);
     EXPECT_FALSE(mode.isPathWalking());
     EXPECT_FALSE(mode.getWalkMarker()->isVisible());
     EXPECT_NEAR(w.getX(), 213, 2);
@@ -196,7 +190,7 @@ TEST(PlayDayTest, PathWalksStartOnlyForWalkablePointsAndEndOnThem) {
     // Across the floor to the front of the counter: every frame on a walk area.
     mode.startWalk(591, 250);
     for (int i = 0; i < 300 && mode.isPathWalking(); ++i) {
-        frames(play, 1);
+        play.frames(1);
         ASSERT_NE(mode.getWalkAreaDepth(w.getX(), w.getY()), -1);
     }
     EXPECT_FALSE(mode.isPathWalking());

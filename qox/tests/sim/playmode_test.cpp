@@ -208,9 +208,7 @@ TEST(PlayModeTest, PathSpritesHopAtTheirRate) {
     EXPECT_FLOAT_EQ(gull.m_fInterval, 0.25f);
     int nStart = gull.m_nIndex;
     // A hop in the first update (the timer starts at 0), then one every 0.25 s.
-    for (int i = 0; i < 60; ++i) {
-        play.harness().app().update(1.0f / 60.0f);
-    }
+    play.frames(60);
     int nCount = static_cast<int>(gull.m_vWaypoints.size());
     EXPECT_EQ(gull.m_nIndex, (nStart + 4) % nCount);
     EXPECT_EQ(gull.m_pSprite->getX(), gull.m_vWaypoints[gull.m_nIndex].nX);

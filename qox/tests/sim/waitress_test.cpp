@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -28,22 +27,11 @@ namespace {
 using ORV::SmartPtr;
 using qoxtest::ReadyPlay;
 
-void frames(ReadyPlay& play, int n) {
-    for (int i = 0; i < n; ++i) {
-        play.harness().app().update(1.0f / 60.0f);
-    }
-}
-
 SmartPtr<Mug> newMug(ReadyPlay& play, int nType, int nContents) {
     SmartPtr<Mug> pMug(new Mug(&play.mode(), nType));
     pMug->setContents(nContents);
     play.state().m_lMugs.append(pMug);
     return pMug;
-}
-
-size_t countPlayed(ReadyPlay& play, const char* pName) {
-    const std::vector<std::string>& v = play.harness().audio()->m_played;
-    return static_cast<size_t>(std::count(v.begin(), v.end(), pName));
 }
 
 TEST(WaitressTest, ActionsTakeEffectOnceAtTheirMarkedFrameOrWhenAnotherStarts) {
@@ -66,13 +54,13 @@ TEST(WaitressTest, ActionsTakeEffectOnceAtTheirMarkedFrameOrWhenAnotherStarts) {
     EXPECT_EQ(w.useTarget(H_RIGHT, pTap), kActionFill);
     EXPECT_TRUE(pLeft->isFull());
     EXPECT_TRUE(pRight->isEmpty());
-    EXPECT_EQ(countPlayed(play, "snd_beer"), 1u);
+    EXPECT_EQ(play.timesPlayed("snd_beer"), 1u);
     // Its own marked frame fills the right mug, once, and the action ends with the arm.
     for (int i = 0; i < 60 && w.isUsingHand(H_RIGHT); ++i) {
         w.update(1.0f / 60.0f);
     }
     EXPECT_TRUE(pRight->isFull());
-    EXPECT_EQ(countPlayed(play, "snd_beer"), 2u);
+    EXPECT_EQ(play.timesPlayed("snd_beer"), 2u);
     EXPECT_EQ(w.getState(), Waitress::kStand);
     // A target that can no longer act when the marked frame comes plays out with no effect.
     pRight->setContents(1);
@@ -81,7 +69,7 @@ TEST(WaitressTest, ActionsTakeEffectOnceAtTheirMarkedFrameOrWhenAnotherStarts) {
     for (int i = 0; i < 60 && w.isUsingHand(H_RIGHT); ++i) {
         w.update(1.0f / 60.0f);
     }
-    EXPECT_EQ(countPlayed(play, "snd_beer"), 2u);
+    EXPECT_EQ(play.timesPlayed("snd_beer"), 2u);
     EXPECT_THROW(w.putMug(H_LEFT, newMug(play, Mug::kBeer, 0)), ORV::AssertFailException);
 }
 
@@ -164,27 +152,27 @@ TEST(WaitressCommandTest, CompletionRulesAndATargetOutOfReach) {
     CmdUseTarget useNothing(H_LEFT, pTap);
     useNothing.start(&mode);
     EXPECT_TRUE(useNothing.isDone(&mode));
-    frames(play, 30); // the empty gesture plays out
+    play.frames(30); // the empty gesture plays out
     w.putMug(H_LEFT, newMug(play, Mug::kBeer, 0));
     ASSERT_EQ(w.useTarget(H_LEFT, pTap), kActionFill);
     CmdUseTarget useRight(H_RIGHT, pTap);
     EXPECT_TRUE(useRight.isDone(&mode));
     CmdUseTarget useLeft(H_LEFT, pTap);
     EXPECT_FALSE(useLeft.isDone(&mode));
-    frames(play, 40);
+    play.frames(40);
     EXPECT_TRUE(useLeft.isDone(&mode));
     // A customer spot whose foot is off the floor: the click's walk cannot start, so the turn
     // and the use are dropped and the clicked hand makes the empty gesture.
     SmartPtr<CharacterSpot> pAway(new CharacterSpot(&mode, Rect(0, 0, 91, 30), "s", 0, 45, 25, 3, 0));
     w.takeMug(H_LEFT);
     w.standFacing(kSouth);
-    frames(play, 2);
+    play.frames(2);
     pAway->onClick(45, 10, 2);
     mode.runCommands();
     EXPECT_FALSE(mode.isPathWalking());
     EXPECT_STREQ(w.getArm(H_RIGHT)->getSequence().c_str(), "walk_s_arm_empty_right_front");
     EXPECT_EQ(mode.getLastActionKind(), -1);
-    frames(play, 3);
+    play.frames(3);
     EXPECT_EQ(w.getHeading(), kSouth) << "the turn toward the spot was dropped";
     EXPECT_TRUE(mode.isWaitressFree());
 }
@@ -220,12 +208,12 @@ TEST(KeyboardTest, ControlUsesTheNearestUnmarkedTargetFirstOnTies) {
     mode.onKeyDown(307, 0);
     EXPECT_EQ(mode.getLastHand(), H_LEFT);
     EXPECT_EQ(mode.getLastActionKind(), kActionServe);
-    frames(play, 30);
+    play.frames(30);
     EXPECT_TRUE(apSpot[2]->hasMug());
     // Left Ctrl with the hand empty again: the mug on C is the nearest, and is taken back.
     mode.onKeyDown(306, 0);
     EXPECT_EQ(mode.getLastActionKind(), kActionTake);
-    frames(play, 30);
+    play.frames(30);
     EXPECT_FALSE(apSpot[2]->hasMug());
     // Nothing within reach: the left hand makes the empty gesture.
     play.waitress().takeMug(H_LEFT);
@@ -259,7 +247,7 @@ TEST(KeyboardTest, HandChosenForAThirstyCustomer) {
         // A full beer in the left hand is the one served, on any difficulty.
         w.takeMug(H_LEFT);
         w.putMug(H_LEFT, newMug(play, Mug::kBeer, 3));
-        frames(play, 30);
+        play.frames(30);
         if (c->hasMug()) {
             continue;
         }

@@ -378,6 +378,17 @@ GlassFiller* ReadyPlay::filler(int nType) {
     return nullptr;
 }
 
+void ReadyPlay::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        m_harness.app().update(1.0f / 60.0f);
+    }
+}
+
+size_t ReadyPlay::timesPlayed(const std::string& sName) {
+    const std::vector<std::string>& v = m_harness.audio()->m_played;
+    return static_cast<size_t>(std::count(v.begin(), v.end(), sName));
+}
+
 IClickListener* hitAt(PlayMode& mode, int nX, int nY) {
     IClickListener* pBest = nullptr;
     int nBest = -1;

@@ -72,6 +72,10 @@ public:
     }
     // The first tap (Mug::kBeer) or coffee machine (Mug::kCoffee); null when there is none.
     GlassFiller* filler(int nType);
+    // Updates the application n times by a frame (1/60 s).
+    void frames(int n);
+    // How often the sound was started so far.
+    size_t timesPlayed(const std::string& sName);
 
 private:
     AppHarness m_harness;
