@@ -88,19 +88,7 @@ TEST_F(WeekGoalTest, GoKeysAndPointerCloseItButNotEscape) {
                           {"Space", 32, true},   {"keypad Enter", 271, true}, {"go", 0, true}};
     for (const Case& c : cases) {
         WeekGoalDialog* pCard = start(0, 0, 2000, 180.0f, 0);
-        if (c.nKey != 0) {
-            m_screen.key(c.nKey);
-        } else {
-            ORV::List<ORV::SmartPtr<Control>> lControls = pCard->getControls();
-            ASSERT_EQ(lControls.getLength(), 1);
-            m_screen.clickControl(lControls.get(0).get());
-        }
-        m_screen.frames(3);
-        EXPECT_EQ(!m_screen.isOnStack(pCard), c.bCloses) << c.pWhat;
-        if (m_screen.isOnStack(pCard)) {
-            pCard->endMode();
-            m_screen.frames(1);
-        }
+        EXPECT_EQ(m_screen.closedBy(pCard, c.nKey), c.bCloses) << c.pWhat;
     }
 }
 

@@ -75,19 +75,7 @@ TEST_F(WelcomeTest, OkKeysAndPointerCloseItButNotEscape) {
     for (const Case& c : cases) {
         WelcomeDialog* pDialog = start();
         m_screen.journal().clear();
-        if (c.nKey != 0) {
-            m_screen.key(c.nKey);
-        } else {
-            ORV::List<ORV::SmartPtr<Control>> lControls = pDialog->getControls();
-            ASSERT_EQ(lControls.getLength(), 1);
-            m_screen.clickControl(lControls.get(0).get());
-        }
-        m_screen.frames(3);
-        EXPECT_EQ(!m_screen.isOnStack(pDialog), c.bCloses) << c.pWhat;
-        if (m_screen.isOnStack(pDialog)) {
-            pDialog->endMode();
-            m_screen.frames(1);
-        }
+        EXPECT_EQ(m_screen.closedBy(pDialog, c.nKey), c.bCloses) << c.pWhat;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "orv2/error.h"
 #include "support/ui_screen.h"
 
+#include <gtest/gtest.h>
+
 namespace qoxtest {
 
 GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullptr), m_nLast(0), m_nNext(0) {
@@ -75,6 +77,25 @@ void GameScreen::click(int nX, int nY, int nButton) {
 void GameScreen::clickControl(Control* pControl) {
     Rect rect = pControl->getScreenRect();
     click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+bool GameScreen::closedBy(GameMode* pDialog, int nKey) {
+    if (nKey != 0) {
+        key(nKey);
+    } else {
+        ORV::List<ORV::SmartPtr<Control>> lControls = pDialog->getControls();
+        EXPECT_EQ(lControls.getLength(), 1) << "the controls of the dialog";
+        if (lControls.getLength() > 0) {
+            clickControl(lControls.get(0).get());
+        }
+    }
+    frames(3);
+    if (!isOnStack(pDialog)) {
+        return true;
+    }
+    pDialog->endMode();
+    frames(1);
+    return false;
 }
 
 bool GameScreen::savePicture(const std::string& sName) {

@@ -62,6 +62,10 @@ public:
     void click(int nX, int nY, int nButton = 1);
     // click at the middle of the control.
     void clickControl(Control* pControl);
+    // A person answers the dialog: the key, or with nKey 0 a click on the dialog's only control
+    // (a test failure when it has another number), then three frames. True when that took the
+    // dialog off the stack; a dialog still there is ended and one more frame runs.
+    bool closedBy(GameMode* pDialog, int nKey);
     // Draws the stack with the real renderer and writes "<name>.bmp" into the test output
     // folder; false when it could not be written.
     bool savePicture(const std::string& sName);
