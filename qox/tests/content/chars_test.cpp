@@ -12,6 +12,7 @@
 #include "fenlow/graphics/image.h"
 #include "orv2/resource.h"
 #include "support/sdl_image_app.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +74,10 @@ std::vector<fs::path> contentFiles(const std::string& sPrefix) {
     return files;
 }
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The type names of a customer table: the first token of every line that is not a comment.
 std::vector<std::string> tableTypes(const fs::path& path) {
     std::vector<std::string> types;
-    std::istringstream in(readText(path));
+    std::istringstream in(qoxtest::readFileBytes(path.string()));
     std::string sLine;
     while (std::getline(in, sLine)) {
         sLine = sLine.substr(0, sLine.find('#'));

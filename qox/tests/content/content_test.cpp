@@ -17,6 +17,7 @@
 #include "orv2/error.h"
 #include "orv2/resource.h"
 #include "orv2/resourcefile.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -78,13 +79,6 @@ std::set<std::string> folderFiles(const std::string& sFolder) {
     return files;
 }
 
-std::string readFile(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(ContentArchivesTest, EachArchiveHoldsItsFolderAndNoNameIsInTwoArchives) {
     std::map<std::string, std::string> owner; // name -> archive
     for (const std::string& sArchive : kArchives) {
@@ -110,7 +104,8 @@ TEST(ContentArchivesTest, EachArchiveHoldsItsFolderAndNoNameIsInTwoArchives) {
         for (const std::string& sName : packed) {
             if (!kFonts.count(sName) && expected.count(sName)) {
                 SmartPtr<ORV::Resource> pRes = pFile->load(sName.c_str());
-                EXPECT_EQ(readFile(dataDir() + "/" + sArchive + "/" + pFile->getPath(sName.c_str()).c_str()),
+                EXPECT_EQ(qoxtest::readFileBytes(dataDir() + "/" + sArchive + "/" +
+                                                 pFile->getPath(sName.c_str()).c_str()),
                           std::string(static_cast<const char*>(pRes->getData()), pRes->getSize()))
                     << sName;
             }
@@ -145,7 +140,7 @@ TEST(ContentArchivesTest, ThePackerRefusesNamesThatDifferOnlyInCase) {
 }
 
 TEST(ContentArchivesTest, TheLinkFileIsAnInternetShortcutToAReservedHost) {
-    std::string sLink = readFile(gameDir() + "/play.url");
+    std::string sLink = qoxtest::readFileBytes(gameDir() + "/play.url");
     EXPECT_EQ(0u, sLink.find("[InternetShortcut]")) << sLink;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(sLink, m, std::regex("\nURL=https?://([^/\r\n]+)/"))) << sLink;

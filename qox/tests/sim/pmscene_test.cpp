@@ -5,11 +5,10 @@
 #include "qox/sim/walkmap.h"
 
 #include "support/app_harness.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -152,13 +151,6 @@ TEST(SceneFileTest, WholeFileChecksNameFileAndLine) {
               "(no exception)");
 }
 
-std::string readFile(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Every point of the segment and of the box's edges between two route points is walkable: any
 // walk between them that heads straight for the waypoint on each axis stays in that box.
 void expectWalkable(const WalkMap& map, Point a, Point b, const std::string& sWhat) {
@@ -182,7 +174,8 @@ TEST(SceneFileTest, WorkplaceScenesRouteBetweenEveryPairOfSpots) {
     const char* apScenes[] = {"scene0/bar.scene", "scene1/disco.scene", "scene2/restaurant.scene",
                               "scene3/playa.scene"};
     for (const char* pScene : apScenes) {
-        std::string sText = readFile(std::string(QOX_SOURCE_DIR) + "/qox/content/data/" + pScene);
+        std::string sText =
+            qoxtest::readFileBytes(std::string(QOX_SOURCE_DIR) + "/qox/content/data/" + pScene);
         ASSERT_FALSE(sText.empty()) << pScene;
         std::vector<SceneLine> vLines = SceneFile::parse(sText.c_str(), pScene);
         WalkMap map;

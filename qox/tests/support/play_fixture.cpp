@@ -1,8 +1,5 @@
 #include "support/play_fixture.h"
 
-#include "support/glyph_sheet.h"
-#include "support/ui_theme_fixture.h"
-
 #include "fenlow/app/gamemode.h"
 #include "fenlow/graphics/image.h"
 #include "fenlow/graphics/sprite.h"
@@ -10,11 +7,11 @@
 #include "qox/screens/weekgoals.h"
 #include "support/glyph_sheet.h"
 #include "support/mem_image.h"
+#include "support/temp_dir.h"
 #include "support/ui_theme_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -155,13 +152,6 @@ void addMug(std::map<std::string, std::string>& files, const std::string& sAnim,
     files[sAnim] = s.str();
 }
 
-std::string readAll(const std::string& sPath) {
-    std::ifstream in(sPath, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Stand-ins for the week card's pictures (a story day opens with it): the row titles, the
 // separator, the day lengths and the difficulties.
 std::map<std::string, std::string> weekCardFiles() {
@@ -178,7 +168,7 @@ std::map<std::string, std::string> weekCardFiles() {
 } // namespace
 
 std::string contentFile(const std::string& sArchive, const std::string& sName) {
-    return readAll(std::string(QOX_SOURCE_DIR) + "/qox/content/data/" + sArchive + "/" + sName);
+    return readFileBytes(std::string(QOX_SOURCE_DIR) + "/qox/content/data/" + sArchive + "/" + sName);
 }
 
 std::map<std::string, std::string> playCommonFiles() {
