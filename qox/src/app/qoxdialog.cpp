@@ -46,6 +46,13 @@ bool QOXDialog::isOkKey(int nKey) {
     return nKey == kKeyEnter || nKey == kKeySpace || nKey == kKeyPadEnter;
 }
 
+bool QOXDialog::answerOkKeys(int nKey, int nModifiers, int nOkId) {
+    if (isOkKey(nKey)) {
+        callback(nOkId, 0);
+    }
+    return DialogMode::onKeyDown(nKey, nModifiers);
+}
+
 void QOXDialog::endOnInactivity(float fDt) {
     if (DialogTimeout::update(fDt)) {
         endMode();

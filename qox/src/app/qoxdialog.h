@@ -35,4 +35,8 @@ protected:
     // Ends the dialog when the dialog inactivity timer reports expiry (it never does in this
     // game); the dialogs that wait for the player call it every update.
     void endOnInactivity(float fDt);
+    // An OK key (isOkKey) answers the dialog as its OK button does: callback with the button's
+    // id nOkId. Every key then goes to DialogMode, whose answer is returned. The dialogs those
+    // keys close call it from onKeyDown.
+    bool answerOkKeys(int nKey, int nModifiers, int nOkId);
 };

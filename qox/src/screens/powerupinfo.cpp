@@ -83,8 +83,5 @@ void PowerupInfoMode::update(float fDt) {
 }
 
 bool PowerupInfoMode::onKeyDown(int nKey, int nModifiers) {
-    if (isOkKey(nKey)) {
-        callback(kIdOk, 0);
-    }
-    return QOXDialog::onKeyDown(nKey, nModifiers);
+    return answerOkKeys(nKey, nModifiers, kIdOk);
 }

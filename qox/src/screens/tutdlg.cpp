@@ -89,8 +89,5 @@ void TutorialDialog::update(float fDt) {
 }
 
 bool TutorialDialog::onKeyDown(int nKey, int nModifiers) {
-    if (isOkKey(nKey)) {
-        callback(kIdOk, 0);
-    }
-    return QOXDialog::onKeyDown(nKey, nModifiers);
+    return answerOkKeys(nKey, nModifiers, kIdOk);
 }

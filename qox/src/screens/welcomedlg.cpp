@@ -63,10 +63,7 @@ void WelcomeDialog::onGainFocus() {
 
 bool WelcomeDialog::onKeyDown(int nKey, int nModifiers) {
     ORV_TRACE("WelcomeDialog::onKeyDown");
-    if (nKey == kKeyEnter || nKey == kKeySpace || nKey == kKeyPadEnter) {
-        callback(kIdOk, 0);
-    }
-    return QOXDialog::onKeyDown(nKey, nModifiers);
+    return answerOkKeys(nKey, nModifiers, kIdOk);
 }
 
 int WelcomeDialog::callback(int nId, int nData) {
