@@ -48,12 +48,7 @@ void GameScreen::frames(int n) {
 }
 
 bool GameScreen::isOnStack(GameMode* pMode) {
-    for (int i = 0; i < m_pApp->getModeCount(); ++i) {
-        if (m_pApp->getMode(i) == pMode) {
-            return true;
-        }
-    }
-    return false;
+    return qoxtest::isOnStack(*m_pApp, pMode);
 }
 
 bool GameScreen::framesUntilGone(GameMode* pMode, int nMax) {

@@ -119,12 +119,7 @@ void ScriptedPlayer::fault(const std::string& sText) {
 }
 
 bool ScriptedPlayer::isOnStack(GameMode* pMode) {
-    for (int i = 0; i < m_pApp->getModeCount(); ++i) {
-        if (m_pApp->getMode(i) == pMode) {
-            return true;
-        }
-    }
-    return false;
+    return qoxtest::isOnStack(*m_pApp, pMode);
 }
 
 void ScriptedPlayer::frame() {

@@ -51,6 +51,15 @@ std::string startFailure(const ORV::Exception& e, const TempUser& user) {
            user.log();
 }
 
+bool isOnStack(GameApp& app, GameMode* pMode) {
+    for (int i = 0; i < app.getModeCount(); ++i) {
+        if (app.getMode(i) == pMode) {
+            return true;
+        }
+    }
+    return false;
+}
+
 VirtualQOXApp* startVirtualGame(const GameFolder& folder, const TempUser& user, std::string& sError,
                                 bool bFirstScreens) {
     if (!folder.ok()) {

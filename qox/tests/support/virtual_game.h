@@ -1,6 +1,7 @@
 // The game's application on the virtual-clock platform, and what a test needs around it to start
 // the game on the repository's real content: the game's folder as the working folder with the
-// game's settings file chosen, and the reason a start failed told with the game's log.
+// game's settings file chosen, the reason a start failed told with the game's log, and whether a
+// mode is on the game's stack.
 #pragma once
 
 #include "qox/app/qoxapp.h"
@@ -59,6 +60,9 @@ private:
 // An exception that stopped the game's start as a test shows it: the message, where it was
 // thrown, and the game's log so far.
 std::string startFailure(const ORV::Exception& e, const TempUser& user);
+
+// The mode is on the application's stack.
+bool isOnStack(GameApp& app, GameMode* pMode);
 
 // A new VirtualQOXApp started (init) in the entered game's folder, owned by the caller; null,
 // with why in sError, when the folder was not entered or the start threw.
