@@ -572,7 +572,10 @@ void PlayMode::onGainFocus() {
                 m_pStoryManager->setDayResult(StoryManagerMode::kResultFired);
             }
         }
+        // The day leaves the stack; the screen that follows (a cutscene hides the pointer)
+        // decides about the pointer.
         exitPlay();
+        return;
     } else if (m_nNextOnFocus == 2) {
         // A story day opens with its week card; the day waits under it until "go".
         m_nNextOnFocus = 0;

@@ -180,6 +180,7 @@ protected:
         EXPECT_FALSE(pShow->isAlbum());
         frames(1);
         EXPECT_EQ(pShow->getCaption()->getText(), app().getString(pFirstKey));
+        EXPECT_FALSE(app().isCursorVisible()) << pFirstKey << ": the pointer stays hidden over a cutscene";
         if (pPicture != nullptr) {
             EXPECT_TRUE(runUntil([&] { return pShow->getFadeState() == 0; }, 400));
             save(pPicture);
