@@ -7,14 +7,17 @@
 #include "fenlow/sdl/sdl_audio.h"
 #include "fenlow/sdl/sdl_d3d7video.h"
 #include "fenlow/sdl/sdl_platform.h"
+#include "fenlow/ui/splashscreen.h"
 #include "fenlow/ui/theme.h"
 #include "orv2/date.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
 #include "qox/app/messageexitmode.h"
+#include "qox/app/qoxexitconfirmmode.h"
 #include "qox/app/singleinstance.h"
 #include "qox/screens/fullpause.h"
 #include "qox/screens/menumode.h"
+#include "qox/sim/playmode.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -159,12 +162,32 @@ void QOXApp::init() {
 void QOXApp::startFirstScreens() {
     ORV_TRACE("QOXApp::startFirstScreens");
     startMode(new MenuMode());
+    startMode(newSplashScreen());
+}
+
+SplashScreen* QOXApp::newSplashScreen() {
+    ORV_TRACE("QOXApp::newSplashScreen");
+    SplashScreen* pSplash = new SplashScreen();
+    if (imageExists("3p_splash")) {
+        pSplash->addImageLogo("3p_splash", 3.0f, nullptr);
+    }
+    pSplash->addImageLogo("zorb", 3.0f, "logo");
+    pSplash->addImageLogo("pantalla", 0.0f, 3.0f, 0.5f, "st_intro");
+    return pSplash;
 }
 
 void QOXApp::showExitConfirm() {
     ORV_TRACE("QOXApp::showExitConfirm");
-    // The confirmation dialog comes with the engine's stock dialogs; until then, leave at once.
-    quit(0);
+    startMode(new QOXExitConfirmMode());
+}
+
+void QOXApp::onAppDeactivated() {
+    ORV_TRACE("QOXApp::onAppDeactivated");
+    GameApp::onAppDeactivated();
+    PlayMode* pPlay = dynamic_cast<PlayMode*>(getTopMode());
+    if (pPlay != nullptr && pPlay->isReady()) {
+        pPlay->showOptions();
+    }
 }
 
 void QOXApp::onVideoModeChanged() {

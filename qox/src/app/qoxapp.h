@@ -14,6 +14,7 @@
 #include "orv2/str.h"
 
 class SingleInstance;
+class SplashScreen;
 
 class QOXApp : public GameApp {
 public:
@@ -40,7 +41,10 @@ public:
     // Fullscreen reached (by the player's switch, for one) clears the mark "FullScreenFailed"
     // that a fullscreen start which never completed left, so later starts try fullscreen again.
     void onVideoModeChanged() override;
-    // Starts the game's exit confirmation.
+    // GameApp's handling; then, when the topmost mode is a play screen whose set-up is complete,
+    // its options dialog opens as a pause menu.
+    void onAppDeactivated() override;
+    // Starts the game's quit question (QOXExitConfirmMode).
     void showExitConfirm() override;
     // The game's defaults: "Fullscreen" "TRUE", "SoundVolume" "255", "MusicVolume" "48",
     // "LastCutscene" "0", "Difficulty" "1", "VisitUsEnabled" "TRUE" and "FirstRunDate" today
@@ -55,6 +59,10 @@ public:
     ORV::String trackingQuery();
     // Starts a FullPauseDialog on top: the game waits there while a web page is open.
     void showPauseDialog();
+    // The start-up logos (not started; the caller owns it): "3p_splash" for 3 s when the image
+    // exists, "zorb" for 3 s with the sound "logo", then "pantalla" (no fade-in) for 3 s with the
+    // music "st_intro"; fades of 0.5 s otherwise.
+    SplashScreen* newSplashScreen();
 
     // The lock whose raise requests this application answers (not owned; null for none).
     void setInstanceLock(SingleInstance* pLock) { m_pInstanceLock = pLock; }
@@ -71,7 +79,8 @@ protected:
     // SDL_mixer audio driver at 44100 Hz, whose event pump also polls the process requests.
     // Tests give another.
     virtual IPlatform* createPlatform();
-    // The screens after start-up: the menu at the bottom, the splash screen above it.
+    // The screens after start-up: the menu at the bottom, the start-up logos (newSplashScreen)
+    // above it.
     virtual void startFirstScreens();
     // Brings the window forward; false when the platform cannot.
     virtual bool raiseWindow();

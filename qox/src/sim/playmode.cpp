@@ -10,6 +10,7 @@
 #include "orv2/resource.h"
 #include "qox/app/helpers.h"
 #include "qox/app/qoxplayer.h"
+#include "qox/screens/gameoptions.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/loadingdialog.h"
 #include "qox/screens/powerupinfo.h"
@@ -538,6 +539,11 @@ void PlayMode::finishDay() {
     getApp()->startMode(new GameStatsMode(&m_State, m_pPlayer));
 }
 
+void PlayMode::showOptions() {
+    ORV_TRACE("PlayMode::showOptions");
+    getApp()->startMode(new QOXGameOptions(this, kOptionsContinue, kOptionsLeave));
+}
+
 void PlayMode::exitPlay() {
     if (getState() == kStateRunning) {
         endMode();
@@ -545,7 +551,7 @@ void PlayMode::exitPlay() {
 }
 
 int PlayMode::callback(int nId, int nData) {
-    if (nId == 1) {
+    if (nId == kOptionsLeave) {
         if (m_State.m_nPlayMode == 2) {
             finishDay();
         } else {
@@ -1200,7 +1206,7 @@ bool PlayMode::onKeyDown(int nKey, int nModifiers) {
     }
     switch (nKey) {
     case kKeyEscape:
-        // The game's options dialog opens here once the game has one.
+        showOptions();
         break;
     case kKeyUp:
         m_bKeyUp = true;

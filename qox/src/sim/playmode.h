@@ -10,7 +10,8 @@
 //
 // Mouse clicks go to the click listener hit deepest (the first on equal depths); while the
 // waitress is busy up to four clicks wait in a queue and are replayed when she is free. Arrow
-// keys walk her; Ctrl and Alt make her use the nearest target with the left or right hand.
+// keys walk her; Ctrl and Alt make her use the nearest target with the left or right hand;
+// Escape opens the options dialog as a pause menu (showOptions).
 #pragma once
 
 #include "fenlow/animation/animsprite.h"
@@ -75,6 +76,8 @@ class PlayMode : public QOXMode {
 public:
     // The number of customer spots of a floor.
     static constexpr int kSpotCount = 7;
+    // What the options dialog over a day reports: leave the day, or continue it.
+    static constexpr int kOptionsLeave = 1, kOptionsContinue = 2;
     // The sample names of the sound events 0..11 ("" for the event without a sample).
     static const char* const s_apSoundNames[12];
 
@@ -107,6 +110,9 @@ public:
     PlayState* getPlayState() { return &m_State; }
     int getMode() const { return m_State.m_nPlayMode; }
     bool isReady() const { return m_bReady; }
+    // Opens the game's options dialog over the day as its pause menu: continue reports
+    // kOptionsContinue (the day goes on), leave kOptionsLeave (the day is left).
+    void showOptions();
     const ORV::String& getSceneName() const { return m_sS; }
     int getSetupStage() const { return m_nSetupStage; }
 

@@ -1,12 +1,15 @@
 // The game's application started from the game's folder with the real archives, on a platform
 // with a virtual clock whose images are SDL's (the screens are drawn by the real renderer on
-// SDL's dummy video driver and written to the test output folder): the first screens, the
-// settings written, the fullscreen guard, the resource listing switch and the tracking query.
+// SDL's dummy video driver and written to the test output folder): the first screens with the
+// start-up logos, the quit question, the settings written, the fullscreen guard, the resource
+// listing switch and the tracking query.
 #include "qox/app/qoxapp.h"
 
 #include "fenlow/graphics/font.h"
 #include "fenlow/platform/videodriver.h"
+#include "fenlow/ui/button.h"
 #include "fenlow/ui/label.h"
+#include "fenlow/ui/splashscreen.h"
 #include "fenlow/ui/theme.h"
 #include "fenlow/ui/uitable.h"
 #include "orv2/date.h"
@@ -14,8 +17,10 @@
 #include "orv2/file.h"
 #include "qox/app/messageexitmode.h"
 #include "qox/app/qoxdialog.h"
+#include "qox/app/qoxexitconfirmmode.h"
 #include "qox/app/qoxmode.h"
 #include "qox/screens/menumode.h"
+#include "support/game_session.h"
 #include "support/recording_opener.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -26,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 using qoxtest::ScriptedEvent;
@@ -77,9 +83,26 @@ protected:
         return qoxtest::fromHex(sOut.substr(nStart, sOut.find('\n', nStart) - nStart));
     }
 
+    // The pointer moves to the middle of the control, and the left button is pressed and
+    // released there, one event per frame.
+    void clickOn(TestApp& app, Control& control) {
+        Rect rect = control.getScreenRect();
+        int nX = (rect.left + rect.right) / 2, nY = (rect.top + rect.bottom) / 2;
+        app.platform()->post(ScriptedEvent::move(nX, nY));
+        app.platform()->post(ScriptedEvent::down(1, nX, nY));
+        app.platform()->post(ScriptedEvent::up(1, nX, nY));
+        frames(app, 3);
+    }
+    void frames(TestApp& app, int n) {
+        for (int i = 0; i < n; ++i) {
+            app.runFrame(m_nLast, m_nNext, false);
+        }
+    }
+
     qoxtest::TempUser m_user;
     qoxtest::RecordingOpener m_opener;
     qoxtest::GameFolder m_folder;
+    int m_nLast = 0, m_nNext = 0; // the main loop's frame times
 };
 
 TEST_F(QOXAppTest, StartsWithTheRealArchivesAndShutsDownCleanly) {
@@ -277,6 +300,144 @@ TEST_F(QOXAppTest, MessageExitEndsTheGameWhenClosed) {
     EXPECT_TRUE(app.isQuitRequested());
     EXPECT_EQ(app.getExitCode(), 1);
     EXPECT_EQ(app.getModeCount(), nModes - 1);
+}
+
+} // namespace
+
+namespace {
+
+// What a start-up logo is: its picture, its hold, whether it fades in, its sound.
+struct Logo {
+    std::string sName;
+    float fHold;
+    bool bFadesIn;
+    std::string sSound;
+    bool operator==(const Logo& o) const {
+        return sName == o.sName && fHold == o.fHold && bFadesIn == o.bFadesIn && sSound == o.sSound;
+    }
+};
+
+// The mode's button with the id; null when it has none.
+Button* buttonWithId(GameMode& mode, int nId) {
+    for (Button* pButton : qoxtest::spritesOf<Button>(mode)) {
+        if (pButton->getId() == nId) {
+            return pButton;
+        }
+    }
+    return nullptr;
+}
+
+std::ostream& operator<<(std::ostream& os, const Logo& logo) {
+    return os << logo.sName << " " << logo.fHold << (logo.bFadesIn ? " fades in " : " at once ")
+              << logo.sSound;
+}
+
+TEST_F(QOXAppTest, StartUpLogosAboveTheMenuThenQuitRequestsAsk) {
+    struct Case {
+        bool bThirdPartyLogo; // a picture "3p_splash" comes with the data
+        std::vector<Logo> logos;
+    } cases[] = {
+        {false, {{"zorb", 3.0f, true, "logo"}, {"pantalla", 3.0f, false, "st_intro"}}},
+        {true,
+         {{"3p_splash", 3.0f, true, ""},
+          {"zorb", 3.0f, true, "logo"},
+          {"pantalla", 3.0f, false, "st_intro"}}},
+    };
+    for (const Case& c : cases) {
+        TestApp app;
+        if (c.bThirdPartyLogo) {
+            // Any picture will do: the maker's own logo under the other name, mounted before the
+            // start as the data would bring it.
+            qoxtest::mountFiles(
+                app,
+                {{"3p_splash.png",
+                  qoxtest::readFileBytes(std::string(QOX_SOURCE_DIR) + "/qox/content/data/common/zorb.png")}},
+                true);
+        }
+        ASSERT_NO_FATAL_FAILURE(start(app));
+        // The menu at the bottom (with the name entry of a first start above it), the logos on top.
+        SplashScreen* pSplash = dynamic_cast<SplashScreen*>(app.getTopMode());
+        ASSERT_NE(pSplash, nullptr);
+        EXPECT_NE(dynamic_cast<MenuMode*>(app.getMode(app.getModeCount() - 1)), nullptr);
+        EXPECT_FALSE(app.isExitConfirmEnabled());
+        // Each logo is looked at once it is fully shown, then clicked away.
+        m_nLast = m_nNext = app.getTicks();
+        std::vector<Logo> seen;
+        for (int i = 0; i < 10 && app.getTopMode() == pSplash; ++i) {
+            frames(app, 45);
+            const SSLogoInfo* pLogo = pSplash->getCurrentLogo();
+            ASSERT_NE(pLogo, nullptr);
+            EXPECT_EQ(pSplash->getPhase(), SplashScreen::kHolding) << pLogo->sName.c_str();
+            seen.push_back(
+                {pLogo->sName.c_str(), pLogo->fHold, pLogo->fFadeInRate < 1000.0f, pLogo->sSound.c_str()});
+            app.platform()->post(ScriptedEvent::down(1, 320, 240));
+            app.platform()->post(ScriptedEvent::up(1, 320, 240));
+            frames(app, 3);
+        }
+        EXPECT_EQ(seen, c.logos);
+        EXPECT_TRUE(app.isExitConfirmEnabled());
+        EXPECT_EQ(std::string(app.getCurrentMusic().c_str()), "st_intro");
+    }
+}
+
+TEST_F(QOXAppTest, QuitQuestionAsksWithTheGamesTextsAndYesEndsTheGame) {
+    TestApp app;
+    ASSERT_NO_FATAL_FAILURE(start(app));
+    m_nLast = m_nNext = app.getTicks();
+    // The logos are clicked away; the menu greets a first start with the name entry.
+    for (int i = 0; i < 4 && dynamic_cast<SplashScreen*>(app.getTopMode()) != nullptr; ++i) {
+        frames(app, 30);
+        app.platform()->post(ScriptedEvent::down(1, 320, 240));
+        app.platform()->post(ScriptedEvent::up(1, 320, 240));
+        frames(app, 3);
+    }
+    ASSERT_EQ(dynamic_cast<SplashScreen*>(app.getTopMode()), nullptr);
+    GameMode* pBelow = app.getTopMode();
+
+    std::set<std::string> expected, shown;
+    for (int i = 0; i < QOXExitConfirmMode::kQueryCount; ++i) {
+        expected.insert(app.getString(ORV::String::format("ECD_QueryExit%d", i).c_str()));
+    }
+    EXPECT_EQ(expected.size(), 5u) << "five different questions";
+    // The window's close box asks; "no" closes the question and the next close asks again.
+    QOXExitConfirmMode* pQuestion = nullptr;
+    for (int nAsked = 0; nAsked < 30; ++nAsked) {
+        app.platform()->post(ScriptedEvent::of(ScriptedEvent::kQuit));
+        frames(app, 2);
+        pQuestion = dynamic_cast<QOXExitConfirmMode*>(app.getTopMode());
+        ASSERT_NE(pQuestion, nullptr) << "close " << nAsked;
+        std::vector<Label*> vLabels = qoxtest::spritesOf<Label>(*pQuestion);
+        ASSERT_EQ(vLabels.size(), 1u);
+        shown.insert(vLabels[0]->getText().c_str());
+        if (nAsked == 0) {
+            // Escape is no answer.
+            app.platform()->post(ScriptedEvent::keyDown(27));
+            app.platform()->post(ScriptedEvent::keyUp(27));
+            frames(app, 3);
+            EXPECT_EQ(app.getTopMode(), pQuestion);
+        }
+        Button* pNo = buttonWithId(*pQuestion, ExitConfirmMode::kIdNo);
+        ASSERT_NE(pNo, nullptr);
+        clickOn(app, *pNo);
+        ASSERT_EQ(app.getTopMode(), pBelow) << "close " << nAsked;
+        EXPECT_FALSE(app.isQuitRequested());
+    }
+    EXPECT_EQ(shown, expected);
+
+    app.platform()->post(ScriptedEvent::of(ScriptedEvent::kQuit));
+    frames(app, 2);
+    pQuestion = dynamic_cast<QOXExitConfirmMode*>(app.getTopMode());
+    ASSERT_NE(pQuestion, nullptr);
+    std::unique_ptr<qoxtest::DummyScreen> pScreen(new qoxtest::DummyScreen(640, 480));
+    pScreen->render();
+    EXPECT_TRUE(pScreen->save("qoxapp_quit_question"));
+    Button* pYes = buttonWithId(*pQuestion, ExitConfirmMode::kIdYes);
+    ASSERT_NE(pYes, nullptr);
+    clickOn(app, *pYes);
+    EXPECT_TRUE(app.isQuitRequested());
+    EXPECT_EQ(app.getExitCode(), 0);
+    // The question stays on the screen until the loop stops.
+    EXPECT_EQ(app.getTopMode(), pQuestion);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
 #include "qox/app/messageexitmode.h"
+#include "qox/app/qoxexitconfirmmode.h"
 #include "qox/app/qoxplayer.h"
 #include "qox/screens/fullpause.h"
 #include "qox/screens/gameoptions.h"
@@ -46,8 +47,6 @@ namespace {
 const int kEnter = 13, kEscape = 27, kSpace = 32;
 // Frames of a panel's fade: 255 alpha at 128 a second, 16 ms frames, and a little more.
 const int kFadeFrames = 130;
-// The quit question picks one of this many texts ("ECD_QueryExit0" to "ECD_QueryExit4").
-const int kQuitQuestions = 5;
 
 // The screen of the test support writes into the engine's output folder, beside this program's:
 // the picture "<name>.bmp" moved into ours; its path.
@@ -191,12 +190,7 @@ protected:
 };
 
 TEST_F(EveryScreenTest, StartUpLogos) {
-    SplashScreen* pSplash = new SplashScreen();
-    if (app().imageExists("3p_splash")) {
-        pSplash->addImageLogo("3p_splash", 0.5f, 3.0f, 0.5f, nullptr);
-    }
-    pSplash->addImageLogo("zorb", 0.5f, 3.0f, 0.5f, "logo");
-    pSplash->addImageLogo("pantalla", 0.0f, 3.0f, 0.5f, "st_intro");
+    SplashScreen* pSplash = app().newSplashScreen();
     push(pSplash, 1);
     // Each logo is taken in the middle of its hold.
     int nLogo = 0;
@@ -362,8 +356,8 @@ TEST_F(EveryScreenTest, MenuProfilesOptionsAlbumAndQuestions) {
     ASSERT_EQ(top(), pMenu);
     settle();
 
-    // The quit question over the menu, with the game's five questions to pick from.
-    push(new ExitConfirmMode(kQuitQuestions), 2);
+    // The quit question over the menu.
+    push(new QOXExitConfirmMode(), 2);
     shot("21_quit_question");
 }
 
@@ -503,7 +497,7 @@ void EveryScreenTest::workplaces() {
             shot("30_play_options");
             pOptions->endMode();
             m_screen.frames(1);
-            ExitConfirmMode* pQuit = push(new ExitConfirmMode(kQuitQuestions), 3);
+            ExitConfirmMode* pQuit = push(new QOXExitConfirmMode(), 3);
             shot("31_play_quit_question");
             pQuit->endMode();
             m_screen.frames(1);
