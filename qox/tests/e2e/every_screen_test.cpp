@@ -8,6 +8,7 @@
 #include "fenlow/app/selectprofile.h"
 #include "fenlow/graphics/image.h"
 #include "fenlow/ui/creditsmode.h"
+#include "fenlow/ui/dialogmode.h"
 #include "fenlow/ui/editbox.h"
 #include "fenlow/ui/miscdialogs.h"
 #include "fenlow/ui/splashscreen.h"
@@ -184,6 +185,20 @@ protected:
 
     // The four workplaces mid-day, the dialogs of a day over the bar, each day's statistics.
     void workplaces();
+
+    // A message, wrapped at its full width, has its whole frame on the screen.
+    void expectWholeFrameOnScreen(DlgMessage* pMessage) {
+        EXPECT_GE(pMessage->getContentTable()->getObject(0, 0, 0)->getWidth(), DlgMessage::kMessageWidth);
+        ORV::SmartPtr<Table> pFrame = pMessage->getTable()->getFrameTable();
+        ASSERT_TRUE(ORV::notNULL(pFrame));
+        int nX = 0, nY = 0, nW = 0, nH = 0;
+        pFrame->getPosition(nX, nY);
+        pFrame->getSize(nW, nH);
+        EXPECT_GE(nX, 0);
+        EXPECT_LE(nX + nW, app().getScreenWidth());
+        EXPECT_GE(nY, 0);
+        EXPECT_LE(nY + nH, app().getScreenHeight());
+    }
 
     qoxtest::GameScreen m_screen;
     QOXPlayer m_player;
@@ -373,8 +388,14 @@ TEST_F(EveryScreenTest, WelcomeAndPostScore) {
     shot("23_post_score");
     top()->endMode();
     m_screen.frames(1);
-    // A start with files of the installation missing: the message whose OK ends the game.
-    push(new MessageExitMode(QOXApp::kCorruptFilesText), 3);
+    // The display mode that could not be changed, then a start with files of the installation
+    // missing: the message whose OK ends the game.
+    DlgMessage* pRefused = push(new DlgMessage(nullptr, app().getString("GOD_CantToggle"), -1), 3);
+    shot("23_display_mode_refused");
+    expectWholeFrameOnScreen(pRefused);
+    pRefused->endMode();
+    m_screen.frames(1);
+    expectWholeFrameOnScreen(push(new MessageExitMode(QOXApp::kCorruptFilesText), 3));
     shot("23_damaged_installation");
 }
 
