@@ -59,6 +59,8 @@ void WeekGoalDialog::onStart() {
         pTable->newCell(2);
         addNamedImage("bubble_separator", Table::kAlignMiddle);
     };
+    // The values written as labels take the size of the value pictures below them.
+    setLabelFont(getFont("Rovia::CardValue"));
     row("text_week");
     addLabel(String::format("%d", m_pState->m_nDayCount + 1).c_str(), kRight);
     row("text_workplace");

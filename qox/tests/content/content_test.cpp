@@ -497,8 +497,9 @@ TEST_F(ContentTest, TheThemeHasEveryStyleAndFontTheGameAsksFor) {
         EXPECT_TRUE(s_pTheme->hasButtonStyle(pStyle)) << pStyle;
     }
     EXPECT_TRUE(s_pTheme->hasFrameStyle(""));
-    for (const char* pFont : {"Theme::Default", "Theme::Button", "Theme::DialogTitle", "Rovia::Tutorial",
-                              "Rovia::Copyright", "Rovia::ModeDescLabel", "Rovia::Story"}) {
+    for (const char* pFont :
+         {"Theme::Default", "Theme::Button", "Theme::DialogTitle", "Rovia::Tutorial", "Rovia::Copyright",
+          "Rovia::ModeDescLabel", "Rovia::Story", "Rovia::CardValue"}) {
         SCOPED_TRACE(pFont);
         ASSERT_TRUE(s_pTheme->hasFont(pFont));
         SmartPtr<Font> pFontObj = s_pTheme->getFont(pFont);
