@@ -12,6 +12,7 @@
 #include "orv2/date.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
+#include "qox/app/helpers.h"
 #include "qox/app/messageexitmode.h"
 #include "qox/app/qoxexitconfirmmode.h"
 #include "qox/app/singleinstance.h"
@@ -130,7 +131,7 @@ void QOXApp::init() {
             writeSettings();
         }
     }
-    int nFlags = bppToModeFlags(std::atoi(getSetting("BPP"))) | (bFullscreen ? 1 : 0);
+    int nFlags = bppToModeFlags(settingInt("BPP")) | (bFullscreen ? 1 : 0);
 
     setPlatform(createPlatform());
     SmartPtr<Image> pIcon = getImageWithFlag("icon", 0);
@@ -140,8 +141,8 @@ void QOXApp::init() {
         writeSettings();
     }
     setWindowCaption(getString("CaptionLoading"));
-    setMusicVolume(std::atoi(getSetting("MusicVolume")));
-    setSoundVolume(std::atoi(getSetting("SoundVolume")));
+    setMusicVolume(settingInt("MusicVolume"));
+    setSoundVolume(settingInt("SoundVolume"));
 
     SmartPtr<Theme> pTheme = new Theme();
     pTheme->load("bubble.theme");
@@ -204,7 +205,7 @@ void QOXApp::showPauseDialog() {
 
 String QOXApp::trackingQuery() {
     ORV_TRACE("QOXApp::trackingQuery");
-    int nHours = (todayTimestamp() - std::atoi(getSetting("FirstRunDate"))) / 3600;
+    int nHours = (todayTimestamp() - settingInt("FirstRunDate")) / 3600;
     return String::format("custom1=%d_%d_", 10, nHours);
 }
 

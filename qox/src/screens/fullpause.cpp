@@ -39,7 +39,7 @@ void FullPauseDialog::onStart() {
     m_pLabel = SmartPtr<Label>(new Label(pText, 0, 0, 1, kTextWidth, true));
     addSprite(SmartPtr<Sprite>(m_pLabel.get()));
     applyLabelStyle(*m_pLabel);
-    m_pLabel->setLines(m_pLabel->getFont()->wrapText(pText, kTextWidth).getLength());
+    m_pLabel->fitLines();
     pLayout->addToCell(SmartPtr<IVisualObject>(m_pLabel.get()), Table::kAlignLeft | Table::kAlignTop);
 
     pLayout->newRow();

@@ -50,7 +50,7 @@ void TutorialDialog::onStart() {
     SmartPtr<Label> pLabel(new Label(m_sText.c_str(), 0, 0, 1, kTextWidth, true));
     addSprite(pLabel);
     applyLabelStyle(*pLabel);
-    pLabel->setLines(pLabel->getFont()->wrapText(m_sText.c_str(), kTextWidth).getLength());
+    pLabel->fitLines();
     pTable->addToCell(pLabel, Table::kAlignLeft | Table::kAlignTop);
     if (m_bPowerupRow) {
         SmartPtr<Table> pIcons(new Table(this));

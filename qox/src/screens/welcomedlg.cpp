@@ -45,7 +45,7 @@ void WelcomeDialog::onStart() {
     pFont->setColor(kTextColor);
     pFont->setShadowColor(kShadowColor);
     m_pText->setFont(pFont);
-    m_pText->setLines(pFont->wrapText(pText, kTextWidth).getLength());
+    m_pText->fitLines();
     pRight->addToCell(SmartPtr<IVisualObject>(m_pText.get()), Table::kAlignLeft | Table::kAlignTop);
     pRight->newRow();
     pRight->newCell(1);
