@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the engine's built-in system font as a glyph sheet and writes it into the engine as a
-C++ byte array (fenlow/src/graphics/systemfont.cpp).
+C++ byte array (fenlow/src/fenlow/graphics/systemfont.cpp).
 
 The sheet is a PNG with 8-bit grey and alpha: white glyph pixels on a transparent ground. Column
 0 holds one opaque marker pixel above and one below each of the seven character rows; every glyph
@@ -237,7 +237,7 @@ def main():
     lines = []
     for i in range(0, len(data), 16):
         lines.append("    " + ", ".join("0x%02X" % b for b in data[i:i + 16]) + ",")
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "graphics", "systemfont.cpp")
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "fenlow", "graphics", "systemfont.cpp")
     with open(out, "w") as f:
         f.write("// The built-in system font's glyph sheet: a %d x %d PNG (8-bit grey with alpha), %d bytes.\n"
                 % (w, h, len(data)))

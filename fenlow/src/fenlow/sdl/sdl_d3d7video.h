@@ -1,5 +1,5 @@
 // D3D7VideoDriver: the engine's concrete video driver. It draws every frame into the SDL window
-// through the software 3D device (fenlow/src/softd3d): a display object for each video mode,
+// through the software 3D device (fenlow/src/fenlow/softd3d): a display object for each video mode,
 // a primary surface with a back buffer (a flip chain in fullscreen, an off-screen surface shown
 // by a copy in a window), a stencil buffer when the mode flags ask for one (0x20), and a device
 // with the fixed render states the engine relies on. Each sprite is drawn as one textured quad

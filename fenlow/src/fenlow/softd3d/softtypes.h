@@ -1,4 +1,4 @@
-// The vocabulary of the software 3D device (fenlow/src/softd3d): result codes, render and
+// The vocabulary of the software 3D device (fenlow/src/fenlow/softd3d): result codes, render and
 // texture-stage states with their values, the one vertex layout, viewports, pixel and
 // depth-stencil formats.
 //
