@@ -99,6 +99,17 @@ TEST_F(LinksTest, OpenURLHandsOnOnlyWebAddressesAndExistingFiles) {
     ASSERT_TRUE(qoxtest::writeFileBytes(sBadLink, "[InternetShortcut]\nURL=file:///etc/passwd\n"));
     std::string sNoSection = m_folders.path("none.url");
     ASSERT_TRUE(qoxtest::writeFileBytes(sNoSection, "URL=https://loose.example/\n"));
+    // Link files in a game folder naming pages beside them: only a regular file in the link
+    // file's folder or below it is opened, as an absolute path.
+    std::string sGame = m_folders.path("game");
+    ASSERT_EQ(0, mkdir(sGame.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((sGame + "/about").c_str(), 0700));
+    ASSERT_TRUE(qoxtest::writeFileBytes(sGame + "/about/index.html", "<p>about</p>"));
+    auto link = [&](const std::string& sName, const std::string& sUrl) {
+        std::string sPath = sGame + "/" + sName;
+        EXPECT_TRUE(qoxtest::writeFileBytes(sPath, "[InternetShortcut]\r\nURL=" + sUrl + "\r\n"));
+        return sPath;
+    };
 
     struct Case {
         std::string sTarget;
@@ -111,6 +122,15 @@ TEST_F(LinksTest, OpenURLHandsOnOnlyWebAddressesAndExistingFiles) {
         {sLink, "https://play.example/qox?f=1"},
         {sBadLink, ""},
         {sNoSection, ""},
+        {link("page.url", "about/index.html"), sGame + "/about/index.html"},
+        {link("dot.url", "./about//index.html"), sGame + "/about/index.html"},
+        {link("up.url", "../readme.html"), ""},
+        {link("upinside.url", "about/../../readme.html"), ""},
+        {link("absolute.url", sDoc), ""},
+        {link("scheme.url", "file:about/index.html"), ""},
+        {link("folder.url", "about"), ""},
+        {link("missing.url", "about/missing.html"), ""},
+        {link("empty.url", ""), ""},
         {m_folders.path("missing.html"), ""},
         {m_folders.root(), ""}, // a folder
         {"", ""},

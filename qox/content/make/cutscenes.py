@@ -1,7 +1,12 @@
 #!/usr/bin/python3
 """The story's comic panels (historieta_a .. historieta_r, historieta_go) in cutscene0 and
 cutscene1: each panel is a framed picture built from the workplaces' scenery, Rovia and a few
-props, sized so that it stays on the screen at the point where the slideshow puts it."""
+props, sized so that it stays on the screen at the point where the slideshow puts it.
+
+The ending's panel (historieta_q) stays on screen under all thirteen of the ending's captions
+(src/text/cutscene.txt), so it shows everything they speak of: the beach bar with its new sign
+ROVIA'S, the OPEN board, clean mugs on the counter, the keys in Rovia's raised hand, a cake with
+one candle, and the palms and the sea of the beach."""
 import os
 
 import qoxart
@@ -127,6 +132,76 @@ def speech(text, w):
     return render(body, w, h)
 
 
+def beach_bar(w, h):
+    """The beach bar of the ending, drawn at its size: straw roof on four posts, the sign ROVIA'S
+    under the roof, a counter with four clean mugs on it, and an OPEN board leaning on its right."""
+    mug = ('<g transform="translate(%g,170)"><rect x="0" y="0" width="18" height="24" rx="3" fill="#DDEFF5" '
+           'stroke="#5E7A84" stroke-width="2"/><path d="M18,6 h4 a5,6 0 0 1 0,12 h-4" fill="none" stroke="#5E7A84" '
+           'stroke-width="2.5"/><path d="M3,4 v16" stroke="#FFFFFF" stroke-width="2.5" stroke-linecap="round"/></g>')
+    body = (
+        # posts
+        '<rect x="34" y="70" width="12" height="190" fill="#A8703A" stroke="#5E3A1A" stroke-width="3"/>'
+        '<rect x="214" y="70" width="12" height="190" fill="#A8703A" stroke="#5E3A1A" stroke-width="3"/>'
+        # back wall with a shelf of bottles
+        '<rect x="46" y="80" width="168" height="120" fill="#E0BF7A" stroke="#8A6A2A" stroke-width="3"/>'
+        '<path d="M56,130 H204" stroke="#8A6A2A" stroke-width="4"/>' +
+        "".join('<rect x="%d" y="106" width="10" height="24" rx="3" fill="%s" stroke="#1E3A22" stroke-width="2"/>'
+                % (66 + 22 * i, ("#2F6B3A", "#C8643B", "#3CC7C9", "#2F6B3A", "#F2A93B", "#C8643B")[i])
+                for i in range(6)) +
+        # straw roof
+        '<path d="M8,84 L130,14 L252,84 Z" fill="#D9B25F" stroke="#8A6A2A" stroke-width="4" stroke-linejoin="round"/>' +
+        "".join('<path d="M%g,%g l-7,20" stroke="#B08A3C" stroke-width="2.5"/>' % (28 + 22 * i, 80 - abs(i - 4.5) * 0)
+                for i in range(10)) +
+        # the sign
+        '<rect x="70" y="42" width="120" height="32" rx="6" fill="#FFF4DC" stroke="#4A2C1A" stroke-width="3"/>'
+        '<text x="130" y="66" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="20" '
+        'fill="#C8643B">ROVIA\'S</text>'
+        # the counter
+        '<rect x="24" y="192" width="212" height="14" rx="3" fill="#8B5A2B" stroke="#4A2C12" stroke-width="3"/>'
+        '<rect x="32" y="206" width="196" height="60" fill="#C8843F" stroke="#6E4320" stroke-width="3"/>' +
+        "".join('<path d="M%d,210 V262" stroke="#A86E3A" stroke-width="3"/>' % (52 + 24 * i) for i in range(8)) +
+        "".join(mug % (60 + 38 * i) for i in range(4)) +
+        # the OPEN board on its easel
+        '<path d="M250,176 L238,268 M278,176 L290,268" stroke="#5E3A1A" stroke-width="4" stroke-linecap="round"/>'
+        '<rect x="232" y="150" width="64" height="40" rx="5" fill="#5BB85B" stroke="#2E7A31" stroke-width="3"/>'
+        '<text x="264" y="177" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="17" '
+        'fill="#FFFFFF">OPEN</text>')
+    return svg_to_image(svg_doc(w, h, body, view="0 0 300 270"), w, h)
+
+
+def ending_panel():
+    """historieta_q: the beach bar on the right, Rovia cheering on the left with the keys in her
+    raised hand, the cake with its candle on a crate in front."""
+    w, h = 600, 430
+    img = backdrop("playa", w, h)
+    img.alpha_composite(beach_bar(330, 297), (250, 100))
+    size = 290
+    rovia = screens.heroine(int(size * 200 / 260), size, "cheer")
+    rx, ry = 40, 118
+    img.alpha_composite(rovia, (rx, ry))
+    # The keys hang from her right hand (the hand at (167, 56) of the 200 x 260 drawing).
+    keys = svg_to_image(svg_doc(36, 90, '<path d="M11,0 v10" stroke="#8A6A1A" stroke-width="3"/>'
+                                '<circle cx="11" cy="20" r="9" fill="#FFF4DC" stroke="#8A6A1A" stroke-width="8"/>'
+                                '<circle cx="11" cy="20" r="9" fill="none" stroke="#F2C94C" stroke-width="4"/>'
+                                '<path d="M11,29 v28 m0,-9 h9 m-9,-9 h7" stroke="#8A6A1A" stroke-width="7" '
+                                'stroke-linecap="round"/><path d="M11,29 v28 m0,-9 h9 m-9,-9 h7" stroke="#F2C94C" '
+                                'stroke-width="3.5" stroke-linecap="round"/>', view="0 0 24 60"), 36, 90)
+    scale = size / 260
+    img.alpha_composite(keys, (int(rx + 167 * scale) - 16, int(ry + 56 * scale) + 6))
+    crate = ('<rect x="4" y="50" width="92" height="46" fill="#C8843F" stroke="#6E4320" stroke-width="3"/>'
+             '<path d="M4,73 H96 M35,50 V96 M66,50 V96" stroke="#A86E3A" stroke-width="3"/>'
+             '<rect x="14" y="24" width="72" height="28" rx="5" fill="#F6E7C8" stroke="#4A2C1A" stroke-width="3"/>'
+             '<path d="M14,34 q9,7 18,0 q9,7 18,0 q9,7 18,0 q9,7 18,0" stroke="#E04AB8" stroke-width="4" fill="none"/>'
+             '<rect x="46" y="6" width="8" height="18" fill="#7CC6E8" stroke="#4A2C1A" stroke-width="2"/>'
+             '<path d="M50,-4 q6,6 0,12 q-6,-6 0,-12" fill="#FFD45C" stroke="#C88A1A" stroke-width="1.5"/>')
+    img.alpha_composite(svg_to_image(svg_doc(100, 100, crate, view="0 -8 100 108"), 100, 100), (222, 318))
+    frame = render('<rect x="3" y="3" width="%d" height="%d" fill="none" stroke="#FFFFFF" stroke-width="6"/>'
+                   '<rect x="1.5" y="1.5" width="%d" height="%d" fill="none" stroke="%s" stroke-width="3"/>'
+                   % (w - 6, h - 6, w - 3, h - 3, INK), w, h)
+    img.alpha_composite(frame)
+    qoxart.save_jpg(img, "cutscene1", "historieta_q", quality=85)
+
+
 def panel(archive, name, w, h, back, items):
     """A comic panel: the backdrop, then each item (kind, argument, x, y, size) with x and y as
     fractions of the panel, then a white border and an ink outline."""
@@ -164,7 +239,8 @@ PANELS = [
     ("cutscene0", "historieta_g", 300, 210, "warm", [("rovia", "", 0.3, 0.55, 170), ("prop", "suitcase", 0.72, 0.62, 110)]),
     ("cutscene0", "historieta_f", 300, 210, "disco", [("rovia", "tray", 0.5, 0.66, 130)]),
     ("cutscene0", "historieta_go", 520, 400, "sad", [("rovia", "sad flip", 0.45, 0.6, 280), ("prop", "cloud", 0.45, 0.14, 110),
-                                                     ("prop", "piggy", 0.78, 0.78, 100)]),
+                                                     ("prop", "piggy", 0.78, 0.78, 100),
+                                                     ("speech", "I missed the|sales goal...", 0.72, 0.34, 150)]),
     ("cutscene1", "historieta_j", 330, 230, "disco", [("rovia", "sad", 0.3, 0.62, 160), ("speech", "So loud...", 0.7, 0.2, 110)]),
     ("cutscene1", "historieta_l", 380, 330, "restaurant", [("rovia", "", 0.3, 0.62, 230), ("speech", "Casa Verde!", 0.7, 0.16, 130)]),
     ("cutscene1", "historieta_m", 330, 220, "restaurant", [("prop", "plates", 0.3, 0.55, 120),
@@ -176,14 +252,13 @@ PANELS = [
     ("cutscene1", "historieta_i", 300, 230, "playa", [("rovia", "cheer", 0.25, 0.62, 170),
                                                      ("speech", "One season,|and it's yours!", 0.66, 0.24, 150)]),
     ("cutscene1", "historieta_r", 310, 215, "playa", [("rovia", "tray", 0.3, 0.6, 150), ("prop", "mug", 0.7, 0.6, 80)]),
-    ("cutscene1", "historieta_q", 600, 430, "playa", [("prop", "hut", 0.62, 0.56, 300), ("rovia", "cheer", 0.22, 0.6, 300),
-                                                     ("prop", "keys", 0.4, 0.3, 80), ("prop", "cake", 0.88, 0.82, 90)]),
 ]
 
 
 def main():
     for archive, name, w, h, back, items in PANELS:
         panel(archive, name, w, h, back, items)
+    ending_panel()
 
 
 if __name__ == "__main__":

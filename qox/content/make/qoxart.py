@@ -48,7 +48,12 @@ def write_text(archive, name, text):
 
 
 def write_bytes(archive, name, data):
-    path = out_path(archive, name)
+    return write_file(out_path(archive, name), data)
+
+
+def write_file(path, data):
+    """Writes the bytes to path (a file under DATA), only when they changed. Returns the path."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     if os.path.exists(path):
         with open(path, "rb") as f:
             if f.read() == data:

@@ -196,8 +196,10 @@ def icon_and_logos():
         % (PAPER, BUBBLE_LINE, "#A8DDF3")))
     save(svg_to_image(logo, 400, 200), "zorb", colors=128)
 
-    # The title screen: sunset over the sea, the beach bar of Rovia's dream, the title.
-    title = svg_doc(640, 480, (
+    # The title screen: sunset over the sea, the beach bar of Rovia's dream, the title. The
+    # credits scroll over the same picture without its title, so that their lines never cross
+    # the big letters.
+    scene = (
         '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
         '<stop offset="0" stop-color="#5B3B8C"/><stop offset="0.55" stop-color="#E97A5A"/>'
         '<stop offset="1" stop-color="#FFD27A"/></linearGradient>'
@@ -223,15 +225,15 @@ def icon_and_logos():
                   for i in range(11))
         + '<rect x="420" y="360" width="22" height="40" rx="3" fill="#FFF4DC" stroke="#6E4320" stroke-width="2"/>'
         '<rect x="548" y="360" width="22" height="40" rx="3" fill="#FFF4DC" stroke="#6E4320" stroke-width="2"/>'
-        + MUG % {"x": 470, "y": 286, "s": 1.1}
-        # title
-        + '<text x="320" y="120" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
-        'font-size="66" fill="#FFD45C" stroke="#6B2A10" stroke-width="12" stroke-linejoin="round" '
-        'paint-order="stroke">Rovia\'s</text>'
-        '<text x="320" y="190" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
-        'font-size="66" fill="#FFF4DC" stroke="#6B2A10" stroke-width="12" stroke-linejoin="round" '
-        'paint-order="stroke">Rounds</text>'))
-    qoxart.save_jpg(svg_to_image(title, 640, 480), "common", "pantalla")
+        + MUG % {"x": 470, "y": 286, "s": 1.1})
+    title = ('<text x="320" y="120" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
+             'font-size="66" fill="#FFD45C" stroke="#6B2A10" stroke-width="12" stroke-linejoin="round" '
+             'paint-order="stroke">Rovia\'s</text>'
+             '<text x="320" y="190" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
+             'font-size="66" fill="#FFF4DC" stroke="#6B2A10" stroke-width="12" stroke-linejoin="round" '
+             'paint-order="stroke">Rounds</text>')
+    qoxart.save_jpg(svg_to_image(svg_doc(640, 480, scene + title), 640, 480), "common", "pantalla")
+    qoxart.save_jpg(svg_to_image(svg_doc(640, 480, scene), 640, 480), "common", "credits_back")
 
 
 def main():

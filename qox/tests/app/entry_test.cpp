@@ -188,11 +188,9 @@ TEST(EntryTest, NormalStartRunsTheGameUntilTerminatedAndSavesSettings) {
     EXPECT_NE(sLog.find("B: Termination requested\n"), std::string::npos);
     EXPECT_NE(sLog.find("M: == END ==\n\n"), std::string::npos);
     EXPECT_TRUE(exists(user.settingsPath()));
-    // Deleting the application opens the link file beside the program: the address it holds.
-    std::string sLink = qoxtest::readFileBytes(std::string(QOX_GAME_DIR) + "/play.url");
-    size_t nUrl = sLink.find("URL=");
-    ASSERT_NE(nUrl, std::string::npos);
-    EXPECT_EQ(user.opened(), sLink.substr(nUrl + 4, sLink.find_first_of("\r\n", nUrl) - nUrl - 4) + "\n");
+    // Deleting the application opens the link file beside the program: the page about the game
+    // that it names, shipped in the game's folder.
+    EXPECT_EQ(user.opened(), std::string(QOX_GAME_DIR) + "/about/index.html\n");
 }
 
 TEST(EntryTest, EscapedExceptionIsReportedWithExitCode) {

@@ -33,6 +33,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using qoxtest::ScriptedEvent;
 using qoxtest::VirtualPlatform;
@@ -147,11 +148,8 @@ TEST_F(QOXAppTest, StartsWithTheRealArchivesAndShutsDownCleanly) {
     EXPECT_EQ(storedSetting("MusicVolume"), "48");
     std::string sLog = m_user.log();
     (void)sLog;
-    // Deleting the application opens the link file: the address it holds.
-    ASSERT_EQ(m_opener.m_opened.size(), 1u);
-    EXPECT_NE(
-        qoxtest::readFileBytes(std::string(QOX_GAME_DIR) + "/play.url").find("URL=" + m_opener.m_opened[0]),
-        std::string::npos);
+    // Deleting the application opens the link file: the page about the game beside it.
+    EXPECT_EQ(m_opener.m_opened, std::vector<std::string>{std::string(QOX_GAME_DIR) + "/about/index.html"});
 }
 
 TEST_F(QOXAppTest, MainMenuIsDrawn) {

@@ -139,13 +139,32 @@ TEST(ContentArchivesTest, ThePackerRefusesNamesThatDifferOnlyInCase) {
     std::system(("rm -rf '" + sDir + "'").c_str());
 }
 
-TEST(ContentArchivesTest, TheLinkFileIsAnInternetShortcutToAReservedHost) {
+// The link file opened at exit names, relative to itself, the page about the game shipped in the
+// game's folder; the page and everything it shows are files there (nothing to fetch from a
+// network), and every text the generator was to fill in was filled in.
+TEST(ContentArchivesTest, TheLinkFileNamesThePageBesideTheGameWhichReadsOffline) {
     std::string sLink = qoxtest::readFileBytes(gameDir() + "/play.url");
-    EXPECT_EQ(0u, sLink.find("[InternetShortcut]")) << sLink;
+    EXPECT_EQ(0u, sLink.find("[InternetShortcut]\r\n")) << sLink;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(sLink, m, std::regex("\nURL=https?://([^/\r\n]+)/"))) << sLink;
-    std::string sHost = m[1];
-    EXPECT_EQ(".example", sHost.substr(sHost.size() - 8)) << sHost;
+    ASSERT_TRUE(std::regex_search(sLink, m, std::regex("\nURL=([^\r\n]*)\r\n"))) << sLink;
+    std::string sPage = m[1];
+    EXPECT_EQ(std::string::npos, sPage.find(':')) << sPage;
+    std::string sHtml = qoxtest::readFileBytes(gameDir() + "/" + sPage);
+    ASSERT_FALSE(sHtml.empty()) << sPage;
+    EXPECT_EQ(std::string::npos, sHtml.find("{{")) << "a text left unfilled";
+    EXPECT_NE(std::string::npos, sHtml.find("Rovia")) << sHtml;
+    std::string sFolder = sPage.substr(0, sPage.rfind('/') + 1);
+    const std::regex link("(?:src|href)\\s*=\\s*\"([^\"]*)\"", std::regex::icase);
+    int nLinks = 0;
+    for (auto it = std::sregex_iterator(sHtml.begin(), sHtml.end(), link); it != std::sregex_iterator();
+         ++it) {
+        std::string sTarget = (*it)[1];
+        EXPECT_EQ(std::string::npos, sTarget.find(':')) << sTarget;
+        EXPECT_EQ(std::string::npos, sTarget.find("//")) << sTarget;
+        EXPECT_FALSE(qoxtest::readFileBytes(gameDir() + "/" + sFolder + sTarget).empty()) << sTarget;
+        ++nLinks;
+    }
+    EXPECT_GE(nLinks, 1);
 }
 
 // ---- The game's own start-up, with the archives mounted ----
@@ -213,6 +232,7 @@ std::vector<std::string> fixedImages() {
     std::vector<std::string> names = {"icon",
                                       "zorb",
                                       "pantalla",
+                                      "credits_back",
                                       "bubble_frame_back",
                                       "qox_main",
                                       "qox_leftimage",
@@ -342,9 +362,11 @@ TEST_F(ContentTest, PicturesHaveTheSizesTheirScreensAreLaidOutFor) {
         return std::make_pair(p->getWidth(), p->getHeight());
     };
     EXPECT_EQ(std::make_pair(640, 480), size("bubble_frame_back"));
-    // The credits cut strips of 640 x 480 out of the title picture.
-    EXPECT_GE(size("pantalla").first, 640);
-    EXPECT_GE(size("pantalla").second, 480);
+    // The title picture fills the screen; the credits cut strips of 640 x 480 out of theirs.
+    for (const char* pName : {"pantalla", "credits_back"}) {
+        EXPECT_GE(size(pName).first, 640) << pName;
+        EXPECT_GE(size(pName).second, 480) << pName;
+    }
     // The clock face is drawn over the hand frames and the menu pictures at the same point.
     for (const char* pName :
          {"clock_0", "clock_10", "clock_20", "clock_1", "clock_b", "clock_c", "clock_d"}) {
@@ -723,6 +745,20 @@ TEST_F(ContentTest, TextsFitTheLabelsThatShowThem) {
         }
     }
     EXPECT_LE(nWorst, 13);
+}
+
+// Texts that name things the player sees or does: the tutorial calls the beer mug by one name
+// in every step (the day's HUD and statistics say "mug" too), the fired caption tells where the
+// difficulty is lowered, and the ending's last caption says that the story is complete.
+TEST_F(ContentTest, TextsNameThingsTheWayTheGameShowsThem) {
+    for (const auto& entry : s_strings) {
+        if (entry.first.compare(0, 3, "TUT") == 0 || entry.first.compare(0, 3, "TSH") == 0) {
+            EXPECT_EQ(std::string::npos, lower(entry.second).find("glass"))
+                << entry.first << ": " << entry.second;
+        }
+    }
+    EXPECT_NE(std::string::npos, text("CutFired").find("Options")) << text("CutFired");
+    EXPECT_NE(std::string::npos, text("CutEnding13").find("story is complete")) << text("CutEnding13");
 }
 
 } // namespace

@@ -48,14 +48,15 @@ TEST_F(InterLevelTest, NoteSentencesAndWeekWord) {
     };
     const Case cases[] = {
         {1, 0, 50000, 0, 1,
-         "You have worked here for 1 week. Keep saving!\n\nYou have saved $0. Still $50000 to go. Then it is "
-         "off to the city lights!"},
+         "Your story has lasted 1 week so far. Keep saving!\n\nYou have saved $0 at this job. Still $50000 "
+         "to "
+         "go. Then it is off to the city lights!"},
         {2, 23456, 75000, 2, 4,
-         "That makes 2 weeks behind the counter. The dream is getting closer.\n\nTips and wages add up to "
-         "$23456. Only $51544 missing. Next stop: the beach."},
+         "That makes 2 weeks behind the counters since the start. The dream is getting closer.\n\nYour pay "
+         "here adds up to $23456. Only $51544 missing. Next stop: the beach."},
         {14, 149999, 150000, 3, 3,
-         "After 14 weeks here, the regulars know your name. A little more effort!\n\nThe piggy bank holds "
-         "$149999. Another $1 and you are done. Almost the owner!"},
+         "You have served for 14 weeks in all, counting every job. A little more effort!\n\nThis job has "
+         "filled the piggy bank with $149999. Another $1 and you can move on. Then the keys are yours."},
     };
     for (const Case& c : cases) {
         InterLevelMode* pBoard = start(c.nDays, c.nMoney, c.nGoal, c.nWorkplace);

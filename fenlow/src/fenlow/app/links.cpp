@@ -89,6 +89,30 @@ String readLinkFile(const char* pPath) {
     return String();
 }
 
+// The file a link file's relative link names, as an absolute path: the link is read against the
+// folder of the link file and must stay inside it (no absolute path, no ".." level, no scheme or
+// other ":", no backslash) and name a regular file; "" otherwise. A page shipped beside the game
+// is linked this way, so opening it needs no network.
+String linkedLocalFile(const char* pLinkPath, const String& sLinked) {
+    if (sLinked.length() == 0 || sLinked[0] == '/' || sLinked.findChar(':') >= 0 ||
+        sLinked.findChar('\\') >= 0 || hasControlCharacter(sLinked)) {
+        return String();
+    }
+    ORV::List<String> lLevels = sLinked.split("/");
+    for (int i = 0; i < lLevels.getLength(); ++i) {
+        if (lLevels[i] == "..") {
+            return String();
+        }
+    }
+    String sLinkFile = getFullPath(pLinkPath);
+    int nSlash = sLinkFile.findLastChar('/');
+    if (nSlash < 0) {
+        return String();
+    }
+    String sTarget = getFullPath((sLinkFile.left(nSlash + 1) + sLinked).c_str());
+    return sTarget.length() > 0 && isRegularFile(sTarget.c_str()) ? sTarget : String();
+}
+
 // What openURL hands on for the target; "" when it is refused.
 String checkedTarget(const char* pUrl) {
     String sUrl(pUrl);
@@ -103,7 +127,10 @@ String checkedTarget(const char* pUrl) {
     }
     if (sUrl.right(4).toLower() == ".url") {
         String sLinked = readLinkFile(pUrl);
-        return isWebURL(sLinked) && !hasControlCharacter(sLinked) ? sLinked : String();
+        if (isWebURL(sLinked)) {
+            return hasControlCharacter(sLinked) ? String() : sLinked;
+        }
+        return linkedLocalFile(pUrl, sLinked);
     }
     return getFullPath(pUrl);
 }

@@ -11,9 +11,9 @@
 // openURL hands a target to the URL opener: by default the application's platform
 // (IPlatform::openURL) when there is one, else xdg-open started directly (launchDetached),
 // never through a shell. It opens only http and https URLs and existing local files (given as
-// an absolute path); a ".url" link file is read and the http or https URL it holds is opened
-// instead. Tests replace the opener with a recording stand-in (setURLOpener), so that nothing
-// is ever launched.
+// an absolute path); a ".url" link file is read and the http or https URL it holds, or the file
+// beside it that its relative link names, is opened instead. Tests replace the opener with a recording
+// stand-in (setURLOpener), so that nothing is ever launched.
 //
 // Free functions, usable without an application object (the page openers log when a log is
 // open). Main thread, and the crash report's sending.
@@ -49,9 +49,11 @@ void setURLOpener(URLOpener pOpener);
 // Opens the target in the desktop's handler; true when it was handed on. An http or https URL
 // (scheme in any case) is handed on as it is; a ".url" file (any case) that exists is read
 // ("[InternetShortcut]" section, "URL=" line) and its URL handed on when that is http or
-// https; another existing regular file is handed on as an absolute path. Anything else (null,
-// "", other schemes, missing files, a URL holding a control character) is refused with false
-// and the log line "U: Not opened : <target>".
+// https, or, when it is a relative path, the regular file it names in the link file's folder
+// or below (no "..", ":" or backslash in it) as an absolute path; another existing regular
+// file is handed on as an absolute path. Anything else (null, "", other schemes, missing
+// files, links out of the link file's folder, a URL holding a control character) is refused
+// with false and the log line "U: Not opened : <target>".
 bool openURL(const char* pUrl);
 
 // The page specifications (defaults: "https://www.zorbel.example/qox_highscore.php?f=fenlow&

@@ -72,8 +72,10 @@ void StartAgainDlg::onStart() {
     useTitleFont(pApp, addText(pApp->getString("SAD_Title"), Table::kAlignMiddle));
     pTable->newRow();
     addImage(pApp->getTheme()->getLongSeparator(), Table::kAlignMiddle);
+    // The texts' lines are centred like the title and the buttons: left-aligned lines in a column
+    // wider than they are read as pushed to the right.
     pTable->newRow();
-    addLabel(pApp->getString("SAD_MainText"), Table::kAlignMiddle);
+    addLabel(pApp->getString("SAD_MainText"), Table::kAlignMiddle)->setTextAlign(Table::kAlignMiddle);
     addExtraContent(pTable);
     static const struct {
         const char* pKey;
@@ -90,7 +92,7 @@ void StartAgainDlg::onStart() {
     }
     if (m_bHasExtraText) {
         pTable->newRow();
-        addLabel(m_sExtraText.c_str(), Table::kAlignMiddle);
+        addLabel(m_sExtraText.c_str(), Table::kAlignMiddle)->setTextAlign(Table::kAlignMiddle);
     }
 }
 

@@ -34,7 +34,7 @@ public:
     int callback(int nId, int nData) override;
     // The shade; then, with labels wrapped at 300 pixels: the title, the long separator, the
     // main text, addExtraContent, the three buttons (continue, start new, cancel) a row each,
-    // and the extra text.
+    // and the extra text; the lines of the two texts are centred.
     void onStart() override;
     // Escape cancels; every key is then left unhandled (false).
     bool onKeyDown(int nKey, int nModifiers) override;

@@ -74,7 +74,9 @@ CreditsMode* QOXGameOptions::newCredits() {
     ORV_TRACE("QOXGameOptions::newCredits");
     GameApp* pApp = GameApp::get();
     CreditsMode* pCredits = new CreditsMode();
-    pCredits->setBackground("pantalla");
+    // The title screen's picture without its title: the credits' lines would cross the big
+    // letters of the title.
+    pCredits->setBackground("credits_back");
     pCredits->setFadeStrips(25, 3);
     pCredits->setTextArea(30, 450);
     pCredits->addImage("qox_main", true);

@@ -32,7 +32,8 @@ public:
     int callback(int nId, int nData) override;
 
     RadioGroup& getDifficultyGroup() { return m_rgDifficulty; }
-    // The credits screen, set up and queued, not started.
+    // The credits screen over the title picture without its title ("credits_back"), set up and
+    // queued, not started.
     static CreditsMode* newCredits();
 
 private:

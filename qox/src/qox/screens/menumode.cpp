@@ -29,6 +29,8 @@ const int kMinutes[4] = {3, 5, 10, 15};
 // Where the four selections of menus 1 and 2 go.
 const int kSelectionX[4] = {230, 430, 230, 430};
 const int kSelectionY[4] = {105, 105, 282, 282};
+// Pixels between the title of menus 1 and 2 and their "back" button.
+const int kTitleSpacing = 14;
 
 } // namespace
 
@@ -179,6 +181,8 @@ void MenuMode::buildMainMenu() {
 
 void MenuMode::addMenuTitle(const char* pImage, ORV::List<SlideElement*>& lSlides) {
     SmartPtr<Table> pTitle = new Table(this);
+    // Room between the title and the button, so that the two read apart.
+    pTitle->setCellHSpacing(kTitleSpacing);
     pTitle->addToCell(new Sprite(getImage(pImage), 0, 0, 0), Table::kAlignMiddle);
     pTitle->newCell(1);
     pTitle->addToCell(newStyledButton("back", kCmdBack, "").get(), Table::kAlignMiddle);
