@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the engine's file-reader fuzz targets (run from anywhere):
 imagefiles_fuzz, themefile_fuzz, glyphsheet_fuzz, settingsfile_fuzz, registry_fuzz,
-theora_fuzz and uilayout_fuzz. Every seed is made here from scratch, except the Theora ones, which are the test
+linkfile_fuzz, theora_fuzz and uilayout_fuzz. Every seed is made here from scratch, except the Theora ones, which are the test
 videos of fenlow/tests/data/video (made by their own script) whole and cut short."""
 import os
 import shutil
@@ -152,6 +152,19 @@ write('registry_fuzz', [
                         b'K\tA\nK\tA\\Sub\nV\tA\\Sub\tName\tline%0Abreak%09tab\n'),
     ('repeats', HEADER + b'K\tk\nK\tK\nV\tk\t\tone\nV\tK\t\ttwo\nK\tk\\sub\nV\tk\\SUB\tname\t3\n'),
     ('damaged', b'K\nV\tx\nV\ta\tb\nK\t%zz\nV\tk\t\t%0\n\n#\tcomment\nK\tk\t\textra\n'),
+    ('empty', b''),
+])
+
+# linkfile_fuzz: link files in a game folder that holds about/index.html.
+write('linkfile_fuzz', [
+    ('web', b'[InternetShortcut]\r\nURL=https://www.example.org/page?x=1\r\n'),
+    ('page', b'[InternetShortcut]\r\nURL=about/index.html\r\n'),
+    ('page_dots', b'[InternetShortcut]\nURL=./about/./index.html\n'),
+    ('outside', b'[InternetShortcut]\r\nURL=../outside.html\r\n'),
+    ('inside_out', b'[InternetShortcut]\r\nURL=about/../../outside.html\r\n'),
+    ('scheme', b'[InternetShortcut]\r\nURL=file:about/index.html\r\n'),
+    ('sections', b'[Other]\nURL=about/index.html\n[InternetShortcut]\n  url= about/index.html \n'),
+    ('no_section', b'URL=about/index.html\n'),
     ('empty', b''),
 ])
 
