@@ -222,6 +222,7 @@ class Anim:
         self.head = []         # lines before the sequences
         self.seqs = []         # lines of the sequences
         self.tail = []         # lines after the sequences
+        self.packed = False    # frames trimmed to their drawn pixels and packed tightly
 
     def cell(self, img, ins=None):
         ins = ins or self.ins
@@ -263,11 +264,21 @@ class Anim:
         own_ins = []
         for i, ((img, ins), (x, y)) in enumerate(zip(self.cells, places)):
             sheet.paste(img, (x, y))
-            with open(os.path.join(out, self.img_name(i) + ".subimage"), "w") as f:
-                f.write("%s %d %d %d %d" % (sheet_name, x, y, img.size[0], img.size[1]))
             if ins != self.ins:
                 own_ins.append("inspos %d %d %s" % (ins[0], ins[1], self.img_name(i)))
-        save_png(sheet, os.path.join(out, sheet_name + ".png"))
+        # The colours are chosen over the cells laid out in rows, so that packing changes no
+        # pixel of a frame.
+        sheet = palette_of(sheet)
+        cuts = [(x, y, img.size[0], img.size[1]) for (img, _), (x, y) in zip(self.cells, places)]
+        if self.packed:
+            sheet, cuts, specs = pack_frames(sheet, cuts)
+            for i, spec in enumerate(specs):
+                with open(os.path.join(out, self.img_name(i) + ".spec"), "w") as f:
+                    f.write(spec + "\n")
+        for i, cut in enumerate(cuts):
+            with open(os.path.join(out, self.img_name(i) + ".subimage"), "w") as f:
+                f.write("%s %d %d %d %d" % ((sheet_name,) + cut))
+        sheet.save(os.path.join(out, sheet_name + ".png"), optimize=True)
         lines = ["# %s: made by qox/content/make/chars.py; change the script, not this file." %
                  self.name]
         lines += self.head
@@ -280,13 +291,96 @@ class Anim:
             f.write("\n".join(lines) + "\n")
 
 
-def save_png(img, path):
-    """A palette PNG (the alpha kept in the palette) when it keeps the look, else RGBA."""
+def palette_of(img):
+    """The picture with a palette (the alpha kept in the palette) when that keeps the look, else
+    itself in RGBA."""
     q = img.quantize(colors=256, method=Image.Quantize.LIBIMAGEQUANT, dither=Image.Dither.NONE)
     back = q.convert("RGBA")
     diff = ImageChops.difference(back, img)
     worst = max(hi for lo, hi in diff.getextrema())
-    (q if worst < 48 else img).save(path, optimize=True)
+    return q if worst < 48 else img
+
+
+GUTTER = 1                 # transparent pixels between packed frames
+
+
+def skyline_pack(sizes, width):
+    """Places rectangles (w, h) bottom-left on a skyline `width` wide, the tallest first.
+    Returns their top-left corners in the order given and the height used."""
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
+    sky = [(0, 0, width)]      # segments (x, y, w): the height of the filled part
+    places = [None] * len(sizes)
+    for i in order:
+        w, h = sizes[i]
+        best = None
+        for k, (x, _, _) in enumerate(sky):
+            if x + w > width:
+                break
+            # The rectangle rests on the highest segment it spans.
+            top, span, j = 0, 0, k
+            while span < w:
+                top, span, j = max(top, sky[j][1]), span + sky[j][2], j + 1
+            if best is None or (top + h, x) < (best[0] + h, best[1]):
+                best = (top, x)
+        if best is None:
+            return None, None
+        top, x = best
+        places[i] = (x, top)
+        # Raise the skyline under the rectangle.
+        new, end = [], x + w
+        for sx, sy, sw in sky:
+            if sx + sw <= x or sx >= end:
+                new.append((sx, sy, sw))
+                continue
+            if sx < x:
+                new.append((sx, sy, x - sx))
+            if sx + sw > end:
+                new.append((end, sy, sx + sw - end))
+        new.append((x, top + h, w))
+        new.sort()
+        merged = [new[0]]
+        for seg in new[1:]:
+            if seg[1] == merged[-1][1]:
+                merged[-1] = (merged[-1][0], merged[-1][1], merged[-1][2] + seg[2])
+            else:
+                merged.append(seg)
+        sky = merged
+    return places, max(p[1] + sizes[i][1] for i, p in enumerate(places))
+
+
+def pack_frames(sheet, cuts):
+    """Trims every frame (x, y, w, h) of the sheet to its drawn pixels and packs the trimmed
+    pictures tightly into a new sheet of the same mode and palette. Returns the new sheet, each
+    frame's rectangle in it, and the ".spec" line that puts the trimmed pixels back at their
+    place in the frame's own canvas (so the canvas, the insertion point and every pixel stay)."""
+    alpha = sheet.convert("RGBA").getchannel("A")
+    boxes = []
+    for x, y, w, h in cuts:
+        # A frame with nothing drawn keeps one transparent pixel.
+        boxes.append(alpha.crop((x, y, x + w, y + h)).getbbox() or (0, 0, 1, 1))
+    sizes = [(b[2] - b[0] + GUTTER, b[3] - b[1] + GUTTER) for b in boxes]
+    widest = max(w for w, _ in sizes)
+    best = None
+    for width in range(max(64, widest), 2049, 16):
+        places, height = skyline_pack(sizes, width)
+        if places and (best is None or width * height < best[0]):
+            best = (width * height, width, height, places)
+    _, width, height, places = best
+    if sheet.mode == "P":
+        # The gutters and the unused parts take a transparent colour of the palette.
+        colours = sheet.getpalette("RGBA")
+        clear = [i for i in range(len(colours) // 4) if colours[4 * i + 3] == 0]
+        packed = Image.new("P", (width, height), clear[0])
+        packed.putpalette(colours, "RGBA")
+    else:
+        packed = Image.new(sheet.mode, (width, height), (0, 0, 0, 0))
+    new_cuts, specs = [], []
+    for (x, y, w, h), box, (px, py) in zip(cuts, boxes, places):
+        tw, th = box[2] - box[0], box[3] - box[1]
+        packed.paste(sheet.crop((x + box[0], y + box[1], x + box[2], y + box[3])), (px, py))
+        new_cuts.append((px, py, tw, th))
+        specs.append("vcanvas %d %d %d %d" % (w, h, box[0], box[1]))
+    return packed, new_cuts, specs
 
 
 def clean_output():
@@ -921,6 +1015,8 @@ C_HANG_R, C_HANG_L = (-30, -4), (30, -4)     # hands down by the sides (hidden b
 def customer(name):
     t = TYPES[name]
     a = Anim("ch_%s.anim" % name, t["archive"], C_CELL[0], C_CELL[1], C_INS)
+    # A day holds every customer type of its workplace: their frames are packed tightly.
+    a.packed = True
     mug_rest = [("mugx", MUG_REST[0]), ("mugy", MUG_REST[1])]
     # The animation's own mug point: the seat places its mug 15 px below it.
     a.head += ["fps 10", "prop mugx %d" % MUG_REST[0], "prop mugy %d" % (MUG_REST[1] - 15)]

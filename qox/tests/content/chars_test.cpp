@@ -10,6 +10,7 @@
 #include "fenlow/animation/animationrw.h"
 #include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/sdl/sdl_image.h"
 #include "orv2/resource.h"
 #include "support/sdl_image_app.h"
 #include "support/temp_dir.h"
@@ -337,6 +338,69 @@ TEST_F(CharsTest, ACustomerPreloadedStepByStepIsTheSameAsOneLoadedAtOnce) {
                       pSteps->getFrameImage(pSeq, f)->getInsPointX())
                 << pSeq;
         }
+    }
+}
+
+// A day holds every customer type of its workplace at once, so their sheets are packed: each
+// frame stores only its drawn pixels (a ".spec" puts them back at their place in the frame's
+// canvas), frames keep a transparent pixel between each other so that filtering never reads a
+// neighbour, and the sheet has little room besides its frames.
+TEST_F(CharsTest, CustomerSheetsArePackedAndEveryFrameKeepsItsCanvas) {
+    for (const std::string& sType : customerTypes()) {
+        SCOPED_TRACE(sType);
+        SmartPtr<Animation> pAnim = anim("ch_" + sType + ".anim");
+        std::map<std::string, SmartPtr<Image>> frames;
+        ORV::List<String> names = pAnim->getSequenceNames();
+        for (int s = 0; s < names.getLength(); ++s) {
+            for (int f = 0; f < pAnim->getFrameCount(names.get(s).c_str()); ++f) {
+                SmartPtr<Image> pImage = pAnim->getFrameImage(names.get(s).c_str(), f);
+                frames[pImage->getName().c_str()] = pImage;
+            }
+        }
+        std::vector<Rect> stored;
+        long nStoredArea = 0;
+        SmartPtr<Surface> pSheet;
+        for (const auto& [sName, pImage] : frames) {
+            SCOPED_TRACE(sName);
+            // The canvas is the whole cell the frame was drawn in, with the insertion point
+            // on the seat's row line.
+            EXPECT_EQ(184, pImage->getHeight());
+            EXPECT_EQ(144, pImage->getInsPointY());
+            int nX = 0, nY = 0, nW = 0, nH = 0;
+            pImage->getPixelOffset(nX, nY);
+            pImage->getPixelSize(nW, nH);
+            ASSERT_TRUE(nX >= 0 && nY >= 0 && nX + nW <= pImage->getWidth() &&
+                        nY + nH <= pImage->getHeight());
+            // Trimmed: the outer rows and columns of the stored pixels are drawn.
+            ASSERT_GT(nW * nH, 0);
+            if (nW * nH > 1) {
+                EXPECT_FALSE(pImage->isRowTransparent(0, 0));
+                EXPECT_FALSE(pImage->isRowTransparent(nH - 1, 0));
+                EXPECT_FALSE(pImage->isColumnTransparent(0, 0));
+                EXPECT_FALSE(pImage->isColumnTransparent(nW - 1, 0));
+            }
+            SDLImage* pSdl = dynamic_cast<SDLImage*>(pImage.get());
+            ASSERT_NE(nullptr, pSdl);
+            if (!pSheet) {
+                pSheet = pSdl->getSurface();
+            }
+            EXPECT_EQ(pSheet.get(), pSdl->getSurface().get()) << "one sheet per customer type";
+            int nSX = 0, nSY = 0;
+            pImage->getSurfacePosition(nSX, nSY);
+            stored.push_back(Rect(nSX, nSY, nSX + nW, nSY + nH));
+            nStoredArea += long(nW) * nH;
+        }
+        for (size_t i = 0; i < stored.size(); ++i) {
+            for (size_t j = i + 1; j < stored.size(); ++j) {
+                const Rect& a = stored[i];
+                const Rect& b = stored[j];
+                bool bApart = a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+                EXPECT_TRUE(bApart) << "frames " << i << " and " << j << " touch";
+            }
+        }
+        int nSheetW = 0, nSheetH = 0;
+        pSheet->getSize(nSheetW, nSheetH);
+        EXPECT_LE(long(nSheetW) * nSheetH, nStoredArea * 5 / 4) << nSheetW << " x " << nSheetH;
     }
 }
 
