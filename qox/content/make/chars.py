@@ -5,7 +5,8 @@ Output (qox/content/data/chars0 and chars1): one palette PNG sprite sheet per an
 ".subimage" cut per frame picture, and the ".anim" script that loads the cuts, sets their
 insertion points and builds the sequences with their frame properties. Identical frame
 pictures are stored once, and the waitress's west-facing pictures are mirrored from the east
-ones by the script, so the sheets hold only what differs.
+ones by the script, so the sheets hold only what differs. The customers' sheets are packed: each
+frame keeps only its drawn pixels, and a ".spec" per frame puts them back in the frame's canvas.
 
 Everything is drawn here with PIL at four times the size and reduced, so the edges are smooth.
 Run with Debian's Python (it has PIL): /usr/bin/python3 qox/content/make/chars.py
