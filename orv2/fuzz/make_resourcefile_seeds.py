@@ -22,6 +22,9 @@ SEEDS = {
     "case_twins.dat": dict(entries=[(b"Dup.txt", b"first"), (b"DUP.TXT", b"second")]),
     "back_reference.dat": dict(entries=ENTRIES[:1], extra_elements=[b"\x01\x01\x00\x00\x00"],
                                index_tail=b"\x00" * 24),
+    # Bytes changed after their checksums were taken, in an entry and in the index.
+    "stale_entry.dat": dict(entries=ENTRIES, level=0, changed={0: (b"beer", b"bear")}),
+    "stale_index.dat": dict(entries=ENTRIES, index_changed=(b".png", b".pnh")),
 }
 
 

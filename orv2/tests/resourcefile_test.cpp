@@ -288,9 +288,12 @@ TEST(ResourceFileTest, DamagedArchivesFailWithTheirMessages) {
         {"size beyond any inflation", "\"sizes\": {\"1\": 2000000000}", {"size 2000000000) lies outside"}},
         {"index not zlib",
          "\"index_raw\": \"00 11 22 33 44 55\"",
-         {kCorrupt, "nDbgStep = 2 nIdxOff = %IDX%"}},
+         {kCorrupt + "BadStreamFormatException : ZStream::read : damaged data (incorrect header check) at ",
+          "nDbgStep = 1 nIdxOff = %IDX%"}},
         {"index missing", "\"index_raw\": \"\"", {"index offset outside the file", "nDbgStep = 0"}},
-        {"index cut short", "\"truncate\": -12", {kCorrupt, "nDbgStep = 3 nIdxOff = %IDX%"}},
+        {"index cut short",
+         "\"truncate\": -12",
+         {kCorrupt + "BadStreamFormatException : ZStream::checkEnd : the data ends early", "nDbgStep = 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pLabel);
@@ -328,34 +331,105 @@ TEST(ResourceFileTest, DamagedArchivesFailWithTheirMessages) {
               "File::File : '" + sMissing + "' does not exist");
 }
 
+// The message of loading the entry, with the name of the function that met the damage
+// ("ZStream::read : " or "ZStream::checkEnd : ", as zlib's buffers fall) left out.
+std::string loadError(ResourceFile& archive, const char* pName) {
+    std::string s = thrownMessage<FatalErrorException>([&] { archive.load(pName); });
+    size_t nAt = s.find("ZStream::");
+    return nAt == std::string::npos ? s : s.substr(0, nAt) + s.substr(s.find(" : ", nAt) + 3);
+}
+
 TEST(ResourceFileTest, DamagedEntriesFailWhenLoaded) {
     TempDir dir("archive");
-    const std::vector<Entry> entries = {{"a.txt", "hello archive"}, {"b.bin", randomData(300, 5)}};
+    const std::vector<Entry> entries = {{"a.txt", "hello archive"}, {"B.bin", randomData(300, 5)}};
     std::string sPath = dir.file("entries.dat");
-
-    // b.bin states 10 bytes more than its data inflates to.
-    writeWithPython(dir, sPath, entries, "\"sizes\": {\"1\": 310}");
-    {
+    const std::string kDamaged = "ResourceFile::load : 'B.bin' in " + sPath + " is damaged : ";
+    // Each archive damages B.bin only; a.txt still loads.
+    struct Case {
+        const char* pLabel;
+        std::string sOptions; // for the Python writer
+        std::string sError;   // of loading B.bin
+    } cases[] = {
+        {"states 10 bytes more", "\"sizes\": {\"1\": 310}", kDamaged + "the data ends before its 310 bytes"},
+        {"states 10 bytes fewer", "\"sizes\": {\"1\": 290}", kDamaged + "more data follows"},
+        // Changed after its checksum was taken (the last case: Python's reader refuses it too).
+        {"bytes changed under the old checksum",
+         "\"changed\": {\"1\": [\"" + toHex(entries[1].sData.substr(100, 3)) + "\", \"000000\"]}",
+         kDamaged + "damaged data (incorrect data check)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        writeWithPython(dir, sPath, entries, c.sOptions);
         ResourceFile archive(sPath.c_str());
-        EXPECT_EQ(thrownMessage<AssertFailException>([&] { archive.load("b.bin"); }),
-                  "Assertion failed : nRead == nSize");
+        EXPECT_EQ(loadError(archive, "b.bin"), c.sError);
         EXPECT_EQ(bytesOf(*SmartPtr<Resource>(archive.load("a.txt"))), "hello archive");
-        EXPECT_EQ(thrownMessage<FatalErrorException>([&] { archive.load("Missing.PNG"); }),
-                  "Hash key not found : \"missing.png\"");
-        EXPECT_EQ(thrownMessage<FatalErrorException>([&] { archive.getSize("Missing.PNG"); }),
-                  "Hash key not found : \"missing.png\"");
     }
+    qoxtest::PythonResult python = qoxtest::runPython(
+        "import sys, zlib\nsys.path.insert(0, sys.argv[1])\nimport resource_archive\n"
+        "try:\n    resource_archive.read_archive(open(sys.argv[2], 'rb').read())\n    print('ok')\n"
+        "except zlib.error as e:\n    print(e)\n",
+        {std::string(QOX_SOURCE_DIR) + "/orv2/tests/support", sPath});
+    EXPECT_NE(python.sOutput.find("incorrect data check"), std::string::npos) << python.sOutput;
 
-    // a.txt's zlib header overwritten: nothing inflates.
+    // The zlib header of a.txt overwritten: nothing of it inflates.
     writeWithPython(dir, sPath, entries);
     std::string sBytes = readFileBytes(sPath);
     sBytes[12] = 0;
     sBytes[13] = 0;
     ASSERT_TRUE(writeFileBytes(sPath, sBytes));
     ResourceFile archive(sPath.c_str());
-    EXPECT_EQ(thrownMessage<AssertFailException>([&] { archive.load("a.txt"); }),
-              "Assertion failed : nRead == nSize");
+    EXPECT_EQ(loadError(archive, "A.TXT"), "ResourceFile::load : 'a.txt' in " + sPath +
+                                               " is damaged : damaged data (unknown compression method)");
     EXPECT_EQ(bytesOf(*SmartPtr<Resource>(archive.load("b.bin"))), entries[1].sData);
+    EXPECT_EQ(thrownMessage<FatalErrorException>([&] { archive.load("Missing.PNG"); }),
+              "Hash key not found : \"missing.png\"");
+    EXPECT_EQ(thrownMessage<FatalErrorException>([&] { archive.getSize("Missing.PNG"); }),
+              "Hash key not found : \"missing.png\"");
+}
+
+// The index's bytes as a disk may leave them: a name changed after the index's checksum was
+// taken (it would open as another name) and the checksum cut off. Python's zlib refuses both;
+// so does the archive, at once.
+TEST(ResourceFileTest, AnIndexThatFailsItsChecksumDoesNotOpen) {
+    TempDir dir("archive");
+    const std::vector<Entry> entries = {{"historieta_a.jpg", "strip a"}, {"historieta_b.jpg", "strip b"}};
+    const std::string kCorrupt = "ResourceFile::ResourceFile : index is corrupt [BadStreamFormatException : ";
+    struct Case {
+        const char* pLabel;
+        std::vector<std::string> damage; // the "damage" command's words after the files
+        const char* pPython;             // Python's zlib on the index
+        std::string sError;              // the start of ours
+    } cases[] = {
+        {"renamed",
+         {"rename", toHex(".jpg"), toHex(".jpe")},
+         "incorrect data check",
+         kCorrupt + "ZStream::read : damaged data (incorrect data check) at "},
+        {"checksum cut",
+         {"cut", "3"},
+         "incomplete or truncated stream",
+         kCorrupt + "ZStream::checkEnd : the data ends early (its end or its checksum is missing) at "},
+    };
+    std::string sWhole = dir.file("whole.dat");
+    writeWithPython(dir, sWhole, entries);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        std::string sPath = dir.file("damaged.dat");
+        std::vector<std::string> args = {"damage", sWhole, sPath};
+        args.insert(args.end(), c.damage.begin(), c.damage.end());
+        runArchiveTool(args);
+        std::string sBytes = readFileBytes(sPath);
+        qoxtest::PythonResult python = qoxtest::runPython(
+            "import sys, zlib\n"
+            "try:\n    zlib.decompress(open(sys.argv[1], 'rb').read()[int(sys.argv[2]):])\n    print('ok')\n"
+            "except zlib.error as e:\n    print(e)\n",
+            {sPath, std::to_string(storedIndexOffset(sBytes))});
+        EXPECT_NE(python.sOutput.find(c.pPython), std::string::npos) << python.sOutput;
+        std::string sMessage = openError(sPath);
+        EXPECT_EQ(sMessage.rfind(c.sError, 0), 0u) << sMessage;
+        EXPECT_NE(sMessage.find("] nDbgStep = 1 nIdxOff = " + std::to_string(storedIndexOffset(sBytes))),
+                  std::string::npos)
+            << sMessage;
+    }
 }
 
 TEST(ResourceFileCompilerTest, AStreamEndingEarlyDropsItsEntry) {

@@ -204,13 +204,102 @@ TEST(ZStreamTest, DamagedDataEndsTheReadWithoutSpinning) {
                       " of " + std::to_string(sData.size()) + " bytes)\n");
     }
 
-    // Garbage in the middle: zlib stops with an error and the reads end.
+    // Garbage in the middle, or no zlib data at all: zlib's error is thrown, not a short read.
     std::string sBad = sCompressed;
     for (std::size_t i = sBad.size() / 3; i < sBad.size() / 3 + 64; ++i) {
         sBad[i] = static_cast<char>(sBad[i] ^ 0x5A);
     }
-    EXPECT_LT(inflateHere(sBad, 4096).size(), sData.size());
-    EXPECT_EQ(inflateHere("not zlib at all", 10), "");
+    std::string sMessage = thrownMessage<BadStreamFormatException>([&] { inflateHere(sBad, 4096); });
+    EXPECT_EQ(sMessage.rfind("ZStream::read : damaged data (", 0), 0u) << sMessage;
+    EXPECT_EQ(thrownMessage<BadStreamFormatException>([&] { inflateHere("not zlib at all", 10); }),
+              "ZStream::read : damaged data (incorrect header check)");
+}
+
+// Python makes one stream from the data for each expression (the files "stream<i>" in dir) and
+// judges it with its zlib: one verdict a stream, its error message or "ok".
+std::vector<std::string> pythonStreams(const qoxtest::TempDir& dir, const std::string& sData,
+                                       const std::vector<const char*>& exprs) {
+    EXPECT_TRUE(qoxtest::writeFileBytes(dir.file("in"), sData));
+    std::string sScript = "import os, sys, zlib\n"
+                          "data = open(sys.argv[1], 'rb').read()\n"
+                          "for i, expr in enumerate(sys.argv[3:]):\n"
+                          "    stream = eval(expr)\n"
+                          "    open(os.path.join(sys.argv[2], 'stream%d' % i), 'wb').write(stream)\n"
+                          "    try:\n"
+                          "        zlib.decompress(stream)\n"
+                          "        print('ok')\n"
+                          "    except zlib.error as e:\n"
+                          "        print(e)\n";
+    std::vector<std::string> args = {dir.file("in"), dir.file("")};
+    args.insert(args.end(), exprs.begin(), exprs.end());
+    qoxtest::PythonResult r = qoxtest::runPython(sScript, args);
+    EXPECT_EQ(r.nExitCode, 0);
+    return qoxtest::splitLines(r.sOutput);
+}
+
+// Reads exactly nSize bytes, then checks the end: "ok", or the reason thrown by either (zlib
+// meets the checksum in the read or in checkEnd, as its buffers fall), without "ZStream::read : "
+// or "ZStream::checkEnd : " before it.
+std::string readExactlyThenCheck(const std::string& sStream, int nSize, bool& bAtEnd) {
+    MemStream in(sStream.data(), static_cast<int>(sStream.size()));
+    ZStream z(&in);
+    std::string sOut(static_cast<size_t>(nSize), '\0');
+    std::string sMessage = thrownMessage<BadStreamFormatException>([&] {
+        EXPECT_EQ(z.read(nSize, &sOut[0]), nSize);
+        z.checkEnd();
+    });
+    bAtEnd = z.isAtEnd();
+    if (sMessage == "(no exception)") {
+        return "ok";
+    }
+    return sMessage.substr(sMessage.find(" : ") + 3);
+}
+
+TEST(ZStreamTest, ChangedBytesUnderTheOldChecksumAndCutStreamsAreRefused) {
+    qoxtest::TempDir dir("zstream");
+    const std::string sData = sampleData().substr(0, 20000);
+    // Each stream is made by Python from the data and holds at least the data's size; a reader
+    // takes exactly that many bytes and then checks the end.
+    struct Case {
+        const char* pLabel;
+        const char* pExpr;   // the stream, from the original data
+        const char* pPython; // Python's verdict on it
+        const char* pOurs;   // ours
+    } cases[] = {
+        {"whole", "zlib.compress(data, 9)", "ok", "ok"},
+        {"stored bytes changed, old checksum",
+         "(lambda c: c[:100] + bytes([c[100] ^ 4]) + c[101:])(zlib.compress(data, 0))",
+         "Error -3 while decompressing data: incorrect data check", "damaged data (incorrect data check)"},
+        {"other text deflated, old checksum",
+         "zlib.compress(data.replace(b'Rovia', b'Rovja'), 9)[:-4] + zlib.compress(data, 9)[-4:]",
+         "Error -3 while decompressing data: incorrect data check", "damaged data (incorrect data check)"},
+        {"checksum cut", "zlib.compress(data, 9)[:-2]",
+         "Error -5 while decompressing data: incomplete or truncated stream",
+         "the data ends early (its end or its checksum is missing)"},
+        {"longer data", "zlib.compress(data + b'!', 9)", "ok", "more data follows"},
+    };
+    std::vector<const char*> exprs;
+    for (const Case& c : cases) {
+        exprs.push_back(c.pExpr);
+    }
+    std::vector<std::string> verdicts = pythonStreams(dir, sData, exprs);
+    ASSERT_EQ(verdicts.size(), exprs.size());
+    for (size_t i = 0; i < exprs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.pLabel);
+        EXPECT_EQ(verdicts[i], c.pPython);
+        std::string sStream = qoxtest::readFileBytes(dir.file("stream" + std::to_string(i)));
+        bool bAtEnd = false;
+        EXPECT_EQ(readExactlyThenCheck(sStream, static_cast<int>(sData.size()), bAtEnd), c.pOurs);
+        // At the end means a checksum that matched; a reader that stopped short is not there.
+        if (std::string(c.pOurs) != "more data follows") {
+            EXPECT_EQ(bAtEnd, std::string(c.pOurs) == "ok");
+        }
+    }
+    // A reader that goes on to the end meets the checksum in its reads.
+    std::string sChanged = qoxtest::readFileBytes(dir.file("stream1"));
+    EXPECT_EQ(thrownMessage<BadStreamFormatException>([&] { inflateHere(sChanged, 100000); }),
+              "ZStream::read : damaged data (incorrect data check)");
 }
 
 TEST(ZStreamTest, ATargetThatRefusesBytesMakesWritingFail) {

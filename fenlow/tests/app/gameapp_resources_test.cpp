@@ -166,6 +166,12 @@ TEST_F(GameAppResourcesTest, ArchiveIsMountedAndMissingArchiveNamesTheError) {
     EXPECT_EQ("Resource file " + sMissing + " not found [2]",
               qoxtest::thrownMessage<ORV::FatalErrorException>(
                   [&] { app().addResourceFile(sMissing.c_str(), false); }));
+    // An archive that does not open is named with the archive's own reason.
+    std::string sDamaged = m_harness.dir() + "/damaged.dat";
+    qoxtest::writeFileBytes(sDamaged, "ORX not an archive");
+    EXPECT_EQ("Resource file " + sDamaged + " is damaged : ResourceFile::ResourceFile : bad header",
+              qoxtest::thrownMessage<ORV::FatalErrorException>(
+                  [&] { app().addResourceFile(sDamaged.c_str(), false); }));
 }
 
 TEST_F(GameAppResourcesTest, DumpResourceNamesLogsEveryName) {

@@ -288,10 +288,26 @@ TEST_F(GameAppTest, MemoryFiguresMatchTheKernel) {
     EXPECT_LE(GameApp::getFreeMemoryMB(), GameApp::getTotalMemoryMB());
 }
 
-TEST_F(GameAppTest, MessageBoxGoesToStandardError) {
+std::vector<std::string> s_presented; // caption and text of each message box presented
+
+bool presentToList(const char* pCaption, const char* pText) {
+    s_presented.push_back(std::string(pCaption) + "|" + pText);
+    return true;
+}
+
+TEST_F(GameAppTest, MessageBoxGoesToStandardErrorAndThenToThePresenter) {
     testing::internal::CaptureStderr();
     GameApp::showMessageBox("Initialization error", "No video mode");
     EXPECT_EQ("Initialization error: No video mode\n", testing::internal::GetCapturedStderr());
+    // With a presenter the line is kept, and the window shows the same text.
+    GameApp::setMessageBoxPresenter(presentToList);
+    testing::internal::CaptureStderr();
+    GameApp::showMessageBox("QOX", "Resource file common.dat is damaged");
+    GameApp::showMessageBox(nullptr, nullptr);
+    EXPECT_EQ("QOX: Resource file common.dat is damaged\n: \n", testing::internal::GetCapturedStderr());
+    GameApp::setMessageBoxPresenter(nullptr);
+    GameApp::showMessageBox("After", "none");
+    EXPECT_EQ(s_presented, (std::vector<std::string>{"QOX|Resource file common.dat is damaged", "|"}));
 }
 
 // A platform whose shutdown announces itself and, like a crash during shutdown, calls the

@@ -8,6 +8,7 @@
 #include "fenlow/sdl/sdl_theora.h"
 
 #include "fenlow/app/gameapp.h"
+#include "fenlow/app/links.h"
 #include "fenlow/graphics/font.h"
 #include "fenlow/graphics/sprite.h"
 #include "fenlow/platform/audiodriver.h"
@@ -169,8 +170,11 @@ void pushType(Uint8 nType) {
 
 Calls s_openedURLs; // targets given to recordURL
 
-void recordURL(const char* pTarget) {
+// Records the target; answers false for targets that end in "!".
+bool recordURL(const char* pTarget) {
     s_openedURLs.push_back(pTarget);
+    std::string s = pTarget;
+    return s.empty() || s.back() != '!';
 }
 
 // A started platform adopted by a recording application, with recording drivers and a
@@ -588,10 +592,13 @@ TEST_F(SDLPlatformTest, TheTrueTypeFactoryIsRegisteredAndItsCacheCountedAtShutdo
 
 TEST_F(SDLPlatformTest, OpenURLHandsTheTargetToTheReplaceableOpener) {
     SDLPlatform::setURLOpener(recordURL);
-    m_pPlatform->openURL("https://example.org/scores?name=Rovia&x='1' \"2\"");
-    m_pPlatform->openURL(nullptr);
-    m_pPlatform->openURL("");
-    EXPECT_EQ(Calls({"https://example.org/scores?name=Rovia&x='1' \"2\"", ""}), s_openedURLs);
+    EXPECT_TRUE(m_pPlatform->openURL("https://example.org/scores?name=Rovia&x='1' \"2\""));
+    EXPECT_FALSE(m_pPlatform->openURL(nullptr));
+    EXPECT_TRUE(m_pPlatform->openURL(""));
+    EXPECT_FALSE(m_pPlatform->openURL("https://example.org/refused!"));
+    EXPECT_EQ(
+        Calls({"https://example.org/scores?name=Rovia&x='1' \"2\"", "", "https://example.org/refused!"}),
+        s_openedURLs);
 }
 
 // A stand-in xdg-open early in PATH writes its argument count, its arguments and whether it
@@ -618,7 +625,11 @@ TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingO
     ASSERT_EQ(57, dup2(nProbe, 57));
 
     const char* pTarget = "http://example.org/a b;touch $HOME/x `id` $(id) 'q' \"r\"";
-    m_pPlatform->openURL(pTarget);
+    // No wait for a failure: openURL returns as soon as the program started.
+    int nWait = getDesktopOpenerWait();
+    setDesktopOpenerWait(0);
+    EXPECT_TRUE(m_pPlatform->openURL(pTarget));
+    setDesktopOpenerWait(nWait);
     close(57);
     close(nProbe);
     // Nothing of ours is left to reap: the launcher's middle process is gone already.
@@ -645,8 +656,29 @@ TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingO
     EXPECT_EQ(-1, access(m_folders.path("home/x").c_str(), F_OK));
 }
 
-TEST_F(SDLPlatformTest, LaunchingAProgramThatIsNotThereLeavesNoChildBehind) {
-    EXPECT_TRUE(SDLPlatform::launchDetached("qox-no-such-program-anywhere", "x"));
+// The default opener on a desktop without a browser: xdg-open missing, or failing as it does
+// when it finds no browser (its complaint goes to the log). openURL answers false at once; the
+// wait is only a bound, given generously here.
+TEST_F(SDLPlatformTest, DefaultOpenerReportsAMissingOrFailingXdgOpen) {
+    std::string sBin = m_folders.path("bin");
+    ASSERT_EQ(0, mkdir(sBin.c_str(), 0700));
+    int nWait = getDesktopOpenerWait();
+    setDesktopOpenerWait(600000);
+    m_folders.setEnv("PATH", sBin.c_str());
+    EXPECT_FALSE(m_pPlatform->openURL("https://example.org/missing"));
+    ASSERT_TRUE(qoxtest::writeFileBytes(sBin + "/xdg-open",
+                                        "#!/bin/sh\n"
+                                        "echo \"xdg-open: no method available for opening '$1'\"\n"
+                                        "exit 3\n"));
+    ASSERT_EQ(0, chmod((sBin + "/xdg-open").c_str(), 0700));
+    EXPECT_FALSE(m_pPlatform->openURL("https://example.org/failing"));
+    setDesktopOpenerWait(nWait);
+    std::string sLog = readLog();
+    EXPECT_NE(sLog.find("U: Opener failed : https://example.org/missing\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("xdg-open: no method available for opening 'https://example.org/failing'\n"
+                        "U: Opener failed : https://example.org/failing\n"),
+              std::string::npos)
+        << sLog;
     errno = 0;
     EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG));
     EXPECT_EQ(ECHILD, errno);

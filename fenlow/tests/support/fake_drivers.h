@@ -162,7 +162,7 @@ public:
     int getJoystickButtonCount(int nJoystick) override { return 4; }
     float getJoystickAxis(int nAxis, int nJoystick) override { return float(nAxis * 100 + nJoystick); }
     bool isJoystickButtonDown(int nButton, int nJoystick) override { return nButton == 3 && nJoystick == 1; }
-    void openURL(const char* pTarget) override {}
+    bool openURL(const char* pTarget) override { return true; }
     MutexImpl* createMutexImpl() override { return nullptr; }
     IVideoSpriteImpl* createVideoPlayer() override { return nullptr; }
     IVideoDriver* getVideoDriver() override { return m_pVideo; }

@@ -132,6 +132,9 @@ void readIndex(File* pFile, Hash<String, ResourceFileEntry*>* pIndex, int nIdxOf
             }
             inflated.write(nGot, chunk.data());
         }
+        // A cut index, or one whose bytes no longer match their checksum, is refused here:
+        // damaged names would otherwise open as other names.
+        zip.checkEnd();
     }
     MemStream view(inflated.getData(), inflated.size());
     view.setLittleEndian(pFile->isLittleEndian());
@@ -239,7 +242,8 @@ void ResourceFileEntry::persistFrom(ObjectStreamer& os) {
 
 // ---- ResourceFile ----
 
-ResourceFile::ResourceFile(const char* pPath) : m_pFile(nullptr), m_pIndex(nullptr), m_nBaseOffset(0) {
+ResourceFile::ResourceFile(const char* pPath)
+    : m_pFile(nullptr), m_pIndex(nullptr), m_nBaseOffset(0), m_sPath(pPath) {
     ORV_TRACE("ResourceFile::ResourceFile");
     setTraceArg(pPath);
     std::unique_ptr<Hash<String, ResourceFileEntry*>> pIndex(new Hash<String, ResourceFileEntry*>(97));
@@ -316,13 +320,24 @@ Resource* ResourceFile::load(const char* pName) {
     ORV_ASSERT(pEntry);
     int nSize = pEntry->getSize();
     ORV_ASSERT(nSize >= 0);
-    m_pFile->seek(pEntry->getOffset() + m_nBaseOffset);
-    ZStream zip(m_pFile, -1);
-    Resource* pResource = Resource::readFrom(&zip, nSize);
-    if (pResource == nullptr) {
-        throw AssertFailException(__FILE__, __LINE__, "Assertion failed : nRead == nSize");
+    std::unique_ptr<Resource> pResource;
+    try {
+        m_pFile->seek(pEntry->getOffset() + m_nBaseOffset);
+        ZStream zip(m_pFile, -1);
+        pResource.reset(Resource::readFrom(&zip, nSize));
+        if (!pResource) {
+            ORV_THROW(BadStreamFormatException,
+                      String::format("the data ends before its %d bytes", nSize).c_str());
+        }
+        // The entry's bytes count only with the checksum after them.
+        zip.checkEnd();
+    } catch (const Exception& e) {
+        ORV_THROW(FatalErrorException,
+                  String::format("ResourceFile::load : '%s' in %s is damaged : %s", pEntry->getName().c_str(),
+                                 m_sPath.c_str(), e.getMessage())
+                      .c_str());
     }
-    return pResource;
+    return pResource.release();
 }
 
 List<String> ResourceFile::list() {

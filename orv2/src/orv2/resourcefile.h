@@ -73,8 +73,9 @@ public:
     //  "ResourceFile::ResourceFile : index is corrupt [%s : %s at %s(%d)] nDbgStep = %d
     //  nIdxOff = %d" (class, message, file and line of the error met while reading the index,
     //  then the step reached and the index offset) for a damaged, truncated or inconsistent
-    //  index: bad zlib data, a bad list or record, a count larger than the data, a null or
-    //  repeated entry, an entry whose data cannot lie inside the file.
+    //  index: damaged or cut zlib data or a checksum that does not match, a bad list or record,
+    //  a count larger than the data, a null or repeated entry, an entry whose data cannot lie
+    //  inside the file.
     // Nothing of the archive survives a failure; its file is closed.
     explicit ResourceFile(const char* pPath);
     // Closes the file and deletes every entry.
@@ -85,8 +86,9 @@ public:
     bool exists(const char* pName) override;
     // The entry decompressed into a new Resource owning its bytes; each call inflates again.
     // Throws FatalErrorException "Hash key not found : " with the quoted lower-cased name for an
-    // absent name and AssertFailException "Assertion failed : nRead == nSize" when the entry's
-    // data ends or breaks before its size was inflated.
+    // absent name, and "ResourceFile::load : '<name>' in <archive path> is damaged : <reason>"
+    // when the entry's data is damaged, ends before its size was inflated, holds more than its
+    // size or does not match its checksum.
     Resource* load(const char* pName) override;
     // The lower-cased names, in the index's order.
     List<String> list() override;
@@ -110,6 +112,7 @@ private:
     File* m_pFile;                              // the archive, open for reading
     Hash<String, ResourceFileEntry*>* m_pIndex; // lower-cased name -> entry (owned)
     int m_nBaseOffset;                          // added to every entry offset; 0
+    String m_sPath;                             // the archive's path as given, for messages
 };
 
 // Writes an archive that ResourceFile reads. Calling order: construct, writeHeader, any number

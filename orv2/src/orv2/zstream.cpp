@@ -8,10 +8,26 @@ namespace {
 
 const int kBufferSize = 4096;
 
+// zlib's own words for an error, or a stand-in when it gives none.
+const char* zlibReason(const z_stream& zs, int nErr) {
+    if (zs.msg != nullptr) {
+        return zs.msg;
+    }
+    switch (nErr) {
+    case Z_NEED_DICT:
+        return "a preset dictionary is needed";
+    case Z_MEM_ERROR:
+        return "out of memory";
+    default:
+        return "invalid data";
+    }
+}
+
 } // namespace
 
 ZStream::ZStream(Stream* pSource, int nLevel)
-    : m_pStream(pSource), m_bOwnsStream(false), m_nTotal(0), m_bReading(false), m_bFinished(false) {
+    : m_pStream(pSource), m_bOwnsStream(false), m_nTotal(0), m_bReading(false), m_bFinished(false),
+      m_bAtEnd(false) {
     ORV_TRACE("ZStream::ZStream");
     ORV_ASSERT(m_pStream);
     if (m_pStream->hasMode(kModeRead) && m_pStream->hasMode(kModeWrite)) {
@@ -63,25 +79,69 @@ int ZStream::read(int nCount, void* pBuffer) {
     m_zs.next_out = static_cast<Bytef*>(pBuffer);
     m_zs.avail_out = static_cast<uInt>(nCount);
     uLong nBefore = m_zs.total_out;
-    for (;;) {
-        if (m_zs.avail_in == 0) {
-            int nGot = m_pStream->read(kBufferSize, m_pBuffer);
-            if (nGot <= 0) {
-                // The source ended before the compressed data did: hand out what arrived.
-                int nProduced = static_cast<int>(m_zs.total_out - nBefore);
-                m_nTotal += nProduced;
-                return nProduced;
-            }
-            m_zs.next_in = m_pBuffer;
-            m_zs.avail_in = static_cast<uInt>(nGot);
-        }
-        int nErr = inflate(&m_zs, Z_FULL_FLUSH);
+    // Ends at the end of the data, when nCount bytes arrived and when the source ends before the
+    // data does (what arrived is handed out).
+    while (!m_bAtEnd && fillInput()) {
+        int nErr = inflateStep("ZStream::read");
         int nProduced = static_cast<int>(m_zs.total_out - nBefore);
-        if (nProduced >= nCount || nErr != Z_OK) {
-            m_nTotal += nProduced;
-            return nProduced;
+        if (nProduced >= nCount || (nErr == Z_BUF_ERROR && m_zs.avail_in > 0)) {
+            break;
         }
     }
+    int nProduced = static_cast<int>(m_zs.total_out - nBefore);
+    m_nTotal += nProduced;
+    return nProduced;
+}
+
+void ZStream::checkEnd() {
+    ORV_TRACE("ZStream::checkEnd");
+    if (!m_bReading) {
+        return;
+    }
+    Bytef cExtra = 0;
+    while (!m_bAtEnd) {
+        if (!fillInput()) {
+            ORV_THROW(BadStreamFormatException,
+                      "ZStream::checkEnd : the data ends early (its end or its checksum is missing)");
+        }
+        m_zs.next_out = &cExtra;
+        m_zs.avail_out = 1;
+        uLong nBefore = m_zs.total_out;
+        int nErr = inflateStep("ZStream::checkEnd");
+        if (m_zs.total_out != nBefore) {
+            ORV_THROW(BadStreamFormatException, "ZStream::checkEnd : more data follows");
+        }
+        if (nErr == Z_BUF_ERROR && m_zs.avail_in > 0) {
+            ORV_THROW(BadStreamFormatException, "ZStream::checkEnd : the data does not end");
+        }
+    }
+}
+
+bool ZStream::fillInput() {
+    if (m_zs.avail_in > 0) {
+        return true;
+    }
+    int nGot = m_pStream->read(kBufferSize, m_pBuffer);
+    if (nGot <= 0) {
+        return false;
+    }
+    m_zs.next_in = m_pBuffer;
+    m_zs.avail_in = static_cast<uInt>(nGot);
+    return true;
+}
+
+int ZStream::inflateStep(const char* pWho) {
+    int nErr = inflate(&m_zs, Z_FULL_FLUSH);
+    if (nErr == Z_STREAM_END) {
+        m_bAtEnd = true;
+    } else if (nErr == Z_DATA_ERROR || nErr == Z_NEED_DICT) {
+        ORV_THROW(BadStreamFormatException,
+                  String::format("%s : damaged data (%s)", pWho, zlibReason(m_zs, nErr)).c_str());
+    } else if (nErr != Z_OK && nErr != Z_BUF_ERROR) {
+        ORV_THROW(BadStreamFormatException,
+                  String::format("%s : zlib error %d (%s)", pWho, nErr, zlibReason(m_zs, nErr)).c_str());
+    }
+    return nErr;
 }
 
 void ZStream::flushToSource(int nCount, const char* pWho) {

@@ -2,6 +2,11 @@
 // deflates (the zlib format: header and Adler-32 trailer). Compressed bytes pass through one
 // inline 4096-byte buffer. The source is borrowed unless setOwnsStream(true).
 //
+// Damaged compressed data is an error, not a short read: zlib's data errors (a bad header, a
+// bad code, a distance too far back, and the Adler-32 trailer not matching what was inflated)
+// throw BadStreamFormatException. A reader that takes a known number of bytes has not reached
+// the trailer yet; checkEnd then proves that the data ends there, whole and with its checksum.
+//
 // A reading ZStream reads ahead; its destructor seeks the source back over the bytes it read
 // but did not use, so the source can go on being read right after the compressed data. A
 // writing ZStream completes the compressed data in finish() or, failing that, its destructor.
@@ -26,7 +31,9 @@ public:
     ZStream& operator=(const ZStream&) = delete;
 
     // Inflates up to nCount bytes; returns how many arrived: fewer at the end of the compressed
-    // data, on corrupt data and when the source ends early.
+    // data and when the source ends early. Damaged data throws BadStreamFormatException
+    // "ZStream::read : damaged data (<zlib's reason>)", also when the trailer's checksum does
+    // not match; the bytes inflated before the damage are then lost to the caller.
     int read(int nCount, void* pBuffer) override;
     // Deflates nCount bytes and hands what comes out to the source; returns nCount. Throws
     // FatalErrorException when zlib fails or the source accepts fewer bytes than it was given.
@@ -43,6 +50,13 @@ public:
     // FatalErrorException when zlib fails or the source does not accept the output. Reading:
     // does nothing.
     virtual void finish();
+    // Reading: the compressed data must end where the reads so far stopped: inflates on through
+    // the end of the data and its checksum. Throws BadStreamFormatException "ZStream::checkEnd :
+    // <reason>" when more uncompressed bytes follow, when the source ends before the data does
+    // (a cut stream, a missing checksum) and, as read does, on damaged data. Writing: nothing.
+    void checkEnd();
+    // Reading: the end of the compressed data was reached and its checksum matched.
+    bool isAtEnd() const { return m_bAtEnd; }
 
     Stream* getStream() const { return m_pStream; }
     void setOwnsStream(bool bOwnsStream) { m_bOwnsStream = bOwnsStream; }
@@ -52,6 +66,10 @@ public:
 private:
     // Hands the nCount compressed bytes at the start of m_pBuffer to the source.
     void flushToSource(int nCount, const char* pWho);
+    // Refills the input from the source when zlib holds none; false when the source has no more.
+    bool fillInput();
+    // One inflate call; notes the end of the data, and throws for zlib's errors as pWho.
+    int inflateStep(const char* pWho);
 
     Stream* m_pStream;             // the wrapped stream
     bool m_bOwnsStream;            // the destructor deletes m_pStream
@@ -60,6 +78,7 @@ private:
     int m_nTotal;                  // uncompressed bytes passed through so far
     bool m_bReading;               // inflating (else deflating)
     bool m_bFinished;              // writing: the zlib data has been completed
+    bool m_bAtEnd;                 // reading: the data ended with a matching checksum
 };
 
 } // namespace ORV

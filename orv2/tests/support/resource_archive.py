@@ -5,6 +5,12 @@ C++ reader and writer it checks.
 
   python3 resource_archive.py write SPEC.json OUT.dat   writes the archive SPEC.json describes
   python3 resource_archive.py read ARCHIVE.dat          prints the header and every entry
+  python3 resource_archive.py damage IN.dat OUT.dat rename OLD NEW
+      copies the archive with every OLD in its index's content replaced by NEW (hex, same
+      length), deflated again but under the checksum of the old content, as bits flipped on a
+      disk would leave it
+  python3 resource_archive.py damage IN.dat OUT.dat cut N
+      copies the archive without its last N bytes
 
 SPEC.json: {"entries": [[hex name, hex data], ...], plus any of the options of write_archive,
 with bytes given as hex text}. "read" prints "header <tag hex> <index offset> <count>" and then
@@ -41,6 +47,11 @@ def tagged_string(text):
     return b"\x12" + var_uint(len(text)) + text
 
 
+def stale(data, changed, level):
+    """changed deflated under the checksum of data: bytes changed after their checksum was made."""
+    return zlib.compress(changed, level)[:-4] + struct.pack(">I", zlib.adler32(data))
+
+
 def entry_record(name, offset, size, big_endian, flag=1, record_tag=RECORD_TAG):
     return (int32(record_tag, big_endian) + tagged_string(name) + int32(offset, big_endian)
             + int32(size, big_endian) + bytes([flag]))
@@ -49,20 +60,27 @@ def entry_record(name, offset, size, big_endian, flag=1, record_tag=RECORD_TAG):
 def write_archive(entries, big_endian=False, magic=b"ORF", header=b"\x05", format_tag=FORMAT_TAG,
                   idx_off=None, index_header=b"\x05\x00", list_tag=0x14, count=None,
                   extra_elements=b"", record_tag=RECORD_TAG, offsets=None, sizes=None,
-                  index_tail=b"", index_raw=None, truncate=None, level=9):
+                  index_tail=b"", index_raw=None, truncate=None, level=9, changed=None,
+                  index_changed=None):
     """The archive's bytes. entries: [(name bytes, data bytes)]. The other arguments change one
     field each, to make damaged archives: offsets/sizes map an entry's position in entries to
     the value its record states; extra_elements are raw list elements after the records (the
     count includes them, as one element each, unless count is given); index_tail is appended to
     the index after the list; index_raw replaces the compressed index; truncate keeps only that
-    many bytes."""
+    many bytes; changed maps an entry's position to an (old, new) replacement made in its data
+    after the checksum was taken, index_changed is the same for the index's content."""
     offsets = offsets or {}
     sizes = sizes or {}
+    changed = changed or {}
     out = bytearray(magic + header + int32(format_tag, big_endian) + int32(0, big_endian))
     records = []
     for position, (name, data) in enumerate(entries):
         offset = len(out)
-        out += zlib.compress(data, level)
+        if position in changed:
+            old, new = changed[position]
+            out += stale(data, data.replace(old, new), level)
+        else:
+            out += zlib.compress(data, level)
         records.append(entry_record(name, offsets.get(position, offset), sizes.get(position, len(data)),
                                     big_endian, record_tag=record_tag))
     elements = b"".join(b"\x00" + int32(position + 1, big_endian) + record
@@ -72,7 +90,12 @@ def write_archive(entries, big_endian=False, magic=b"ORF", header=b"\x05", forma
     index = index_header + bytes([list_tag]) + var_uint(count) + elements + b"".join(
         extra_elements_list(extra_elements)) + index_tail
     index_offset = len(out)
-    out += zlib.compress(index, 9) if index_raw is None else index_raw
+    if index_raw is not None:
+        out += index_raw
+    elif index_changed is not None:
+        out += stale(index, index.replace(*index_changed), 9)
+    else:
+        out += zlib.compress(index, 9)
     stated = index_offset if idx_off is None else idx_off
     position = len(magic) + len(header) + 4
     out[position:position + 4] = int32(stated, big_endian)
@@ -153,6 +176,21 @@ def read_archive(data):
     return tag, idx_off, entries
 
 
+def damage(data, how, args):
+    """The archive's bytes damaged as the "damage" command describes."""
+    if how == "cut":
+        return data[:len(data) - int(args[0])]
+    if how == "rename":
+        old, new = bytes.fromhex(args[0]), bytes.fromhex(args[1])
+        big_endian = data[4:8] == b"\x01FRO"
+        idx_off = Reader(data[8:12], big_endian).int32()
+        index = zlib.decompress(data[idx_off:])
+        if old not in index or len(old) != len(new):
+            raise ValueError("nothing to rename")
+        return data[:idx_off] + stale(index, index.replace(old, new), 9)
+    raise ValueError("unknown damage " + how)
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "write":
         with open(argv[2]) as spec_file:
@@ -166,8 +204,19 @@ def main(argv):
         for key in ("offsets", "sizes"):
             if key in spec:
                 spec[key] = {int(position): value for position, value in spec[key].items()}
+        if "changed" in spec:
+            spec["changed"] = {int(position): (bytes.fromhex(old), bytes.fromhex(new))
+                               for position, (old, new) in spec["changed"].items()}
+        if "index_changed" in spec:
+            spec["index_changed"] = tuple(bytes.fromhex(part) for part in spec["index_changed"])
         with open(argv[3], "wb") as out:
             out.write(write_archive(entries, **spec))
+        return 0
+    if len(argv) >= 6 and argv[1] == "damage":
+        with open(argv[2], "rb") as archive:
+            data = archive.read()
+        with open(argv[3], "wb") as out:
+            out.write(damage(data, argv[4], argv[5:]))
         return 0
     if len(argv) == 3 and argv[1] == "read":
         with open(argv[2], "rb") as archive:

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -37,12 +38,15 @@ bool exists(const std::string& sPath) {
 // One user of the game: HOME and the XDG folders in a temporary folder, a recording opener.
 class GameUser {
 public:
-    GameUser() {
+    // bBrowser false: the desktop has no browser, and xdg-open says so and fails as it does then.
+    explicit GameUser(bool bBrowser = true) {
         mkdir(m_dir.file("bin").c_str(), 0700);
         mkdir(m_dir.file("home").c_str(), 0700);
         std::string sOpener = m_dir.file("bin/xdg-open");
-        std::ofstream(sOpener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_dir.file("opened.txt")
-                               << "'\n";
+        std::ofstream(sOpener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_dir.file("opened.txt") << "'\n"
+                               << (bBrowser
+                                       ? ""
+                                       : "echo 'xdg-open: no method available for opening it'\nexit 3\n");
         chmod(sOpener.c_str(), 0700);
     }
 
@@ -50,6 +54,8 @@ public:
     std::string settingsPath() const { return m_dir.file("data/Zorbel/Tumblewharf/qoxconfig.dat"); }
     std::string log() const { return qoxtest::readFileBytes(logPath()); }
     std::string opened() const { return qoxtest::readFileBytes(m_dir.file("opened.txt")); }
+    // What the last program started wrote on its standard output and error.
+    std::string output() const { return qoxtest::readFileBytes(m_dir.file("output.txt")); }
     const qoxtest::TempDir& dir() const { return m_dir; }
 
     // Starts sProgram with the arguments in this user's environment; returns the child's id.
@@ -86,6 +92,12 @@ public:
             // The game runs in its own folder whatever the working folder is.
             if (chdir(m_dir.file("home").c_str()) != 0 && chdir("/") != 0) {
                 _exit(126);
+            }
+            int nOut = open(m_dir.file("output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (nOut >= 0) {
+                dup2(nOut, STDOUT_FILENO);
+                dup2(nOut, STDERR_FILENO);
+                close(nOut);
             }
             execve(sProgram.c_str(), cArgs.data(), cEnv.data());
             _exit(127);
@@ -216,6 +228,79 @@ TEST(EntryTest, EscapedExceptionIsReportedWithExitCode) {
     }
     EXPECT_NE(user.log().find("U: Log sent\n"), std::string::npos);
     EXPECT_NE(user.log().find("M: == END ==\n"), std::string::npos);
+}
+
+// The same escape on a desktop without a browser: the report cannot be handed on, so the log is
+// kept whole for the next try, and xdg-open's complaint lands in the log, not on the terminal.
+TEST(EntryTest, AReportThatCannotBeOpenedKeepsTheLog) {
+    GameUser user(false);
+    std::string sCopy = user.dir().file("bin/qox");
+    ASSERT_EQ(std::system(("cp '" + kGame + "' '" + sCopy + "'").c_str()), 0);
+    EXPECT_EQ(user.run(sCopy, {"--wndclass", testClass("nobrowser")}, {"ASAN_OPTIONS=detect_leaks=0"}),
+              kExitException);
+    EXPECT_EQ(user.opened().rfind("https://www.zorbel.example/qox_crash.php?", 0), 0u) << user.opened();
+    std::string sLog = user.log();
+    for (const char* pPart :
+         {"M: == STARTUP ==\n", "M: Error : Resource file lang_en.dat not found [2] [", "U: Collecting log\n",
+          "xdg-open: no method available for opening it\n", "U: Log not sent\n", "M: == END ==\n"}) {
+        EXPECT_NE(sLog.find(pPart), std::string::npos) << pPart << " in\n" << sLog;
+    }
+    EXPECT_EQ(sLog.find("U: Log sent"), std::string::npos);
+    EXPECT_EQ(user.output().find("xdg-open"), std::string::npos) << user.output();
+    // The player's terminal gets the one line of the message box.
+    EXPECT_NE(user.output().find("QOX: Error : Resource file lang_en.dat not found [2] ["), std::string::npos)
+        << user.output();
+}
+
+// A game folder whose archive was damaged on disk: the start stops at that archive, names it,
+// and the game never runs on with names the damage made up.
+TEST(EntryTest, ADamagedArchiveStopsTheStartAndIsNamed) {
+    struct Case {
+        const char* pArchive;
+        std::vector<std::string> damage; // the archive tool's damage words
+        const char* pReason;
+    } cases[] = {
+        // Two flipped bits rename every strip picture.
+        {"cutscene0.dat",
+         {"rename", qoxtest::toHex(".jpg"), qoxtest::toHex(".jpe")},
+         "ZStream::read : damaged data (incorrect data check)"},
+        {"scene1.dat", {"cut", "2"}, "ZStream::checkEnd : the data ends early"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pArchive);
+        // No browser: the report stays in the log, where the test reads it.
+        GameUser user(false);
+        // The game's folder: the program copied (it finds its data beside itself), the data
+        // linked, the one archive damaged.
+        std::string sFolder = user.dir().file("game");
+        ASSERT_EQ(0, mkdir(sFolder.c_str(), 0700));
+        ASSERT_EQ(std::system(("cp '" + kGame + "' '" + sFolder + "/qox'").c_str()), 0);
+        for (const char* pFile :
+             {"lang_en.dat", "common.dat", "chars0.dat", "chars1.dat", "scene0.dat", "scene1.dat",
+              "scene2.dat", "scene3.dat", "cutscene0.dat", "cutscene1.dat", "play.url"}) {
+            if (std::string(pFile) != c.pArchive) {
+                ASSERT_EQ(0, symlink((std::string(QOX_GAME_DIR) + "/" + pFile).c_str(),
+                                     (sFolder + "/" + pFile).c_str()));
+            }
+        }
+        std::string sArgs = "damage '" + std::string(QOX_GAME_DIR) + "/" + c.pArchive + "' '" + sFolder +
+                            "/" + c.pArchive + "'";
+        for (const std::string& sWord : c.damage) {
+            sArgs += " " + sWord;
+        }
+        qoxtest::runPython("orv2/tests/support/resource_archive.py", sArgs);
+        ASSERT_TRUE(exists(sFolder + "/" + c.pArchive));
+        EXPECT_EQ(
+            user.run(sFolder + "/qox", {"--wndclass", testClass("damaged")}, {"ASAN_OPTIONS=detect_leaks=0"}),
+            kExitException);
+        std::string sError =
+            std::string("Error : Resource file ") + c.pArchive +
+            " is damaged : ResourceFile::ResourceFile : index is corrupt [BadStreamFormatException : " +
+            c.pReason;
+        EXPECT_NE(user.log().find("M: " + sError), std::string::npos) << user.log();
+        EXPECT_NE(user.output().find("QOX: " + sError), std::string::npos) << user.output();
+        EXPECT_EQ(user.log().find("B: <oIA"), std::string::npos);
+    }
 }
 
 TEST(EntryTest, SecondStartHandsOverToTheFirst) {

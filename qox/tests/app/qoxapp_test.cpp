@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -221,6 +222,47 @@ TEST_F(QOXAppTest, TrackingQueryCountsHoursSinceTheFirstRun) {
     for (int nDays : {0, 3, 10}) {
         app.setSetting("FirstRunDate", std::to_string(today.toTimestamp() - nDays * 86400).c_str());
         EXPECT_EQ(std::string(app.trackingQuery().c_str()), "custom1=10_" + std::to_string(nDays * 24) + "_");
+    }
+    // Stored dates at the ends of the int range (and beyond, read as those ends) are far from
+    // today but still a number of hours.
+    for (const char* pStored : {"-2147483648", "2147483647", "-99999999999"}) {
+        long long nStored = std::max(-2147483648LL, std::min(2147483647LL, std::stoll(pStored)));
+        app.setSetting("FirstRunDate", pStored);
+        EXPECT_EQ(std::string(app.trackingQuery().c_str()),
+                  "custom1=10_" + std::to_string((today.toTimestamp() - nStored) / 3600) + "_")
+            << pStored;
+    }
+}
+
+// A crash ended the last run: the crash handler kept its log beside the log as the pending
+// report. The next start offers it to the report page, and deletes it only once it was handed
+// on; otherwise it is kept for the start after.
+TEST_F(QOXAppTest, TheReportOfTheLastRunsCrashIsOfferedAtStart) {
+    const std::string sPending = std::string(GameApp::getLogFilePath().c_str()) + ".crash";
+    for (bool bHandedOn : {false, true}) {
+        SCOPED_TRACE(bHandedOn);
+        ASSERT_TRUE(qoxtest::writeFileBytes(sPending, "\nM: == STARTUP ==\nB: >oIA\nM: ** SIG 11 [B]M: ----- "
+                                                      "Stack trace -----\nM: [00] PlayMode::update [x 1]\n"));
+        m_opener.m_bResult = bHandedOn;
+        m_opener.m_opened.clear();
+        {
+            TestApp app;
+            ASSERT_NO_FATAL_FAILURE(start(app));
+            ASSERT_EQ(m_opener.m_opened.size(), 1u);
+            const std::string& sUrl = m_opener.m_opened[0];
+            EXPECT_EQ(sUrl.rfind(std::string(QOXApp::kCrashReportURL) + "&rpt=", 0), 0u) << sUrl;
+            std::string sReport = qoxtest::fromHex(
+                qoxtest::runPython("fenlow/tests/support/crash_report.py", "decode '" + sUrl + "'"));
+            EXPECT_NE(sReport.find("M: ** SIG 11 [B]M: ----- Stack trace -----\n"), std::string::npos)
+                << sReport;
+        }
+        EXPECT_EQ(ORV::File::exists(sPending.c_str()), !bHandedOn);
+        std::string sLog = m_user.log();
+        EXPECT_NE(sLog.find("B: The last run crashed\n"), std::string::npos);
+        EXPECT_NE(
+            sLog.find(bHandedOn ? "U: Pending crash report sent\n" : "U: Pending crash report not sent\n"),
+            std::string::npos)
+            << sLog;
     }
 }
 

@@ -118,6 +118,9 @@ TEST(SceneFileTest, WholeFileChecksNameFileAndLine) {
          "PlayMode::loadScene : actionspot washer in t.scene, line 4 : sprite tap is not named by an earlier "
          "line"},
         {"walkarea 0 200 640 430 100\n", "PlayMode::loadScene : t.scene, line 1 : no charspots line"},
+        // A floor the waitress can walk but where she finds nothing to use.
+        {sFloor + "image back\nsprite back 0 0 0 wall\n# no action spot\n\n",
+         "PlayMode::loadScene : t.scene, line 5 : no actionspot line"},
         {"charspots 190 260\nwalkarea 0 200 640 400 100\n",
          "PlayMode::loadScene : t.scene, line 2 : the start point (193, 416) is outside every walk area"},
         {sFloor + "actionspot glassspot 1 2 3 100 440 n\n",

@@ -129,6 +129,33 @@ TEST(SpawnManagerTest, SharedTagsKeepTypesApartAndABlockedPickWaits) {
     EXPECT_TRUE(sNext == "ana" || sNext == "ben") << sNext;
 }
 
+// A type whose weight reads 0 is never drawn, so it cannot be what a blocked pick waits for;
+// and however rarely the one free type is drawn, one frame's picks end.
+TEST(SpawnManagerTest, TypesNoDrawReachesDoNotKeepThePickGoing) {
+    {
+        SpawnFloor floor({{0, "ana 1 hat\nben 1 hat\ncid x\ndan 0 hat\n"}});
+        SpawnManager& s = floor.spawner();
+        s.spawn(s.findTypeIndex("dan"), 3);
+        for (int i = 0; i < 20; ++i) {
+            s.update(0.0f);
+            EXPECT_EQ(std::string(s.getPending().c_str()), "");
+        }
+    }
+    {
+        SpawnFloor floor({{0, "ana 99 hat\nben 1\ncid 1 hat\n"}});
+        SpawnManager& s = floor.spawner();
+        s.spawn(s.findTypeIndex("cid"), 0);
+        int nBen = 0;
+        for (int i = 0; i < 200; ++i) {
+            s.update(0.0f);
+            std::string sPending = s.getPending().c_str();
+            ASSERT_TRUE(sPending.empty() || sPending == "ben") << sPending;
+            nBen += sPending == "ben";
+        }
+        EXPECT_GT(nBen, 0);
+    }
+}
+
 TEST(SpawnManagerTest, CustomersComeAfterTheIntervalAtRandomFreeSpots) {
     for (int nDifficulty : {0, 3}) {
         SpawnFloor floor({{0, "ana 1\nben 1\ncid 1\ndan 1\neva 1\nfox 1\ngil 1\nhal 1\n"}}, nDifficulty);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -71,6 +72,38 @@ TEST(WaitressTest, ActionsTakeEffectOnceAtTheirMarkedFrameOrWhenAnotherStarts) {
     }
     EXPECT_EQ(play.timesPlayed("snd_beer"), 2u);
     EXPECT_THROW(w.putMug(H_LEFT, newMug(play, Mug::kBeer, 0)), ORV::AssertFailException);
+}
+
+// The customer's first sip comes while the waitress's take of its full drink is under way: the
+// take ends without effect, and the spot is not left marked (the keyboard's search for the
+// nearest target passes marked targets over for the rest of the day).
+TEST(WaitressTest, ATakeThatTheFirstSipOutranEndsWithoutEffectAndUnmarksTheSpot) {
+    std::map<std::string, std::string> files = qoxtest::customerFiles({"ana"});
+    files["chars_bar_0"] = "ana 1\n";
+    ReadyPlay play("bar", 1, files);
+    SmartPtr<Character> c = play.mode().getSpawner()->spawn(0, 3);
+    auto waiting = [&] { return c->getState() == kCharWaiting || c->getState() == kCharWaitingAfterCall; };
+    for (int i = 0; i < 600 && !waiting(); ++i) {
+        c->update(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(waiting()) << c->getState();
+    SmartPtr<CharacterSpot> pSpot = play.state().m_lCharSpots.get(3);
+    pSpot->putMug(newMug(play, Mug::kBeer, 3));
+    ASSERT_TRUE(c->canGiveMug());
+    Waitress& w = play.waitress();
+    ASSERT_EQ(w.useTarget(H_LEFT, pSpot), kActionTake);
+    EXPECT_TRUE(pSpot->isMarked());
+    for (int i = 0; i < 600 && !c->isDrinking(); ++i) {
+        c->update(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(c->isDrinking());
+    for (int i = 0; i < 120 && w.isUsingHand(H_LEFT); ++i) {
+        w.update(1.0f / 60.0f);
+    }
+    EXPECT_FALSE(w.isUsingHand(H_LEFT));
+    EXPECT_TRUE(w.isHandEmpty(H_LEFT));
+    EXPECT_TRUE(c->hasMug());
+    EXPECT_FALSE(pSpot->isMarked());
 }
 
 TEST(WaitressTest, StandingIdlingMovingAndSoapHands) {

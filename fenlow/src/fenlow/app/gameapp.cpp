@@ -36,6 +36,7 @@ ORV::LogFile* GameApp::s_pLogFile = nullptr;
 bool GameApp::s_bLoggingDisabled = false;
 bool GameApp::s_bEmergencyExitDone = false;
 bool GameApp::s_bSettingsSaveDisabled = false;
+GameApp::MessageBoxPresenter GameApp::s_pMessageBoxPresenter = nullptr;
 String GameApp::s_sConfigFile;
 
 GameApp::GameApp()
@@ -346,6 +347,9 @@ void GameApp::showMessageBox(const char* pCaption, const char* pText) {
     std::fprintf(stderr, "%s: %s\n", pShownCaption, pShownText);
     std::fflush(stderr);
     log("G: Message box : %s : %s\n", pShownCaption, pShownText);
+    if (s_pMessageBoxPresenter != nullptr) {
+        s_pMessageBoxPresenter(pShownCaption, pShownText);
+    }
 }
 
 String GameApp::getEnvironmentVariable(const char* pName) {

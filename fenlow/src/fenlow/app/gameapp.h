@@ -282,7 +282,9 @@ public:
     ORV::ListNode<ORV::ResourceProvider*>* addResourceProvider(ORV::ResourceProvider* pProvider,
                                                                bool bAtFront);
     // Logs "G: +<path>"; mounts the resource archive at path. A missing file throws
-    // FatalErrorException "Resource file %s not found [%d]" (path, errno).
+    // FatalErrorException "Resource file %s not found [%d]" (path, errno); an archive that does
+    // not open (a bad header, a damaged index) "Resource file %s is damaged : <the archive's
+    // error>"; a file that cannot be opened throws the FileAccessException that names it.
     void addResourceFile(const char* pPath, bool bAtFront);
     // Logs "G: +<path>"; mounts the folder.
     void addResourceFolder(const char* pPath, bool bAtFront);
@@ -529,9 +531,18 @@ public:
     static ORV::LogFile* getLogFile() { return s_pLogFile; }
     // Every later openLog does nothing.
     static void disableLogging() { s_bLoggingDisabled = true; }
-    // A message for the user: caption and text on standard error (the program has no dialog
-    // toolkit) and in the log ("G: Message box : <caption> : <text>").
+    // A message for the user: caption and text on standard error and in the log ("G: Message
+    // box : <caption> : <text>"), then shown by the message-box presenter when one is set (the
+    // game sets one that draws a window, fenlow/sdl/sdl_messagebox.h), which returns when the
+    // player has closed it.
     static void showMessageBox(const char* pCaption, const char* pText);
+    // What shows a message box in a window; true when it was shown and closed.
+    typedef bool (*MessageBoxPresenter)(const char* pCaption, const char* pText);
+    // The presenter showMessageBox uses after standard error and the log; null (the default)
+    // for none.
+    static void setMessageBoxPresenter(MessageBoxPresenter pPresenter) {
+        s_pMessageBoxPresenter = pPresenter;
+    }
     // The variable's value; "" when unset or 1024 bytes or longer.
     static ORV::String getEnvironmentVariable(const char* pName);
     // Physical memory in MB (sysinfo); 0 when it cannot be read.
@@ -654,14 +665,15 @@ private:
     ORV::String m_sCurrentLoaderKey;                 // cache key of m_pCurrentLoader
     bool m_bPreloading;                              // queued work may remain
 
-    static GameApp* s_pInstance;          // the application object
-    static ORV::LogFile* s_pLogFile;      // the open log, null when none
-    static bool s_bLoggingDisabled;       // openLog does nothing
-    static bool s_bEmergencyExitDone;     // the platform was shut down by emergencyExit
-    static bool s_bSettingsSaveDisabled;  // saves do nothing
-    static ORV::String s_sConfigFile;     // the settings file; "" until chosen
-    static bool s_bCrashReportEnabled;    // sendCrashLog may send (once)
-    static ORV::String s_sCrashReportURL; // the report page
+    static GameApp* s_pInstance;                       // the application object
+    static ORV::LogFile* s_pLogFile;                   // the open log, null when none
+    static bool s_bLoggingDisabled;                    // openLog does nothing
+    static bool s_bEmergencyExitDone;                  // the platform was shut down by emergencyExit
+    static bool s_bSettingsSaveDisabled;               // saves do nothing
+    static ORV::String s_sConfigFile;                  // the settings file; "" until chosen
+    static bool s_bCrashReportEnabled;                 // sendCrashLog may send (once)
+    static ORV::String s_sCrashReportURL;              // the report page
+    static MessageBoxPresenter s_pMessageBoxPresenter; // shows message boxes; null for none
 };
 
 // ---- String-table forms ----

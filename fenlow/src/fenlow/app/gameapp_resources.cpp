@@ -41,7 +41,18 @@ void GameApp::addResourceFile(const char* pPath, bool bAtFront) {
         ORV_THROW(ORV::FatalErrorException,
                   String::format("Resource file %s not found [%d]", pPath, nErr).c_str());
     }
-    addResourceProvider(new ORV::ResourceFile(pPath), bAtFront);
+    ORV::ResourceFile* pArchive = nullptr;
+    try {
+        pArchive = new ORV::ResourceFile(pPath);
+    } catch (const ORV::FileAccessException&) {
+        throw;
+    } catch (const ORV::Exception& e) {
+        // The archive's own messages do not name the file; the person who has to replace it
+        // needs to know which one.
+        ORV_THROW(ORV::FatalErrorException,
+                  String::format("Resource file %s is damaged : %s", pPath, e.getMessage()).c_str());
+    }
+    addResourceProvider(pArchive, bAtFront);
 }
 
 void GameApp::addResourceFolder(const char* pPath, bool bAtFront) {

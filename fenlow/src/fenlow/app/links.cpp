@@ -21,7 +21,11 @@ constexpr long kMaxLinkFileSize = 64 * 1024;
 // Bytes of a registry value holding a URL, terminator included.
 constexpr int kRegistryBufferSize = 1024;
 
+// How long the desktop's handler may take to fail before it counts as started.
+constexpr int kDefaultOpenerWaitMs = 4000;
+
 URLOpener s_pOpener = nullptr;
+int s_nOpenerWaitMs = kDefaultOpenerWaitMs;
 String s_sHighScoreSpec = kDefaultHighScoreSpec;
 String s_sHomeSpec = kDefaultHomeSpec;
 
@@ -29,10 +33,9 @@ String s_sHomeSpec = kDefaultHomeSpec;
 bool openWithDesktop(const char* pTarget) {
     GameApp* pApp = GameApp::get();
     if (pApp != nullptr && pApp->getPlatform() != nullptr) {
-        pApp->getPlatform()->openURL(pTarget);
-        return true;
+        return pApp->getPlatform()->openURL(pTarget);
     }
-    return launchDetached("xdg-open", pTarget);
+    return launchDesktopOpener(pTarget);
 }
 
 bool startsWithNoCase(const String& s, const char* pPrefix) {
@@ -203,6 +206,26 @@ String resolveURLSpec(const char* pSpec) {
         return resolveEnvURL(pSpec);
     }
     return sSpec;
+}
+
+bool launchDesktopOpener(const char* pTarget) {
+    ORV_TRACE("launchDesktopOpener");
+    // The handler's complaints (xdg-open lists the browsers it could not find) belong in the
+    // log, not on the player's terminal.
+    String sLog = GameApp::getLogFile() != nullptr ? GameApp::getLogFilePath() : String();
+    if (launchDetached("xdg-open", pTarget, sLog.length() > 0 ? sLog.c_str() : nullptr, s_nOpenerWaitMs)) {
+        return true;
+    }
+    GameApp::log("U: Opener failed : %s\n", pTarget);
+    return false;
+}
+
+void setDesktopOpenerWait(int nMilliseconds) {
+    s_nOpenerWaitMs = nMilliseconds < 0 ? 0 : nMilliseconds;
+}
+
+int getDesktopOpenerWait() {
+    return s_nOpenerWaitMs;
 }
 
 void setURLOpener(URLOpener pOpener) {

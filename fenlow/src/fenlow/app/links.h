@@ -9,11 +9,13 @@
 // the maker's site under the reserved ".example" domain, so nothing real is contacted.
 //
 // openURL hands a target to the URL opener: by default the application's platform
-// (IPlatform::openURL) when there is one, else xdg-open started directly (launchDetached),
-// never through a shell. It opens only http and https URLs and existing local files (given as
-// an absolute path); a ".url" link file is read and the http or https URL it holds, or the file
-// beside it that its relative link names, is opened instead. Tests replace the opener with a recording
-// stand-in (setURLOpener), so that nothing is ever launched.
+// (IPlatform::openURL) when there is one, else the desktop's handler xdg-open started directly
+// (launchDesktopOpener), never through a shell. It opens only http and https URLs and existing
+// local files (given as an absolute path); a ".url" link file is read and the http or https URL
+// it holds, or the file beside it that its relative link names, is opened instead. Its answer is
+// true only when the target was handed on: a handler that is missing, or that fails within a
+// short wait (xdg-open finding no browser, for one), answers false. Tests replace the opener
+// with a recording stand-in (setURLOpener), so that nothing is ever launched.
 //
 // Free functions, usable without an application object (the page openers log when a log is
 // open). Main thread, and the crash report's sending.
@@ -45,6 +47,17 @@ ORV::String resolveURLSpec(const char* pSpec);
 typedef bool (*URLOpener)(const char* pTarget);
 // Replaces the opener; null restores the default.
 void setURLOpener(URLOpener pOpener);
+
+// Starts the desktop's handler "xdg-open" for a checked target (launchDetached,
+// fenlow/platform/launch.h): its output is appended to the open log (dropped when none is
+// open), and it is given the opener wait to fail. True when it started and did not fail within
+// that time; otherwise logs "U: Opener failed : <target>" and answers false.
+bool launchDesktopOpener(const char* pTarget);
+// Milliseconds launchDesktopOpener waits for the handler to fail (4000 by default: xdg-open
+// looking for a browser that is not there takes about 2 s on a busy machine; less than
+// 0 counts as 0). The call returns as soon as the handler has ended.
+void setDesktopOpenerWait(int nMilliseconds);
+int getDesktopOpenerWait();
 
 // Opens the target in the desktop's handler; true when it was handed on. An http or https URL
 // (scheme in any case) is handed on as it is; a ".url" file (any case) that exists is read

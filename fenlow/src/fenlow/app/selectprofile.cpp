@@ -409,7 +409,8 @@ void CreateProfileDialog::onStart() {
         lButtons.append(makeButton<Button>(this, "CPD_Cancel", kIdCancel, ""));
     }
     addButtonRow(this, lButtons, 2);
-    updateOkButton();
+    // As if the name had changed: OK starts disabled and the dialog opens with a key sound.
+    callback(kIdTextChanged, 0);
 }
 
 void CreateProfileDialog::setEditBoxBackground() {

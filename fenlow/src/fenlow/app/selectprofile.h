@@ -7,12 +7,12 @@
 // The dialogs are built in code from the theme's buttons, labels and frames; all their texts are
 // string-table keys ("SPD_...", "CPD_..."), some of which carry settings: "SPD_ProfileNameSpacing"
 // (list row spacing), "SPD_CreateNew_BtnStyle" (button style of the create row),
-// "CPD_KeySounds" (blank-separated samples; each key typed plays one drawn with the process's
-// default generator, so one seed replays them), "CPD_MaxNameLength" (default 20),
-// "SPD_AllowedChars", "SPD_ForbiddenChars" and "SPD_EditBoxStyle" (the name box's frame: width,
-// height, frame style, optional insertion point). Theme names: the font "Theme::DialogTitle",
-// the frame style "ListboxFrame", the button styles "ListboxItem", "ListboxScrollBtnUp" /
-// "ListboxScrollBtnDown" (else "ListboxScrollBtn"), each used only when the theme has it.
+// "CPD_KeySounds" (blank-separated samples; the name dialog's opening and each key typed play
+// one drawn with the process's default generator, so one seed replays them), "CPD_MaxNameLength" (default
+// 20), "SPD_AllowedChars", "SPD_ForbiddenChars" and "SPD_EditBoxStyle" (the name box's frame: width, height,
+// frame style, optional insertion point). Theme names: the font "Theme::DialogTitle", the frame style
+// "ListboxFrame", the button styles "ListboxItem", "ListboxScrollBtnUp" / "ListboxScrollBtnDown" (else
+// "ListboxScrollBtn"), each used only when the theme has it.
 //
 // The selected profile and the setting "CurrentPlayerName" hold profile keys (trimmed,
 // lower-cased names, ProfileManager::makeKey); rows show the names as typed. A name that is
@@ -148,7 +148,8 @@ public:
     ORV::SmartPtr<EditBox> getEditBox() const { return m_pEditBox; }
     ORV::SmartPtr<Button> getOkButton() const { return m_pOkButton; }
 
-    // Title, prompt, the focused name box, separator, OK (and cancel); OK starts disabled.
+    // Title, prompt, the focused name box, separator, OK (and cancel); then the dialog's own
+    // text-changed callback once: OK starts disabled, and a key sound plays.
     void onStart() override;
     // DialogMode's, then the cursor shown.
     void onGainFocus() override;

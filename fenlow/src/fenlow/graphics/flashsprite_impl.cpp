@@ -97,7 +97,12 @@ bool readSWFHeader(ORV::Stream* pStream, SWFHeader& header) {
     int nRead;
     if (std::memcmp(pFile, "CWS", 3) == 0) {
         ORV::ZStream inflater(pStream);
-        nRead = inflater.read(kHeaderReadSize, pData);
+        try {
+            nRead = inflater.read(kHeaderReadSize, pData);
+        } catch (const ORV::BadStreamFormatException&) {
+            // Damaged compressed data: no header can be read from it.
+            return false;
+        }
     } else {
         nRead = pStream->read(kHeaderReadSize, pData);
     }

@@ -49,7 +49,7 @@ struct SWFHeader {
 bool parseSWFHeader(const unsigned char* pData, int nSize, SWFHeader& header);
 // Reads the header from the stream's current position (the start of the file): the first 8
 // bytes, then up to 256 more, through a ZStream for "CWS" (any other signature is read as a
-// plain file). False when the data is too short for the fields.
+// plain file). False when the data is too short for the fields or its compression is damaged.
 bool readSWFHeader(ORV::Stream* pStream, SWFHeader& header);
 
 // The host window: where the control's area lies, in pixels.

@@ -51,8 +51,9 @@ public:
     // The axis or button number comes first, the joystick index second.
     virtual float getJoystickAxis(int nAxis, int nJoystick) = 0;
     virtual bool isJoystickButtonDown(int nButton, int nJoystick) = 0;
-    // Opens a document or web address with the desktop's handler.
-    virtual void openURL(const char* pTarget) = 0;
+    // Opens a document or web address with the desktop's handler; true when it was handed on
+    // (false when the handler is missing or failed).
+    virtual bool openURL(const char* pTarget) = 0;
     // New objects that the caller owns: a mutex, and a video player for a video sprite (null when
     // the platform cannot play video).
     virtual MutexImpl* createMutexImpl() = 0;

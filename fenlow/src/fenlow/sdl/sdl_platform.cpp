@@ -1,9 +1,9 @@
 #include "fenlow/sdl/sdl_platform.h"
 
 #include "fenlow/app/gameapp.h"
+#include "fenlow/app/links.h"
 #include "fenlow/graphics/sprite.h"
 #include "fenlow/platform/audiodriver.h"
-#include "fenlow/platform/launch.h"
 #include "fenlow/platform/videodriver.h"
 #include "fenlow/sdl/sdl_image.h"
 #include "fenlow/sdl/sdl_mutex.h"
@@ -16,12 +16,7 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cmath>
-#include <csignal>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using ORV::List;
 using ORV::String;
@@ -48,10 +43,6 @@ Uint16 toWindowCoordinate(int nLogical, float fScale) {
         return 0;
     }
     return fWindow >= 32767.0 ? 32767 : static_cast<Uint16>(fWindow);
-}
-
-void openWithDesktop(const char* pTarget) {
-    SDLPlatform::launchDetached("xdg-open", pTarget);
 }
 
 } // namespace
@@ -353,13 +344,13 @@ bool SDLPlatform::isJoystickButtonDown(int nButton, int nJoystick) {
 
 // ---- Shell and factories ----
 
-void SDLPlatform::openURL(const char* pTarget) {
+bool SDLPlatform::openURL(const char* pTarget) {
     ORV_TRACE("SDLPlatform::openURL");
     if (pTarget == nullptr) {
-        return;
+        return false;
     }
     String sTarget(pTarget);
-    (s_pURLOpener != nullptr ? s_pURLOpener : openWithDesktop)(sTarget.c_str());
+    return (s_pURLOpener != nullptr ? s_pURLOpener : launchDesktopOpener)(sTarget.c_str());
 }
 
 bool SDLPlatform::raiseWindow() {
@@ -370,10 +361,6 @@ bool SDLPlatform::raiseWindow() {
 void SDLPlatform::setURLOpener(URLOpener pOpener) {
     ORV_TRACE("SDLPlatform::setURLOpener");
     s_pURLOpener = pOpener;
-}
-
-bool SDLPlatform::launchDetached(const char* pProgram, const char* pArgument) {
-    return ::launchDetached(pProgram, pArgument);
 }
 
 MutexImpl* SDLPlatform::createMutexImpl() {

@@ -34,8 +34,9 @@ public:
     // The system's double-click time in milliseconds.
     static constexpr int kDoubleClickTime = 500;
 
-    // How openURL hands a target to the desktop; replaceable so that tests launch nothing.
-    typedef void (*URLOpener)(const char* pTarget);
+    // How openURL hands a target to the desktop (true when it was handed on); replaceable so
+    // that tests launch nothing.
+    typedef bool (*URLOpener)(const char* pTarget);
 
     // Scale 1.0, no drivers, mouse at (0, 0), application active, pointer mode 0; takes the
     // application from GameApp::get, creates the SDL image factory and registers a new TrueType
@@ -79,9 +80,11 @@ public:
     // The raw axis value, -32768..32767.
     float getJoystickAxis(int nAxis, int nJoystick) override;
     bool isJoystickButtonDown(int nButton, int nJoystick) override;
-    // Hands the target to the URL opener (by default xdg-open with the target as its one
-    // argument, started without a shell and not waited for). A null target does nothing.
-    void openURL(const char* pTarget) override;
+    // Hands the target to the URL opener and returns its answer: by default xdg-open with the
+    // target as its one argument, started without a shell, its output in the log, and waited
+    // for only as long as it may take to fail (launchDesktopOpener, fenlow/app/links.h). A null
+    // target does nothing and answers false.
+    bool openURL(const char* pTarget) override;
     MutexImpl* createMutexImpl() override;
     // A new Ogg Theora player (SDLTheoraVideo, sdl_theora.h) that the caller owns.
     IVideoSpriteImpl* createVideoPlayer() override;
@@ -116,14 +119,8 @@ public:
     // truncated toward zero); nothing while the position comes from button events.
     void updateMousePosition();
 
-    // Replaces the URL opener; null restores the default (launchDetached of "xdg-open").
+    // Replaces the URL opener; null restores the default (launchDesktopOpener).
     static void setURLOpener(URLOpener pOpener);
-    // Starts the program (looked up in PATH) with pArgument as its only argument, without a
-    // shell, in a session of its own and with none of this process's descriptors beyond
-    // standard input, output and error. Does not wait for it, and leaves no child process
-    // behind to be reaped. False when it could not be started (the program not being found is
-    // not seen here).
-    static bool launchDetached(const char* pProgram, const char* pArgument);
 
 protected:
     // SDL's application state (SDL_APPMOUSEFOCUS, SDL_APPINPUTFOCUS, SDL_APPACTIVE bits).

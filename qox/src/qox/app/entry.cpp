@@ -4,6 +4,7 @@
 #include "fenlow/app/links.h"
 #include "fenlow/platform/crashsignals.h"
 #include "fenlow/platform/platform.h"
+#include "fenlow/sdl/sdl_messagebox.h"
 #include "orv2/error.h"
 #include "qox/app/qoxapp.h"
 #include "qox/app/singleinstance.h"
@@ -136,6 +137,9 @@ int runProgram(int argc, char** argv) {
         return 1;
     }
 
+    // A failure that ends the game is shown in a window, not only on a terminal nobody sees
+    // when the game was started from the desktop.
+    GameApp::setMessageBoxPresenter(SDLMessageBox::present);
     GameApp::setConfigFile(kProductPrefix, kProductFolder);
     GameApp::setLogFile(kProductPrefix, kProductFolder);
     trimLogFile(GameApp::getLogFilePath().c_str());

@@ -1,6 +1,7 @@
 // The program's entry routines, outside every class: runProgram is the whole of the program's
-// main (single instance, per-user files, working folder, crash handlers, the link-only options,
-// running the application and reporting an exception that escapes it), dumpStackTrace writes a
+// main (single instance, message boxes shown in a window, per-user files, working folder, crash
+// handlers, the link-only options, running the application and reporting an exception that
+// escapes it: in the log, on standard error and in a message box), dumpStackTrace writes a
 // captured trace stack to the log, and onSignal is the crash handler. None of them pushes a
 // trace frame.
 //

@@ -153,6 +153,12 @@ void QOXApp::init() {
     setWindowCaption(getString("Caption"));
 
     startFirstScreens();
+    // The crash handler can only keep the log of a run it ended; its report is offered now, in
+    // the browser, as the report of an escaped exception is at once.
+    if (hasPendingCrashReport()) {
+        log("B: The last run crashed\n");
+        sendPendingCrashReport();
+    }
     log("B: <oIA\n");
     // The link file ships beside the archives: without it the installation is incomplete.
     if (!ORV::File::exists("play.url")) {
@@ -205,8 +211,9 @@ void QOXApp::showPauseDialog() {
 
 String QOXApp::trackingQuery() {
     ORV_TRACE("QOXApp::trackingQuery");
-    int nHours = (todayTimestamp() - settingInt("FirstRunDate")) / 3600;
-    return String::format("custom1=%d_%d_", 10, nHours);
+    // In 64 bits: a stored date far in the past or the future must not overflow.
+    long long nHours = (static_cast<long long>(todayTimestamp()) - settingInt("FirstRunDate")) / 3600;
+    return String::format("custom1=%d_%lld_", 10, nHours);
 }
 
 bool QOXApp::raiseWindow() {

@@ -32,9 +32,10 @@ public:
     // Opens "play.url" (the desktop's handler for its link), then GameApp's destructor.
     ~QOXApp() override;
 
-    // The start-up hook: settings, data, platform, video mode, volumes, theme, first screens.
-    // Errors pass through (a missing archive throws FatalErrorException "Resource file %s not
-    // found [%d]").
+    // The start-up hook: settings, data, platform, video mode, volumes, theme, first screens;
+    // then the report a crash left in the last run is offered (GameApp::sendPendingCrashReport,
+    // after the log line "B: The last run crashed"). Errors pass through (a missing archive throws
+    // FatalErrorException "Resource file %s not found [%d]").
     void init() override;
     // GameApp::saveSettings.
     void saveSettings() override;
@@ -55,7 +56,8 @@ public:
     // folder "3rdparty"; lists every resource and string key in the log when the environment
     // variable QOX_LIST_RESOURCES is exactly "TRUE".
     void mountDataFiles();
-    // "custom1=10_<hours>_": the whole hours from "FirstRunDate" to today's local midnight.
+    // "custom1=10_<hours>_": the whole hours from "FirstRunDate" to today's local midnight
+    // (counted in 64 bits, whatever date is stored).
     ORV::String trackingQuery();
     // Starts a FullPauseDialog on top: the game waits there while a web page is open.
     void showPauseDialog();

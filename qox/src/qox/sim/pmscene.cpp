@@ -119,6 +119,7 @@ void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileNam
     std::string sCurrentPath;
     bool bHavePath = false;
     const SceneLine* pCharSpots = nullptr;
+    bool bHaveActionSpot = false;
     std::vector<int> vAreaLines;
     struct WalkPoint {
         const SceneLine* pLine;
@@ -204,6 +205,7 @@ void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileNam
                     line.nLine, line.token(2).c_str()));
             }
         } else if (c == "actionspot") {
+            bHaveActionSpot = true;
             const char* pKind = line.token(1).c_str();
             int nMin = minActionTokens(pKind);
             if (nMin < 0) {
@@ -275,5 +277,10 @@ void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileNam
             "PlayMode::loadScene : walkarea in %s, line %d : not connected to the walk area of line %d",
             pFileName, areaLineAt(cut.m_nCentreX, cut.m_nCentreY),
             areaLineAt(first.m_nCentreX, first.m_nCentreY)));
+    }
+    // Without a single action target the waitress has nothing to take, fill or serve from.
+    if (!bHaveActionSpot) {
+        refuse(ORV::String::format("PlayMode::loadScene : %s, line %d : no actionspot line", pFileName,
+                                   nLastLine));
     }
 }

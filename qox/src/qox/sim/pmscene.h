@@ -68,7 +68,8 @@ public:
     // - a "waypoint" before any "path" line, a "pathsprite" on a path without waypoints;
     // - an "actionspot" with too few tokens for its kind, a filler or washer without a sprite
     //   named by an earlier "sprite" or "animsprite" line;
-    // - no "charspots" line; walk areas that do not all connect; the start point, a customer
+    // - no "charspots" line, no "actionspot" line (at the last line: "... : %s, line %d : no
+    //   actionspot line"); walk areas that do not all connect; the start point, a customer
     //   spot's, a tap's, a machine's, the washer's or a coaster's walk point outside every walk
     //   area.
     // Unknown action target kinds are left to the target factory.

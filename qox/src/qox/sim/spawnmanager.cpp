@@ -88,24 +88,34 @@ bool SpawnManager::isTagFree(const CharacterInfo& info) {
 void SpawnManager::update(float fDt) {
     GameApp* pApp = m_pPlayMode->getApp();
     if (m_sPending.length() == 0) {
-        // Each pick whose tags are present is repeated; when no free type could ever pass, the
-        // frame ends here instead of picking for ever.
+        // Each pick whose tags are present is repeated; when no type that a draw can reach could
+        // pass (a weight of 0 is never drawn), the frame ends here instead of picking for ever,
+        // and the picks of one frame are bounded whatever the weights.
+        float fTotal = 0.0f;
+        for (auto* pNode = m_lInfos.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+            fTotal += pNode->value->m_fWeight;
+        }
         bool bAnyFree = false;
         for (auto* pNode = m_lInfos.getHeadNode(); pNode != nullptr && !bAnyFree; pNode = pNode->next) {
-            bAnyFree = !pNode->value->m_bInUse && isTagFree(*pNode->value);
+            // With no weight at all every draw runs past the end of the list to the last type.
+            bool bDrawable = pNode->value->m_fWeight > 0.0f || (fTotal <= 0.0f && pNode->next == nullptr);
+            bAnyFree = bDrawable && !pNode->value->m_bInUse && isTagFree(*pNode->value);
         }
         if (!bAnyFree) {
             return;
         }
-        int nIndex;
-        for (;;) {
+        int nIndex = -1;
+        for (int nPick = 0; nPick < kMaxPicksPerUpdate && nIndex == -1; ++nPick) {
             nIndex = pickType();
             if (nIndex == -1) {
                 return;
             }
-            if (isTagFree(*m_lInfos.get(nIndex))) {
-                break;
+            if (!isTagFree(*m_lInfos.get(nIndex))) {
+                nIndex = -1;
             }
+        }
+        if (nIndex == -1) {
+            return;
         }
         m_nPending = nIndex;
         m_sPending = m_lInfos.get(nIndex)->m_sName;

@@ -6,7 +6,8 @@
 // at a random free customer spot. The play screen hands back customers who have gone.
 //
 // When no free type can be picked (every type in use, or every free type shares a tag with a
-// customer in the bar) nothing is pending for that frame; the pick is tried again next frame.
+// customer in the bar or has a weight of 0, which no draw reaches) nothing is pending for that
+// frame; the pick is tried again next frame. One frame makes at most kMaxPicksPerUpdate picks.
 // Its random draws come from the game's one seeded source.
 #pragma once
 
@@ -31,6 +32,8 @@ class SpawnManager : public ORV::RefCountedObject {
 public:
     // Spawn interval base by difficulty, seconds (also the customers' patience factor).
     static const float s_afIntervalBase[4];
+    // Most picks one update makes before it leaves the choice to the next frame.
+    static const int kMaxPicksPerUpdate = 100;
 
     explicit SpawnManager(PlayMode* pMode);
     ~SpawnManager() override;

@@ -246,12 +246,20 @@ void Waitress::finishAction() {
     }
     ORV::SmartPtr<IActionTarget> pTarget = m_pTarget;
     m_pTarget = nullptr;
-    if (pTarget->canDoAction(m_nActionHand)) {
-        pTarget->doAction(m_nActionHand);
-    }
-    m_pPlayMode->refreshHandIcons();
+    actOn(pTarget);
     m_ePrevState = m_eState;
     m_eState = kStand;
+}
+
+void Waitress::actOn(ORV::SmartPtr<IActionTarget> pTarget) {
+    if (pTarget->canDoAction(m_nActionHand)) {
+        pTarget->doAction(m_nActionHand);
+    } else {
+        // The action ends without effect (the customer began to drink, or left): the target is
+        // free for the next one, and the keyboard's nearest-target search sees it again.
+        pTarget->setMarked(false);
+    }
+    m_pPlayMode->refreshHandIcons();
 }
 
 void Waitress::update(float fDt) {
@@ -301,10 +309,7 @@ void Waitress::update(float fDt) {
                 if (pAnim && pAnim->hasFrame(sSeq.c_str(), f) &&
                     pAnim->hasFrameProp(sSeq.c_str(), f, "doaction")) {
                     ORV::SmartPtr<IActionTarget> pTarget = m_pTarget;
-                    if (pTarget->canDoAction(m_nActionHand)) {
-                        pTarget->doAction(m_nActionHand);
-                    }
-                    m_pPlayMode->refreshHandIcons();
+                    actOn(pTarget);
                     m_pTarget = nullptr;
                     break;
                 }

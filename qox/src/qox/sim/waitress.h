@@ -79,6 +79,9 @@ private:
     void updateArmDepths();
     // Completes a pending action at once.
     void finishAction();
+    // The action of the acting hand takes effect on the target when the target can still do
+    // it; otherwise it ends without effect and the target is no longer marked.
+    void actOn(ORV::SmartPtr<IActionTarget> pTarget);
     // The arm sequence word of a hand: "empty" or "full".
     const char* load(int nHand) const { return isHandEmpty(nHand) ? "empty" : "full"; }
 
