@@ -30,10 +30,19 @@ cmake -S . -B "$dir" "${config[@]}"
 cmake --build "$dir" -j "$jobs"
 # No test may run longer than the timeout, and a run that finds no test at all fails.
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error
-# The optimised run plays the whole story: its log of days (money, customers served and lost,
-# and the run's time), which CTest keeps only in its log for a test that passes, comes last.
+# The optimised run plays the balance of a day and the whole story: the table of goals met and
+# the log of days (money, customers served and lost, and the run's time), which CTest keeps only
+# in its log for a test that passes, come last.
 story_log="$dir/Testing/Temporary/LastTest.log"
 if [ "$mode" = release ] && [ -f "$story_log" ]; then
+    echo "Balance: eight seeded three-minute days for each workplace, pace and difficulty (timed days"
+    echo "against the story's goals 2000, 2500 and 3000):"
+    printf '%-10s %-8s %-6s %5s %7s\n' workplace pace level met median
+    for place in bar disco restaurant playa; do
+        awk -v place="$place" '$1 == "balance" && $2 == place && $3 != "took" {
+                               printf "%-10s %-8s %-6s %5s %7s\n", $2, $3, $4, $5, $6 }' "$story_log"
+    done
+    awk '$1 == "balance" && $3 == "took" { printf "%s took %s s\n", $2, $4 }' "$story_log"
     echo "The whole story on easy, day by day:"
     awk '/ Testing: / { story = /StoryPlayerTest\.TheWholeStory/ }
          story && /^mode  workplace/ { shown = 1 }

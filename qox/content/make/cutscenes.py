@@ -10,6 +10,7 @@ one candle, and the palms and the sea of the beach."""
 import os
 
 import qoxart
+import scenes as floorplan
 import screens
 from qoxart import INK, PAPER, svg_doc, svg_to_image
 
@@ -29,7 +30,7 @@ def scenery(archive, name):
                 img = full
             counter = os.path.join(folder, name + "_counter.png")
             if os.path.exists(counter):
-                img.alpha_composite(qoxart.Image.open(counter).convert("RGBA"), (0, 120))
+                img.alpha_composite(qoxart.Image.open(counter).convert("RGBA"), (0, floorplan.COUNTER_BACK))
             return img
     return qoxart.Image.new("RGBA", (640, 480), (200, 180, 150, 255))
 

@@ -10,52 +10,76 @@ from qoxart import INK, svg_doc, svg_to_image
 
 A = "common"
 
-# Beer mug: glass, beer, foam. Sizes of CHARACTERS.md: the mug 16 x 20, the cup 14 x 12.
+# Beer mug: glass, beer, foam. A mug on the counter is 28 px tall, a cup 24 px, so that the five
+# looks (clean and empty, dirty, half, full beer, full coffee) read apart at play size.
 GLASS = "#DDEFF5"
-GLASS_LINE = "#4F7C8C"
+GLASS_LINE = "#3E6A7A"
+DIRT = "#D9C9A6"
 BEER = "#F2B33D"
 BEER_SHADE = "#D9901F"
 FOAM = "#FFF8E8"
-COFFEE = "#6B3E22"
+COFFEE = "#5A321A"
+MUG_W, MUG_H = 22, 28
+CUP_W, CUP_H = 22, 24
 
 
 def mug_svg(level, foam, dirty, clean, handle_right, tilt, scale=4):
-    """A beer mug drawn at `scale` times its 16 x 20 size, tilted clockwise by `tilt` degrees
-    about its bottom centre; level 0..1 of beer."""
-    w, h = 16 * scale, 20 * scale
+    """A beer mug drawn at `scale` times its MUG_W x MUG_H size, tilted clockwise by `tilt`
+    degrees about its bottom centre; level 0..1 of beer. A clean mug is clear and glints, a
+    dirty one is clouded with the rings of the foam it held."""
     s = scale
-    body_x, body_w, top, bottom = 1.5 * s, 11 * s, 3 * s, 19 * s
-    hx = body_x + body_w if handle_right else body_x
+    w, h = MUG_W * s, MUG_H * s
+    bx, bw, top, bottom = 3 * s, 14 * s, 5 * s, 27 * s
+    hx = bx + bw if handle_right else bx
     hd = 1 if handle_right else -1
-    handle = ('<path d="M%g,%g h%g a%g,%g 0 0 %d 0,%g h%g" fill="none" stroke="%s" stroke-width="%g"/>'
-              % (hx, top + 3 * s, hd * 1.5 * s, 2.2 * s, 3.5 * s, 1 if handle_right else 0, 7 * s, -hd * 1.5 * s,
-                 GLASS_LINE, 1.6 * s))
-    parts = [handle]
-    parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s" fill-opacity="0.75"/>'
-                 % (body_x, top, body_w, bottom - top, 1.5 * s, GLASS))
+    parts = ['<path d="M%g,%g h%g a%g,%g 0 0 %d 0,%g h%g" fill="none" stroke="%s" stroke-width="%g"/>'
+             % (hx, top + 4 * s, hd * 1.2 * s, 2.8 * s, 5 * s, 1 if handle_right else 0, 10 * s, -hd * 1.2 * s,
+                GLASS_LINE, 2.2 * s)]
+    parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s" fill-opacity="%g"/>'
+                 % (bx, top, bw, bottom - top, 2 * s, DIRT if dirty else GLASS, 0.85 if dirty else 0.7))
     if level > 0:
-        beer_top = bottom - (bottom - top - 1.0 * s) * level
+        beer_top = bottom - 1 * s - (bottom - top - 2 * s) * level
         parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"/>'
-                     % (body_x + 0.8 * s, beer_top, body_w - 1.6 * s, bottom - beer_top - 0.8 * s, 1 * s, BEER))
+                     % (bx + 1 * s, beer_top, bw - 2 * s, bottom - beer_top - 1 * s, 1.2 * s, BEER))
         parts.append('<rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>'
-                     % (body_x + body_w - 3.2 * s, beer_top, 2.4 * s, bottom - beer_top - 0.8 * s, BEER_SHADE))
-        for bx, by in ((0.45, 0.7), (0.3, 0.45), (0.6, 0.3)):
-            if bottom - (bottom - beer_top) * by > beer_top + 1.5 * s:
-                parts.append('<circle cx="%g" cy="%g" r="%g" fill="#FFFFFF" fill-opacity="0.6"/>'
-                             % (body_x + body_w * bx, bottom - (bottom - beer_top) * by, 0.5 * s))
+                     % (bx + bw - 4.5 * s, beer_top, 3.2 * s, bottom - beer_top - 1.2 * s, BEER_SHADE))
+        for fx, fy in ((0.35, 0.75), (0.55, 0.45), (0.3, 0.3)):
+            y = bottom - (bottom - beer_top) * fy
+            if y > beer_top + 2.5 * s:
+                parts.append('<circle cx="%g" cy="%g" r="%g" fill="#FFFFFF" fill-opacity="0.7"/>'
+                             % (bx + bw * fx, y, 0.7 * s))
+        if not foam:
+            # the thin head on a drink that has been sipped
+            parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"/>'
+                         % (bx + 1 * s, beer_top - 0.6 * s, bw - 2 * s, 2 * s, 0.8 * s, FOAM))
     if dirty:
-        parts.append('<path d="M%g,%g q%g,%g %g,0" stroke="#E8D9B0" stroke-width="%g" fill="none"/>'
-                     % (body_x + 1.5 * s, top + 5 * s, body_w / 2 - 1.5 * s, 2 * s, body_w - 3 * s, 1.2 * s))
-        parts.append('<path d="M%g,%g v%g" stroke="#E8D9B0" stroke-width="%g"/>'
-                     % (body_x + 3 * s, top + 5 * s, 5 * s, 0.8 * s))
+        for y in (top + 3 * s, top + 9 * s):
+            parts.append('<path d="M%g,%g q%g,%g %g,0" stroke="#F4ECD8" stroke-width="%g" fill="none" '
+                         'stroke-opacity="0.9"/>' % (bx + 1.2 * s, y, bw / 2 - 1.2 * s, 1.6 * s, bw - 2.4 * s, 1.1 * s))
+        parts.append('<path d="M%g,%g v%g" stroke="#8A6A3A" stroke-width="%g" stroke-linecap="round"/>'
+                     % (bx + 4 * s, top + 4 * s, 9 * s, 1 * s))
+        parts.append('<rect x="%g" y="%g" width="%g" height="%g" fill="#8A6A3A" fill-opacity="0.55"/>'
+                     % (bx + 1 * s, bottom - 3 * s, bw - 2 * s, 2 * s))
     parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="none" stroke="%s" stroke-width="%g"/>'
-                 % (body_x, top, body_w, bottom - top, 1.5 * s, GLASS_LINE, 1.2 * s))
-    parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="#FFFFFF" fill-opacity="%g"/>'
-                 % (body_x + 1.5 * s, top + 2 * s, 1.6 * s, bottom - top - 5 * s, 0.8 * s, 0.9 if clean else 0.55))
+                 % (bx, top, bw, bottom - top, 2 * s, GLASS_LINE, 1.5 * s))
+    if clean:
+        parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="#FFFFFF" fill-opacity="0.95"/>'
+                     % (bx + 2 * s, top + 2.5 * s, 2 * s, bottom - top - 7 * s, 1 * s))
+        parts.append('<path d="M%g,%g l%g,%g m%g,0 l%g,%g" stroke="#FFFFFF" stroke-width="%g" stroke-linecap="round"/>'
+                     % (bx + bw - 4 * s, top + 3 * s, 1.5 * s, 1.5 * s, 0, -1.5 * s, 1.5 * s, 0.8 * s))
+    elif not dirty:
+        parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="#FFFFFF" fill-opacity="0.55"/>'
+                     % (bx + 2 * s, top + 2.5 * s, 1.6 * s, bottom - top - 7 * s, 0.8 * s))
     if foam:
-        parts.append('<path d="M%g,%g c0,-2.6 2.2,-3.4 3.6,-2 c0.8,-2.2 4,-2.2 4.8,0 c1.6,-1 3.6,0 3.2,2.4 z" '
-                     'transform="scale(%g) translate(%g,0)" fill="%s" stroke="%s" stroke-width="0.7"/>'
-                     % (0.2, top / s + 1.4, s, -0.2 + body_x / s, FOAM, "#B8A27A"))
+        # a head of foam over the rim, running down the side away from the handle
+        for cx, cy, r in ((4.5, 4.2, 2.8), (8.5, 3.0, 3.2), (12.8, 3.4, 3.0), (15.6, 4.6, 2.4)):
+            parts.append('<circle cx="%g" cy="%g" r="%g" fill="%s" stroke="#B8A27A" stroke-width="%g"/>'
+                         % (bx - 3 * s + cx * s, cy * s + 1 * s, r * s, FOAM, 0.6 * s))
+        parts.append('<rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>'
+                     % (bx + 0.2 * s, top - 0.6 * s, bw - 0.4 * s, 2.6 * s, FOAM))
+        dx = bx + 0.6 * s if handle_right else bx + bw - 0.6 * s
+        parts.append('<path d="M%g,%g v%g" stroke="%s" stroke-width="%g" stroke-linecap="round"/>'
+                     % (dx, top + 1 * s, 4 * s, FOAM, 1.6 * s))
     return place("".join(parts), w, h, s, tilt)
 
 
@@ -70,28 +94,44 @@ def place(body, w, h, s, tilt):
 
 
 def tilted_canvas(w, h):
-    """Canvas size and pivot (the mug's bottom centre) of a tilted frame of a w x h picture."""
-    return w + h, h + 4, w // 2 + 2, h + 2
+    """Canvas size and pivot (the mug's bottom centre) of a tilted frame of a w x h picture: room
+    for the top swung to the right and the bottom corner swung down."""
+    return w + h, h + 16, w // 2 + 2, h + 2
 
 
 def cup_svg(full, dirty, clean, handle_right, tilt, scale=4):
-    w, h = 14 * scale, 12 * scale
+    """A coffee cup on its saucer, CUP_W x CUP_H at `scale`: a full one has dark coffee and
+    steam, a clean one shines, a dirty one keeps a brown ring and a drip."""
     s = scale
+    w, h = CUP_W * s, CUP_H * s
     hd = 1 if handle_right else -1
-    hx = 11.5 * s if handle_right else 2.5 * s
+    hx = 17.5 * s if handle_right else 4.5 * s
     parts = ['<path d="M%g,%g q%g,0 %g,%g q0,%g %g,%g" fill="none" stroke="%s" stroke-width="%g"/>'
-             % (hx, 4 * s, hd * 2.2 * s, hd * 2.2 * s, 2 * s, 2 * s, -hd * 2.6 * s, 2.2 * s, INK, 1.3 * s)]
-    parts.append('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="#FFFFFF" stroke="%s" stroke-width="%g"/>'
-                 % (7 * s, 10.6 * s, 6.4 * s, 1.1 * s, INK, 1.0 * s))
-    parts.append('<path d="M%g,%g h%g l%g,%g q%g,%g %g,0 z" fill="#FFFFFF" stroke="%s" stroke-width="%g"/>'
-                 % (2.2 * s, 3 * s, 9.6 * s, -1 * s, 5.8 * s, -3.8 * s, 1.6 * s, -7.6 * s, INK, 1.2 * s))
-    parts.append('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s" stroke="%s" stroke-width="%g"/>'
-                 % (7 * s, 3 * s, 4.8 * s, 1.2 * s, COFFEE if full else ("#C9A27A" if dirty else "#F4F0E8"),
-                    INK, 0.9 * s))
-    parts.append('<path d="M%g,%g h%g" stroke="%s" stroke-width="%g"/>'
-                 % (3.5 * s, 6 * s, 7 * s, "#C8643B", 1.2 * s))
+             % (hx, 12 * s, hd * 3 * s, hd * 3 * s, 3 * s, 3 * s, -hd * 3.4 * s, 3 * s, INK, 1.8 * s),
+             '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="#FFFFFF" stroke="%s" stroke-width="%g"/>'
+             % (11 * s, 22 * s, 9.5 * s, 1.6 * s, INK, 1.2 * s),
+             '<path d="M%g,%g h%g l%g,%g q%g,%g %g,0 z" fill="#FFFFFF" stroke="%s" stroke-width="%g"/>'
+             % (3.5 * s, 10 * s, 15 * s, -1.8 * s, 10 * s, -5.7 * s, 2.4 * s, -11.4 * s, INK, 1.3 * s),
+             '<path d="M%g,%g h%g" stroke="#C8643B" stroke-width="%g"/>' % (4.5 * s, 14 * s, 13 * s, 1.6 * s),
+             '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s" stroke="%s" stroke-width="%g"/>'
+             % (11 * s, 10 * s, 7.5 * s, 1.9 * s, COFFEE if full else ("#C9A679" if dirty else "#F4F8FA"), INK, 1.1 * s)]
+    if full:
+        parts.append('<path d="M%g,%g q%g,%g %g,0" stroke="#D8B48A" stroke-width="%g" fill="none"/>'
+                     % (8 * s, 10 * s, 3 * s, 1.2 * s, 6 * s, 0.9 * s))
+        for x in (8.5, 13):
+            parts.append('<path d="M%g,%g q%g,%g 0,%g q%g,%g 0,%g" stroke="#FFFFFF" stroke-width="%g" fill="none" '
+                         'stroke-opacity="0.9" stroke-linecap="round"/>'
+                         % (x * s, 7.5 * s, -1.8 * s, -1.5 * s, -3 * s, 1.8 * s, -1.5 * s, -3 * s, 1.1 * s))
+    if dirty:
+        parts.append('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="none" stroke="#8A5A2A" stroke-width="%g"/>'
+                     % (11 * s, 10.4 * s, 5 * s, 1.1 * s, 0.9 * s))
+        parts.append('<path d="M%g,%g q%g,%g 0,%g" stroke="#7A4A22" stroke-width="%g" fill="none" '
+                     'stroke-linecap="round"/>' % (6 * s, 11 * s, 0.8 * s, 2.5 * s, 6 * s, 1.4 * s))
     if clean:
-        parts.append('<path d="M%g,%g v%g" stroke="#DDEFF5" stroke-width="%g"/>' % (4 * s, 4.5 * s, 3 * s, 0.9 * s))
+        parts.append('<path d="M%g,%g v%g" stroke="#BFE6F2" stroke-width="%g" stroke-linecap="round"/>'
+                     % (6 * s, 12 * s, 5 * s, 1.3 * s))
+        parts.append('<path d="M%g,%g l%g,%g m%g,0 l%g,%g" stroke="#9ED6EA" stroke-width="%g" stroke-linecap="round"/>'
+                     % (15 * s, 4 * s, 1.5 * s, 1.5 * s, 0, -1.5 * s, 1.5 * s, 0.8 * s))
     return place("".join(parts), w, h, s, tilt)
 
 
@@ -158,7 +198,7 @@ def mugs():
     }
     # Held facing north (her back to us) and east the handle is on the right; south and west on
     # the left.
-    mug_script("jarro", beer_looks, ["limpio", "vacio", "medio", "lleno", "espuma"], 16, 20, [1, 1, 0, 0])
+    mug_script("jarro", beer_looks, ["limpio", "vacio", "medio", "lleno", "espuma"], MUG_W, MUG_H, [1, 1, 0, 0])
     cup_looks = {
         "vacio": lambda right, tilt: cup_svg(False, True, False, right, tilt, S),
         "medio": lambda right, tilt: cup_svg(True, False, False, right, tilt, S),
@@ -166,7 +206,7 @@ def mugs():
         "espuma": lambda right, tilt: cup_svg(True, False, False, right, tilt, S),
         "limpio": lambda right, tilt: cup_svg(False, False, True, right, tilt, S),
     }
-    mug_script("cafe", cup_looks, ["limpio", "vacio", "medio"], 14, 12, [1, 1, 0, 0])
+    mug_script("cafe", cup_looks, ["limpio", "vacio", "medio"], CUP_W, CUP_H, [1, 1, 0, 0])
 
 
 def star_path(cx, cy, outer, inner, points=5, rot=-90):
@@ -201,11 +241,13 @@ def sparkle_and_glow():
     simple_anim("blink.anim", frames, [("default", [n for n, _ in frames], 14, False)], "center center",
                 "a sparkle on a clean mug; it ends so the mug can sparkle again later")
     frames = []
+    gw, gh = MUG_W + 12, MUG_H + 12
     for i, a in enumerate((0.55, 0.8)):
-        svg = svg_doc(26, 30, '<defs><radialGradient id="g"><stop offset="0.35" stop-color="#FFF3A0" '
+        svg = svg_doc(gw, gh, '<defs><radialGradient id="g"><stop offset="0.35" stop-color="#FFF3A0" '
                       'stop-opacity="%g"/><stop offset="1" stop-color="#FFD45C" stop-opacity="0"/></radialGradient>'
-                      '</defs><ellipse cx="13" cy="15" rx="13" ry="15" fill="url(#g)"/>' % a)
-        frames.append(("jarro_brillo_%d" % i, render(svg, 26, 30)))
+                      '</defs><ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="url(#g)"/>'
+                      % (a, gw / 2, gh / 2, gw / 2, gh / 2))
+        frames.append(("jarro_brillo_%d" % i, render(svg, gw, gh)))
     # The glow is placed by its top-left corner, centred on the mug by the game.
     simple_anim("jarro_brillo.anim", frames, [("default", [n for n, _ in frames], 4, True)], "left top",
                 "the glow around a mug under the pointer")
@@ -213,14 +255,15 @@ def sparkle_and_glow():
 
 def coasters():
     for k, (fill, ring) in enumerate((("#C8643B", "#F6E7C8"), ("#2F6B3A", "#F2B33D"))):
-        base = ('<ellipse cx="16" cy="7" rx="13" ry="4.6" fill="%s" stroke="%s" stroke-width="1.5"/>'
-                '<ellipse cx="16" cy="7" rx="8.5" ry="2.7" fill="none" stroke="%s" stroke-width="1.2"/>'
+        # 24 px across: the coasters of a cabinet stand 24 px apart.
+        base = ('<ellipse cx="13" cy="6" rx="10" ry="3.6" fill="%s" stroke="%s" stroke-width="1.4"/>'
+                '<ellipse cx="13" cy="6" rx="6.2" ry="2" fill="none" stroke="%s" stroke-width="1.1"/>'
                 % (fill, INK, ring))
-        frames = [("posavasos%d_0" % k, render(svg_doc(32, 14, base), 32, 14))]
+        frames = [("posavasos%d_0" % k, render(svg_doc(26, 12, base), 26, 12))]
         for i, a in enumerate((0.6, 1.0)):
-            glow = ('<ellipse cx="16" cy="7" rx="15" ry="6.2" fill="none" stroke="#FFD45C" stroke-width="2.4" '
+            glow = ('<ellipse cx="13" cy="6" rx="12" ry="5" fill="none" stroke="#FFD45C" stroke-width="2" '
                     'stroke-opacity="%g"/>' % a)
-            frames.append(("posavasos%d_hl%d" % (k, i), render(svg_doc(32, 14, base + glow), 32, 14)))
+            frames.append(("posavasos%d_hl%d" % (k, i), render(svg_doc(26, 12, base + glow), 26, 12)))
         simple_anim("posavasos%d.anim" % k, frames,
                     [("default", [frames[0][0]], 1, True), ("highlight", [frames[1][0], frames[2][0]], 4, True)],
                     "center center", "a coaster; it glows while the pointer is on a free one")

@@ -1,33 +1,34 @@
 #!/usr/bin/python3
-"""The four workplaces' scenery, drawn to the floor plans of SCENES.md: the back wall and floor
-(<scene>_back, 640 x 480; the disco's wall is 640 x 200 over dance-floor tiles disco_floor1..4),
-the serving counter (<scene>_counter, 640 x 80 over y 120-200), the beer and coffee tables, and
-the animations of the beer taps, coffee machines and washers (a still default look and a glowing
-"highlight", insertion point at the bottom centre, transparent around the object). The beach also
-gets its gull. Each workplace keeps to its palette of STYLE.md."""
-import math
-
+"""The four workplaces' scenery, drawn to the floor plans that make/scenes.py lays out (and
+writes down in SCENES.md): the back wall and floor (<scene>_back, 640 x 480; the disco's wall is
+640 x 200 over dance-floor tiles disco_floor1..4), the serving counter behind the customers
+(<scene>_counter), the cabinets of the service row (<scene>_cabinet<width>), and the animations
+of the beer taps, coffee machines and washer basins standing on them (a still default look and a
+glowing "highlight", insertion point at the bottom centre, transparent around the object). The
+beach also gets its gull. Each workplace keeps to its palette of STYLE.md."""
 import qoxart
-from qoxart import INK, svg_doc, svg_to_image
+import scenes
+from qoxart import svg_doc, svg_to_image
 
 ARCHIVE = {"bar": "scene0", "disco": "scene1", "restaurant": "scene2", "playa": "scene3"}
 
 PALETTES = {
     "bar": {"wall": "#8B5A2B", "wall2": "#A86E3A", "wall_line": "#5E3A1A", "floor": "#B07A44",
-            "floor2": "#9A6636", "floor_line": "#6E4320", "counter": "#A86E3A", "counter_top": "#C8874A",
-            "counter_line": "#5E3A1A", "accent": "#F2A93B", "metal": "#D9A441", "metal_line": "#7A5418",
+            "floor2": "#9A6636", "floor_line": "#6E4320", "counter": "#8B5A2B", "counter_top": "#C8874A",
+            "counter_edge": "#E8A868", "counter_line": "#5E3A1A", "accent": "#F2A93B", "metal": "#D9A441", "metal_line": "#7A5418",
             "machine": "#7A4B24", "table": "#A86E3A", "table_top": "#C8874A", "table_line": "#5E3A1A"},
     "disco": {"wall": "#2E1A4F", "wall2": "#4B2A7B", "wall_line": "#1A0E30", "floor": "#3A2366",
-              "counter": "#4B2A7B", "counter_top": "#6C3FA8", "counter_line": "#1A0E30", "accent": "#39E6F0",
+              "counter": "#4B2A7B", "counter_top": "#6C3FA8", "counter_edge": "#39E6F0",
+              "counter_line": "#1A0E30", "accent": "#39E6F0",
               "accent2": "#E04AB8", "metal": "#C8D4E0", "metal_line": "#4A5868", "machine": "#5A3A8C",
               "table": "#4B2A7B", "table_top": "#E04AB8", "table_line": "#1A0E30"},
     "restaurant": {"wall": "#F6E7C8", "wall2": "#EAD6AE", "wall_line": "#B89A6A", "floor": "#C8643B",
-                   "floor2": "#B4552F", "floor_line": "#8A3F22", "counter": "#9E4A2A", "counter_top": "#F6E7C8",
-                   "counter_line": "#5E2A14", "accent": "#6E9B45", "metal": "#D8DDE2", "metal_line": "#6A7480",
+                   "floor2": "#B4552F", "floor_line": "#8A3F22", "counter": "#9E4A2A", "counter_top": "#C8643B",
+                   "counter_edge": "#F6E7C8", "counter_line": "#5E2A14", "accent": "#6E9B45", "metal": "#D8DDE2", "metal_line": "#6A7480",
                    "machine": "#9E4A2A", "table": "#FFFFFF", "table_top": "#FFFFFF", "table_line": "#9E4A2A"},
     "playa": {"wall": "#9EDCF2", "wall2": "#3CC7C9", "wall_line": "#1E9AA8", "floor": "#F1D9A0",
               "floor2": "#E0BF7A", "floor_line": "#B8934A", "counter": "#D9B25F", "counter_top": "#B8834A",
-              "counter_line": "#6E4A1E", "accent": "#4E9B3A", "metal": "#D9E6EA", "metal_line": "#5A7480",
+              "counter_edge": "#E8C77A", "counter_line": "#6E4A1E", "accent": "#4E9B3A", "metal": "#D9E6EA", "metal_line": "#5A7480",
               "machine": "#3CC7C9", "table": "#D9B25F", "table_top": "#B8834A", "table_line": "#6E4A1E"},
 }
 
@@ -121,10 +122,11 @@ def disco_back(p):
                      'stroke-width="2"/><circle cx="%d" cy="42" r="18" fill="#2E1A4F" stroke="%s" stroke-width="3"/>'
                      '<circle cx="%d" cy="88" r="12" fill="#2E1A4F" stroke="%s" stroke-width="3"/>'
                      % (x, x + 30, p["accent"], x + 30, p["accent2"]))
-    parts.append('<path d="M320,0 v16" stroke="#C8D4E0" stroke-width="2"/>'
-                 '<circle cx="320" cy="34" r="18" fill="url(#ball)" stroke="#4A5868" stroke-width="2"/>')
-    for k in range(-2, 3):
-        parts.append('<path d="M%g,18 L%g,52" stroke="#4A5868" stroke-width="1"/>' % (320 + k * 7, 320 + k * 7))
+    # The mirror ball hangs high between two customers' heads, so that none of them hides it.
+    parts.append('<path d="M320,0 v3" stroke="#C8D4E0" stroke-width="2"/>'
+                 '<circle cx="320" cy="16" r="13" fill="url(#ball)" stroke="#4A5868" stroke-width="2"/>')
+    for k in range(-1, 2):
+        parts.append('<path d="M%g,4 L%g,28" stroke="#4A5868" stroke-width="1"/>' % (320 + k * 6, 320 + k * 6))
     for x, y, c in ((120, 30, p["accent"]), (200, 150, p["accent2"]), (450, 40, p["accent2"]),
                     (520, 160, p["accent"]), (260, 110, "#FFD45C"), (400, 130, p["accent"])):
         parts.append('<circle cx="%d" cy="%d" r="9" fill="%s" fill-opacity="0.45"/><circle cx="%d" cy="%d" r="4" '
@@ -145,11 +147,9 @@ def disco_tiles(p):
 
 
 def restaurant_back(p):
-    parts = ['<rect width="640" height="200" fill="%s"/>' % p["wall"],
-             '<rect x="0" y="128" width="640" height="72" fill="%s"/>' % p["counter"],
-             '<path d="M0,128 H640" stroke="%s" stroke-width="4"/>' % p["counter_line"]]
+    parts = ['<rect width="640" height="200" fill="%s"/>' % p["wall"]]
     for x in range(0, 640, 32):
-        parts.append('<path d="M%d,0 V128" stroke="%s" stroke-width="1" stroke-opacity="0.5"/>' % (x, p["wall2"]))
+        parts.append('<path d="M%d,0 V200" stroke="%s" stroke-width="1" stroke-opacity="0.5"/>' % (x, p["wall2"]))
     # Arched windows with green hills, framed pictures, hanging plants.
     for x in (70, 470):
         parts.append('<path d="M%d,120 V40 a50,40 0 0 1 100,0 V120 z" fill="#BFE4F2" stroke="%s" stroke-width="4"/>'
@@ -199,52 +199,83 @@ def playa_back(p):
     return render("".join(parts), 640, 480, defs)
 
 
-# ---- Counters and tables ----
+# ---- The counter and the cabinets ----
 
 def counter(scene, p):
-    """640 x 80 over y 120-200: the back edge, the top where mugs stand (y 140-180), the front."""
-    parts = ['<rect x="0" y="0" width="640" height="62" fill="%s"/>' % p["counter_top"],
-             '<path d="M0,1.5 H640" stroke="%s" stroke-width="3"/>' % p["counter_line"],
-             '<rect x="0" y="8" width="640" height="5" fill="#FFFFFF" fill-opacity="0.25"/>',
-             '<rect x="0" y="58" width="640" height="22" fill="%s"/>' % p["counter"],
-             '<path d="M0,58 H640" stroke="%s" stroke-width="3"/>' % p["counter_line"],
-             '<path d="M0,78.5 H640" stroke="%s" stroke-width="3"/>' % p["counter_line"]]
+    """640 x 66 from the customers' back edge down to the floor: a rim where their pictures end,
+    the top their hands and mugs rest on, a lit front edge, and the front panel."""
+    h = scenes.COUNTER_FRONT - scenes.COUNTER_BACK
+    top_end = h - 20
+    parts = ['<rect x="0" y="0" width="640" height="%d" fill="%s"/>' % (top_end, p["counter_top"]),
+             '<rect x="0" y="%d" width="640" height="%d" fill="#000000" fill-opacity="0.10"/>' % (top_end - 12, 12),
+             '<rect x="0" y="0" width="640" height="4" fill="%s"/>' % p["counter_line"],
+             '<rect x="0" y="5" width="640" height="3" fill="#FFFFFF" fill-opacity="0.18"/>']
+    if scene == "bar":
+        for y in (14, 24, 34):
+            parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="1" stroke-opacity="0.35"/>' % (y, p["counter_line"]))
+        for x in range(37, 640, 113):
+            parts.append('<path d="M%d,4 V%d" stroke="%s" stroke-width="1" stroke-opacity="0.35"/>'
+                         % (x, top_end, p["counter_line"]))
+    elif scene == "disco":
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="2" stroke-opacity="0.8"/>' % (top_end - 6, p["accent"]))
+        for x in range(20, 640, 80):
+            parts.append('<ellipse cx="%d" cy="20" rx="26" ry="6" fill="#FFFFFF" fill-opacity="0.08"/>' % (x + 40))
+    elif scene == "restaurant":
+        for x in range(0, 640, 64):
+            parts.append('<path d="M%d,4 l24,%d" stroke="#FFFFFF" stroke-width="1.5" stroke-opacity="0.18"/>'
+                         % (x + 10, top_end - 8))
+    else:
+        for x in range(0, 640, 10):
+            parts.append('<path d="M%d,4 V%d" stroke="%s" stroke-width="1" stroke-opacity="0.45"/>'
+                         % (x, top_end, p["counter_line"]))
+    # The front edge and the panel.
+    parts += ['<rect x="0" y="%d" width="640" height="5" fill="%s"/>' % (top_end - 2, p["counter_edge"]),
+              '<path d="M0,%g H640" stroke="%s" stroke-width="2"/>' % (top_end - 2, p["counter_line"]),
+              '<rect x="0" y="%d" width="640" height="%d" fill="%s"/>' % (top_end + 3, h - top_end - 3, p["counter"]),
+              '<path d="M0,%g H640" stroke="%s" stroke-width="2"/>' % (top_end + 3, p["counter_line"]),
+              '<path d="M0,%g H640" stroke="%s" stroke-width="3"/>' % (h - 1.5, p["counter_line"])]
     if scene == "bar":
         for x in range(0, 640, 64):
-            parts.append('<path d="M%d,58 V80" stroke="%s" stroke-width="2"/>' % (x, p["counter_line"]))
-        parts.append('<path d="M0,66 H640" stroke="%s" stroke-width="3" stroke-opacity="0.7"/>' % p["accent"])
+            parts.append('<path d="M%d,%d V%d" stroke="%s" stroke-width="2"/>' % (x, top_end + 3, h, p["counter_line"]))
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="2.5" stroke-opacity="0.8"/>' % (top_end + 10, p["accent"]))
     elif scene == "disco":
-        parts.append('<path d="M0,68 H640" stroke="%s" stroke-width="4"/>' % p["accent"])
-        parts.append('<path d="M0,74 H640" stroke="%s" stroke-width="2"/>' % p["accent2"])
-        parts.append('<path d="M0,10 H640" stroke="%s" stroke-width="2" stroke-opacity="0.6"/>' % p["accent"])
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="3"/>' % (top_end + 9, p["accent"]))
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="2"/>' % (top_end + 14, p["accent2"]))
     elif scene == "restaurant":
         for x in range(0, 640, 40):
-            parts.append('<rect x="%d" y="62" width="32" height="12" rx="2" fill="none" stroke="%s" '
-                         'stroke-width="1.5"/>' % (x + 4, p["counter_top"]))
+            parts.append('<rect x="%d" y="%d" width="32" height="9" rx="2" fill="none" stroke="%s" '
+                         'stroke-width="1.5"/>' % (x + 4, top_end + 6, p["counter_edge"]))
     else:
         for x in range(0, 640, 12):
-            parts.append('<path d="M%d,58 V80" stroke="%s" stroke-width="2"/>' % (x, p["counter_line"]))
-        parts.append('<path d="M0,60 H640" stroke="%s" stroke-width="6"/>' % "#4E9B3A")
-    save(render("".join(parts), 640, 80), scene, scene + "_counter")
+            parts.append('<path d="M%d,%d V%d" stroke="%s" stroke-width="2"/>' % (x, top_end + 3, h, p["counter_line"]))
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="4"/>' % (top_end + 8, "#4E9B3A"))
+    save(render("".join(parts), 640, h), scene, scene + "_counter")
 
 
-def table(scene, p, name, w, h, top, top_h):
-    """A side table: the top (where the mugs stand) from y `top` for `top_h` px, legs below."""
-    cx = w / 2
-    if scene == "restaurant":
-        cloth = ('<path d="M3,%g h%g v%g q-%g,8 -%g,0 z" fill="#FFFFFF" stroke="%s" stroke-width="2"/>'
-                 '<path d="M3,%g h%g" stroke="#C8643B" stroke-width="3"/>'
-                 % (top, w - 6, top_h + 26, (w - 6) / 2, w - 6, p["table_line"], top + top_h + 20, w - 6))
-    else:
-        cloth = ('<rect x="3" y="%g" width="%g" height="%g" rx="4" fill="%s" stroke="%s" stroke-width="2.5"/>'
-                 '<rect x="3" y="%g" width="%g" height="7" fill="%s" stroke="%s" stroke-width="2.5"/>'
-                 % (top, w - 6, top_h, p["table_top"], p["table_line"], top + top_h, w - 6, p["table"],
-                    p["table_line"]))
-    legs = ''.join('<rect x="%g" y="%g" width="7" height="%g" fill="%s" stroke="%s" stroke-width="2"/>'
-                   % (x, top + top_h + 6, h - top - top_h - 10, p["table"], p["table_line"])
-                   for x in (10, w - 17))
-    body = shadow(cx, h - 4, w / 2 - 4, 4) + legs + cloth
-    save(render(body, w, h), scene, name)
+def cabinet(scene, p, w):
+    """A cabinet of the service row, w x CABINET_H: its top (where the coasters, the taps, the
+    coffee machines and the basins stand), the lit front edge, the doors and the feet."""
+    h = scenes.CABINET_H
+    top = scenes.STATION_HAND_Y - scenes.CABINET_TOP + 10   # the front edge of the top
+    parts = [shadow(w / 2, h - 3, w / 2 - 2, 3),
+             '<rect x="1.5" y="1.5" width="%g" height="%g" rx="3" fill="%s" stroke="%s" stroke-width="2.5"/>'
+             % (w - 3, top, p["table_top"], p["table_line"]),
+             '<rect x="5" y="4" width="%g" height="3" rx="1.5" fill="#FFFFFF" fill-opacity="0.25"/>' % (w - 10),
+             '<rect x="1.5" y="%g" width="%g" height="%g" rx="2" fill="%s" stroke="%s" stroke-width="2.5"/>'
+             % (top + 1.5, w - 3, h - top - 8, p["table"], p["table_line"]),
+             '<rect x="1.5" y="%g" width="%g" height="4" fill="%s" stroke="%s" stroke-width="1.5"/>'
+             % (top + 1.5, w - 3, p["counter_edge"], p["table_line"])]
+    doors = max(1, int(round((w - 8) / 56.0)))
+    dw = (w - 8) / doors
+    for i in range(doors):
+        x = 4 + i * dw
+        parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="3" fill="none" stroke="%s" stroke-width="1.5" '
+                     'stroke-opacity="0.7"/><circle cx="%g" cy="%g" r="2" fill="%s"/>'
+                     % (x + 3, top + 10, dw - 6, h - top - 24, p["table_line"], x + dw / 2, top + 18, p["metal"]))
+    for x in (5, w - 13):
+        parts.append('<rect x="%g" y="%g" width="8" height="6" fill="%s" stroke="%s" stroke-width="1.5"/>'
+                     % (x, h - 8, p["table_line"], p["table_line"]))
+    save(render("".join(parts), w, h), scene, "%s_cabinet%d" % (scene, w))
 
 
 # ---- Taps, coffee machines and washers (animations) ----
@@ -270,7 +301,7 @@ def anim(scene, name, default_body, w, h, comment):
     """Writes <name>.anim with a still default look and a pulsing highlight (the object outlined
     by a glow), frames at their bottom centre."""
     images = [(name + "_0", render(default_body, w, h))]
-    for i, width in enumerate((5, 8)):
+    for i, width in enumerate((3, 5)):
         glow = ('<filter id="f" x="-20%%" y="-20%%" width="140%%" height="140%%"><feMorphology operator="dilate" '
                 'radius="%d" in="SourceAlpha" result="d"/><feFlood flood-color="%s"/><feComposite in2="d" '
                 'operator="in"/><feGaussianBlur stdDeviation="1.2"/></filter>' % (width // 2, GLOW))
@@ -282,50 +313,58 @@ def anim(scene, name, default_body, w, h, comment):
 
 
 def tap(scene, p):
-    # 45 x 85, nozzle at (20, 57), standing on the counter top at the bottom.
-    body = ('<rect x="10" y="74" width="25" height="9" rx="2" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
-            '<rect x="17" y="26" width="11" height="50" rx="3" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
-            '<rect x="19" y="30" width="3" height="40" fill="#FFFFFF" fill-opacity="0.6"/>'
-            '<path d="M28,38 h7 q5,0 5,6 v10 h-8 v-6 h-4 z" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
-            '<path d="M14,40 h8 v14 q0,5 -4,5 h-1 v-11 h-3 z" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
-            '<rect x="15" y="2" width="15" height="27" rx="5" fill="%(a)s" stroke="%(cl)s" stroke-width="2.5"/>'
-            '<rect x="18" y="6" width="4" height="16" rx="2" fill="#FFFFFF" fill-opacity="0.5"/>'
-            % {"m": p["metal"], "ml": p["metal_line"], "a": p["accent"], "cl": p["counter_line"]})
-    anim(scene, scene + "_tap", body, 45, 85, "the beer tap; it glows under the pointer")
+    """A beer tap on a cabinet: a drip tray, the column with its nozzle over the hand point and a
+    big handle in the workplace's colour."""
+    w, h = scenes.TAP_SIZE
+    hx, hy = scenes.TAP_HAND
+    body = ('<ellipse cx="%(hx)g" cy="%(by)g" rx="15" ry="3.5" fill="#000000" fill-opacity="0.25"/>'
+            '<rect x="%(tx)g" y="%(ty)g" width="26" height="7" rx="2" fill="%(m)s" stroke="%(ml)s" stroke-width="1.5"/>'
+            '<path d="M%(c1)g,%(ty)g V12 q0,-4 4,-4 h4 q4,0 4,4 V%(ty)g z" fill="%(m)s" stroke="%(ml)s" stroke-width="1.5"/>'
+            '<rect x="%(c2)g" y="11" width="2.5" height="%(hh)g" fill="#FFFFFF" fill-opacity="0.6"/>'
+            '<path d="M%(c3)g,14 h8 q3,0 3,3 v6 h-4 v-3 h-7 z" fill="%(m)s" stroke="%(ml)s" stroke-width="1.5"/>'
+            '<rect x="%(c4)g" y="0.8" width="9" height="12" rx="3.5" fill="%(a)s" stroke="%(cl)s" stroke-width="1.5"/>'
+            '<rect x="%(c5)g" y="3" width="2.5" height="7" rx="1" fill="#FFFFFF" fill-opacity="0.55"/>'
+            % {"hx": hx, "by": h - 3.5, "tx": hx - 13, "ty": h - 9, "c1": hx - 10, "c2": hx - 8, "hh": h - 22,
+               "c3": hx - 2, "c4": hx - 12, "c5": hx - 10, "m": p["metal"], "ml": p["metal_line"],
+               "a": p["accent"], "cl": p["counter_line"]})
+    anim(scene, scene + "_tap", body, w, h, "the beer tap; it glows under the pointer")
 
 
 def coffee_machine(scene, p):
-    # 70 x 90, spout at (45, 73).
-    body = ('<rect x="4" y="78" width="62" height="10" rx="3" fill="#4A4A4A" stroke="#1E1E1E" stroke-width="2"/>'
-            '<rect x="6" y="10" width="58" height="64" rx="8" fill="%(mc)s" stroke="%(cl)s" stroke-width="3"/>'
-            '<rect x="10" y="14" width="8" height="52" rx="4" fill="#FFFFFF" fill-opacity="0.25"/>'
-            '<rect x="24" y="18" width="34" height="18" rx="4" fill="#1E1E1E" stroke="%(cl)s" stroke-width="2"/>'
-            '<circle cx="32" cy="27" r="4" fill="#5BB85B"/><circle cx="46" cy="27" r="4" fill="#E2553F"/>'
-            '<rect x="36" y="44" width="18" height="12" rx="2" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
-            '<rect x="42" y="56" width="6" height="12" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
-            '<path d="M12,4 h40 v8 h-40 z" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
-            '<path d="M20,40 q-4,-6 0,-10" stroke="#FFFFFF" stroke-width="2" fill="none" stroke-opacity="0.6"/>'
-            % {"mc": p["machine"], "cl": p["counter_line"], "m": p["metal"], "ml": p["metal_line"]})
-    anim(scene, scene + "_coffee", body, 70, 90, "the coffee machine; it glows under the pointer")
+    """A coffee machine on a cabinet: the body, a window with two lights, the spout over the
+    hand point and its drip tray."""
+    w, h = scenes.COFFEE_SIZE
+    hx, hy = scenes.COFFEE_HAND
+    body = ('<ellipse cx="%(hx)g" cy="%(sy)g" rx="21" ry="3.5" fill="#000000" fill-opacity="0.25"/>'
+            '<rect x="2" y="2" width="%(bw)g" height="%(bh)g" rx="6" fill="%(mc)s" stroke="%(cl)s" stroke-width="2"/>'
+            '<rect x="5" y="5" width="5" height="%(hl)g" rx="2.5" fill="#FFFFFF" fill-opacity="0.25"/>'
+            '<rect x="13" y="6" width="24" height="10" rx="3" fill="#1E1E1E" stroke="%(cl)s" stroke-width="1.5"/>'
+            '<circle cx="19" cy="11" r="2.6" fill="#5BB85B"/><circle cx="30" cy="11" r="2.6" fill="#E2553F"/>'
+            '<rect x="%(sx)g" y="20" width="12" height="6" rx="1.5" fill="%(m)s" stroke="%(ml)s" stroke-width="1.5"/>'
+            '<rect x="%(nx)g" y="25" width="4" height="5" fill="%(m)s" stroke="%(ml)s" stroke-width="1.2"/>'
+            '<rect x="%(tx)g" y="%(ty)g" width="24" height="5" rx="1.5" fill="#4A4A4A" stroke="#1E1E1E" stroke-width="1.5"/>'
+            % {"hx": hx, "sy": h - 3.5, "bw": w - 4, "bh": h - 12, "hl": h - 22, "mc": p["machine"],
+               "cl": p["counter_line"], "sx": hx - 6, "nx": hx - 2, "tx": hx - 12, "ty": h - 8,
+               "m": p["metal"], "ml": p["metal_line"]})
+    anim(scene, scene + "_coffee", body, w, h, "the coffee machine; it glows under the pointer")
 
 
 def washer(scene, p, mirrored):
-    # 90 x 75: a sink cabinet with a basin of soapy water and a tap.
-    body = ('%(sh)s<rect x="6" y="30" width="78" height="42" rx="4" fill="%(t)s" stroke="%(cl)s" stroke-width="3"/>'
-            '<path d="M45,34 V70" stroke="%(cl)s" stroke-width="2"/>'
-            '<circle cx="38" cy="52" r="3" fill="%(cl)s"/><circle cx="52" cy="52" r="3" fill="%(cl)s"/>'
-            '<rect x="2" y="22" width="86" height="12" rx="4" fill="%(m)s" stroke="%(ml)s" stroke-width="2.5"/>'
-            '<ellipse cx="45" cy="24" rx="32" ry="5" fill="#BFEAF7" stroke="%(ml)s" stroke-width="2"/>'
-            '<circle cx="34" cy="18" r="6" fill="#FFFFFF" fill-opacity="0.85" stroke="#9ED6EA" stroke-width="1.5"/>'
-            '<circle cx="44" cy="15" r="4.5" fill="#FFFFFF" fill-opacity="0.85" stroke="#9ED6EA" stroke-width="1.5"/>'
-            '<circle cx="54" cy="19" r="5" fill="#FFFFFF" fill-opacity="0.85" stroke="#9ED6EA" stroke-width="1.5"/>'
-            '<path d="M72,22 V6 h-12 v5" fill="none" stroke="%(m)s" stroke-width="5"/>'
-            '<path d="M72,22 V6 h-12 v5" fill="none" stroke="%(ml)s" stroke-width="1.5"/>'
-            % {"sh": shadow(45, 72, 42, 3), "t": p["table"], "cl": p["table_line"], "m": p["metal"],
-               "ml": p["metal_line"]})
+    """A basin of soapy water set into a cabinet's top, with its faucet at the back."""
+    w, h = scenes.WASHER_SIZE
+    hx, hy = scenes.WASHER_HAND
+    body = ('<path d="M%(fx)g,%(fy)g V5 h-9 v4" fill="none" stroke="%(m)s" stroke-width="4" stroke-linecap="round"/>'
+            '<path d="M%(fx)g,%(fy)g V5 h-9 v4" fill="none" stroke="%(ml)s" stroke-width="1.2"/>'
+            '<ellipse cx="%(hx)g" cy="%(hy)g" rx="27" ry="9" fill="%(m)s" stroke="%(ml)s" stroke-width="2"/>'
+            '<ellipse cx="%(hx)g" cy="%(wy)g" rx="22" ry="6.5" fill="#BFEAF7" stroke="%(ml)s" stroke-width="1.2"/>'
+            '<circle cx="%(b1)g" cy="%(by)g" r="4.5" fill="#FFFFFF" fill-opacity="0.9" stroke="#9ED6EA" stroke-width="1.2"/>'
+            '<circle cx="%(b2)g" cy="%(by2)g" r="3.5" fill="#FFFFFF" fill-opacity="0.9" stroke="#9ED6EA" stroke-width="1.2"/>'
+            '<circle cx="%(b3)g" cy="%(by)g" r="4" fill="#FFFFFF" fill-opacity="0.9" stroke="#9ED6EA" stroke-width="1.2"/>'
+            % {"fx": hx + 15, "fy": hy - 6, "m": p["metal"], "ml": p["metal_line"], "hx": hx, "hy": hy,
+               "wy": hy + 1, "b1": hx - 9, "b2": hx, "b3": hx + 9, "by": hy - 1, "by2": hy - 4})
     if mirrored:
-        body = '<g transform="translate(90 0) scale(-1 1)">%s</g>' % body
-    anim(scene, scene + "_washer", body, 90, 75, "the sink where mugs are washed; it glows under the pointer")
+        body = '<g transform="translate(%d 0) scale(-1 1)">%s</g>' % (w, body)
+    anim(scene, scene + "_washer", body, w, h, "the basin where mugs are washed; it glows under the pointer")
 
 
 def gull():
@@ -340,6 +379,7 @@ def gull():
 
 
 def main():
+    plan = {f.name: f for f in scenes.floors()}
     for scene, p in PALETTES.items():
         mirrored = scene in ("bar", "playa")
         if scene == "disco":
@@ -349,8 +389,8 @@ def main():
             back = {"bar": bar_back, "restaurant": restaurant_back, "playa": playa_back}[scene](p)
             qoxart.save_jpg(back, ARCHIVE[scene], scene + "_back")
         counter(scene, p)
-        table(scene, p, scene + "_table_beer", 120, 90, 5, 22)
-        table(scene, p, scene + "_table_coffee", 110, 92, 4, 20)
+        for w in sorted({o["body"][2] - o["body"][0] for o in plan[scene].objects if o["kind"] == "image"}):
+            cabinet(scene, p, w)
         tap(scene, p)
         coffee_machine(scene, p)
         washer(scene, p, mirrored)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the four workplace scene files and the floor-plan notes (qox/content/SCENES.md).
 
-Every position is computed here from one floor plan per workplace, so that the scene files,
-the notes the artists draw from and the tutorial's fixed marker points stay in step.
+Every position is computed here from one floor plan per workplace, so that the scene files, the
+notes the artists draw from and the scenery pictures (make/scenery.py reads the plan from here)
+stay in step.
 Run from anywhere: python3 qox/content/make/scenes.py
 """
 
@@ -12,25 +13,50 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(HERE, ".."))
 
 SCREEN_W, SCREEN_H = 640, 480
-SPOT_COUNT = 7
 START = (193, 416)          # where the waitress appears on every floor
 
-# Rows shared by every workplace: the customers stand behind the serving counter at the top.
+# The customers: eight spots of 80 px across the screen, each customer sitting in the middle of
+# its column behind the serving counter.
+SPOT_COUNT = 8
+SPOT_W = SCREEN_W // SPOT_COUNT
 CHAR_POS_Y = 150            # customers' feet line (their row y)
 CHAR_DEPTH = 0              # customers' z (arms +2, held mug +1/+3, drunk sign +4)
 SPOT_TOP, SPOT_BOTTOM = 190, 260   # the spot rectangles on the floor in front of the counter
+SERVE_Y = SPOT_BOTTOM - 10  # where she stands to serve a customer, facing north
 
-# z orders of the scenery
-Z_WALL, Z_FLOOR, Z_COUNTER, Z_MACHINE, Z_WASHER, Z_TABLE, Z_MUG = -10, -20, 1, 10, 30, 40, 45
-DEPTH_FRONT, DEPTH_FLOOR = 100, 110   # the waitress's z in the walk areas
+# The serving counter: the customers' pictures end 12 px above their row (the counter's back
+# edge); their hands rest on its top and a served mug stands on it 25 px below the row.
+COUNTER_BACK = CHAR_POS_Y - 12
+COUNTER_FRONT = 204         # the bottom of its front panel: the floor starts here
+MUG_Y = CHAR_POS_Y + 25
+
+# The service row: cabinets standing on the floor below the aisle, with the glasses and cups on
+# coasters, the washers' basins, the beer taps and the coffee machines on their tops, all worked
+# facing north from one line. Gaps between the cabinets lead from the aisle to their fronts.
+STATION_HAND_Y = 246        # her hands at the taps, the basins and the coasters
+STAND_Y = STATION_HAND_Y + 100
+STATION_BASE_Y = 304        # the cabinets' feet on the floor (the bottom of their pictures)
+CABINET_H = 70              # a cabinet's picture: the top surface, then the front down to its feet
+CABINET_TOP = STATION_BASE_Y - CABINET_H
+
+GAP_MIN = 30                # the narrowest gap she walks through
+
+# z orders: the wall and the counter behind the customers; the service row between the waitress
+# behind it (in the aisle) and in front of it; the coasters' mugs above their cabinet.
+Z_FLOOR, Z_WALL, Z_COUNTER = -20, -10, -2
+Z_TABLE, Z_UNIT, Z_MUG = 103, 104, 106
+DEPTH_BACK, DEPTH_FRONT = 100, 110   # the waitress's z behind and in front of the service row
 
 # Hand points of the waitress relative to her feet, by heading (north, east, south, west).
 HAND = {"n": (0, -100), "e": (45, -104), "s": (0, -100), "w": (-45, -104)}
 FACE_FROM_SIDE = {"n": "s", "e": "w", "s": "n", "w": "e"}   # side she stands on -> facing
 
-
-def rect_centre(r):
-    return ((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
+# Sizes of the taps', coffee machines' and washers' pictures (width, height) and the point her
+# hand meets in each, from the picture's top-left corner.
+TAP_SIZE, TAP_HAND = (36, 42), (18, 34)
+COFFEE_SIZE, COFFEE_HAND = (46, 44), (23, 36)
+WASHER_SIZE, WASHER_HAND = (60, 36), (30, 24)
+COASTER_STEP = 24           # coasters stand this far apart, 16 px in from a cabinet's ends
 
 
 class Floor:
@@ -39,8 +65,7 @@ class Floor:
     def __init__(self, name, archive, mirror):
         self.name, self.archive, self.mirror = name, archive, mirror
         self.walk = []       # (left, top, right, bottom, depth)
-        self.objects = []    # dicts written as scene lines, see emit
-        self.notes = []
+        self.objects = []    # dicts written as scene lines, see scene_text
 
     def mx(self, x):
         return SCREEN_W - x if self.mirror else x
@@ -50,73 +75,79 @@ class Floor:
             return (l, t, r, b)
         return (SCREEN_W - r, t, SCREEN_W - l, b)
 
-    def mside(self, side):
-        if not self.mirror:
-            return side
-        return {"e": "w", "w": "e"}.get(side, side)
-
     def walkarea(self, l, t, r, b, depth):
         self.walk.append(self.mrect(l, t, r, b) + (depth,))
 
-    def machine(self, kind, drink, body, hand, side, label):
-        """A tap, coffee machine or washer: body is the sprite's footprint (l, t, r, b) before
-        mirroring; hand is where her hand meets it; side is the side she stands on."""
-        side = self.mside(side)
-        bx = self.mrect(*body)
-        hx, hy = self.mx(hand[0]), hand[1]
-        face = FACE_FROM_SIDE[side]
-        ox, oy = HAND[face]
-        stand = (hx - ox, hy - oy)
-        rect = (stand[0] - 20, stand[1] - 20, stand[0] + 20, stand[1] + 20)
-        self.objects.append(dict(kind=kind, drink=drink, body=bx, hand=(hx, hy), side=side,
-                                 stand=stand, rect=rect, label=label))
+    def unit(self, kind, x, label):
+        """A tap, coffee machine or washer basin on a cabinet, its hand point at x (before
+        mirroring), worked facing north."""
+        size, hand = {"tap": (TAP_SIZE, TAP_HAND), "coffee": (COFFEE_SIZE, COFFEE_HAND),
+                      "washer": (WASHER_SIZE, WASHER_HAND)}[kind]
+        hx = self.mx(x)
+        left, top = hx - hand[0], STATION_HAND_Y - hand[1]
+        stand = (hx, STAND_Y)
+        self.objects.append(dict(kind="washer" if kind == "washer" else "filler",
+                                 drink={"tap": "beer", "coffee": "coffee"}.get(kind),
+                                 body=(left, top, left + size[0], top + size[1]), hand=(hx, STATION_HAND_Y),
+                                 side="s", stand=stand, rect=(hx - 20, STAND_Y - 20, hx + 20, STAND_Y + 20),
+                                 label=label))
 
-    def coaster(self, x, y, mug, label):
-        x = self.mx(x)
-        stand = (x, y + 104 - 4)   # facing north, hand 100 above the feet
-        self.objects.append(dict(kind="glassspot", x=x, y=y, stand=stand, mug=mug, label=label))
+    def cabinet(self, image, l, r, label):
+        """A cabinet of the service row over x l..r (before mirroring)."""
+        self.objects.append(dict(kind="image", image=image, body=self.mrect(l, CABINET_TOP, r, STATION_BASE_Y),
+                                 z=Z_TABLE, label=label))
 
-    def scenery(self, image, body, z, label):
-        self.objects.append(dict(kind="image", image=image, body=self.mrect(*body), z=z, label=label))
+    def coasters(self, x0, mugs, label):
+        """Coasters from x0 (before mirroring) every COASTER_STEP px, one per entry of mugs
+        ("beer", "coffee" or None for a free coaster)."""
+        for i, mug in enumerate(mugs):
+            x = self.mx(x0 + i * COASTER_STEP)
+            self.objects.append(dict(kind="glassspot", x=x, y=STATION_HAND_Y, stand=(x, STAND_Y), mug=mug,
+                                     label=label))
 
 
-def disco_like(name, archive, mirror, beer_taps, coffee_machines, spare_coaster=False):
-    """The standard floor: serving counter with the customers at the top, the washer on one
-    wall with the beer table below it, the coffee table on the other side."""
+# The parts of a cabinet, left to right: ("tap" | "coffee" | "washer") or a list of coaster mugs.
+PART_W = {"tap": 48, "coffee": 54, "washer": 58}
+
+
+def floor(name, archive, mirror, cabinets):
+    """The floor every workplace shares: the counter with the customers at the top, the aisle in
+    front of it where she serves, and the service row below the aisle: cabinets (lists of
+    parts, left to right before mirroring) laid from x 24 with the gaps between them even."""
     f = Floor(name, archive, mirror)
-    # Walk areas: the strip in front of the counter, the main floor, and the two bays in front
-    # of the side tables.
-    f.walkarea(20, 200, 620, 260, DEPTH_FRONT)
-    f.walkarea(150, 260, 520, 430, DEPTH_FLOOR)
-    f.walkarea(20, 380, 150, 430, DEPTH_FLOOR)
-    f.walkarea(520, 345, 620, 430, DEPTH_FLOOR)
-    f.scenery("%s_counter" % name, (0, 120, 640, 200), Z_COUNTER, "serving counter (hides the customers below their row)")
-    f.scenery("%s_table_beer" % name, (30, 285, 150, 375), Z_TABLE, "beer table (top at y 290-312, the mugs stand at y 302)")
-    f.scenery("%s_table_coffee" % name, (520, 248, 630, 340), Z_TABLE, "coffee table (top at y 252-272, the cups stand at y 262)")
-    f.machine("washer", None, (35, 205, 125, 280), (110, 241), "e", "glass washer on the wall, basin around the hand point")
-    for i, x in enumerate(beer_taps):
-        f.machine("filler", "beer", (x - 25, 115, x + 20, 200), (x, 172), "s", "beer tap %d on the counter, nozzle at the hand point" % (i + 1))
-    for i, (x, y) in enumerate(coffee_machines):
-        f.machine("filler", "coffee", (x - 25, 105, x + 45, 195), (x, y), "w", "coffee machine %d, spout at the hand point" % (i + 1))
-    # Five beer glasses, one of them at the near end of the coffee table: a day's drinks are served in as many
-    # glasses as there are, and with fewer an easy day's customers sit with empty hands while the
-    # glasses are out. The disco, where the tutorial puts a glass down on the free coaster at the
-    # end of the beer table, keeps that one free (and four glasses).
-    for x in (55, 80, 105, 130):
-        f.coaster(x, 302, None if x == 55 and spare_coaster else "beer", "beer table coaster")
-    for x in (545, 575, 605):
-        f.coaster(x, 262, "beer" if x == 545 else "coffee", "coffee table coaster")
+    widths = [sum(PART_W[p] if isinstance(p, str) else COASTER_STEP * len(p) + 8 for p in c) for c in cabinets]
+    gap = (SCREEN_W - 48 - sum(widths)) // (len(cabinets) - 1)
+    assert gap >= GAP_MIN, (name, gap)
+    f.walkarea(20, COUNTER_FRONT, 620, 262, DEPTH_BACK)
+    f.walkarea(20, STATION_BASE_Y, 620, 430, DEPTH_FRONT)
+    x = 24
+    for k, (parts, w) in enumerate(zip(cabinets, widths)):
+        f.cabinet("%s_cabinet%d" % (name, w), x, x + w, "cabinet")
+        px = x
+        for p in parts:
+            if isinstance(p, str):
+                f.unit(p, px + PART_W[p] // 2, {"tap": "beer tap", "coffee": "coffee machine",
+                                                 "washer": "washer basin"}[p])
+                px += PART_W[p]
+            else:
+                f.coasters(px + 16, p, "coaster")
+                px += COASTER_STEP * len(p) + 8
+        if k + 1 < len(cabinets):
+            f.walkarea(x + w, 262, x + w + gap, STATION_BASE_Y, DEPTH_BACK)
+        x += w + gap
     return f
 
 
 def floors():
-    # Taps and coffee machines stand on the counter between the customers' columns (91 px wide,
-    # mugs put down in their middles at x = 45 + 91 i): one in front of a column's middle would
-    # hide that customer's drink, money and any power-up behind it.
-    bar = disco_like("bar", "scene0", True, beer_taps=(290, 350), coffee_machines=[(545, 178)])
-    disco = disco_like("disco", "scene1", False, beer_taps=(290,), coffee_machines=[(545, 178)], spare_coaster=True)
-    rest = disco_like("restaurant", "scene2", False, beer_taps=(276,), coffee_machines=[(545, 178), (445, 178)])
-    playa = disco_like("playa", "scene3", True, beer_taps=(279, 370), coffee_machines=[(545, 178)])
+    # Two work places of a washer and a tap (or a coffee machine) near the middle, the glasses
+    # and the cups at the ends.
+    beer, cups = ["beer"] * 5, ["coffee"] * 3
+    bar = floor("bar", "scene0", True, [[beer], ["washer", "tap"], ["tap", "washer"], ["coffee", cups]])
+    disco = floor("disco", "scene1", False, [[[None] + beer[:4]], ["washer", "tap"], ["tap", "washer"],
+                                             ["coffee", cups]])
+    rest = floor("restaurant", "scene2", False, [[beer], ["washer", "tap"], ["coffee", "washer"],
+                                                 ["coffee", cups]])
+    playa = floor("playa", "scene3", True, [[beer], ["washer", "tap"], ["tap", "washer"], ["coffee", cups]])
     return [bar, disco, rest, playa]
 
 
@@ -130,14 +161,21 @@ def scene_text(f):
         out += ["image disco_back", "sprite disco_back 0 0 %d" % Z_WALL]
     else:
         out += ["image %s_back" % n, "sprite %s_back 0 0 %d" % (n, Z_WALL)]
+    out += ["", "# The serving counter, behind the customers (their pictures end at its back edge)"]
+    out += ["image %s_counter" % n, "inspos center bottom %s_counter" % n,
+            "sprite %s_counter %d %d %d" % (n, SCREEN_W // 2, COUNTER_FRONT, Z_COUNTER)]
     out += ["", "# Customers' row and spots"]
-    out += ["charposy %d" % CHAR_POS_Y, "chardepth %d" % CHAR_DEPTH, "charspots %d %d" % (SPOT_TOP, SPOT_BOTTOM)]
-    out += ["", "# Furniture (insertion point at the bottom centre)"]
+    out += ["charposy %d" % CHAR_POS_Y, "chardepth %d" % CHAR_DEPTH,
+            "charspots %d %d %d" % (SPOT_TOP, SPOT_BOTTOM, SPOT_COUNT)]
+    out += ["", "# The service row's cabinets (insertion point at the bottom centre)"]
+    loaded = set()
     for o in f.objects:
         if o["kind"] == "image":
             l, t, r, b = o["body"]
-            out += ["image %s" % o["image"], "inspos center bottom %s" % o["image"],
-                    "sprite %s %d %d %d" % (o["image"], (l + r) // 2, b, o["z"])]
+            if o["image"] not in loaded:
+                loaded.add(o["image"])
+                out += ["image %s" % o["image"], "inspos center bottom %s" % o["image"]]
+            out += ["sprite %s %d %d %d" % (o["image"], (l + r) // 2, b, o["z"])]
     out += ["", "# Taps, coffee machines and the washer (animations with a highlight sequence)"]
     anims = {}
     for o in f.objects:
@@ -154,8 +192,7 @@ def scene_text(f):
             counts[base] = counts.get(base, 0) + 1
             o["sprite"] = "%s%d" % (base, counts[base])
             l, t, r, b = o["body"]
-            z = Z_WASHER if o["kind"] == "washer" else Z_MACHINE
-            out += ["animsprite %s %d %d %d %s" % (o["anim"], (l + r) // 2, b, z, o["sprite"])]
+            out += ["animsprite %s %d %d %d %s" % (o["anim"], (l + r) // 2, b, Z_UNIT, o["sprite"])]
             l, t, r, b = o["rect"]
             if o["kind"] == "filler":
                 out += ["actionspot filler %s %d %d %d %d %d 0 0 %s %s" % (o["side"], l, t, r, b, o["hand"][0], o["drink"], o["sprite"])]
@@ -170,7 +207,7 @@ def scene_text(f):
     for w in f.walk:
         out += ["walkarea %d %d %d %d %d" % w]
     out += ["", "# The arrow keys keep her on the line in front of the counter"]
-    out += ["preferred y %d ew %d %d %d %d" % (SPOT_BOTTOM - 10, 20, SPOT_BOTTOM - 25, 620, SPOT_BOTTOM + 5)]
+    out += ["preferred y %d ew %d %d %d %d" % (SERVE_Y, 20, SERVE_Y - 15, 620, SERVE_Y + 12)]
     if n == "playa":
         out += ["", "# A gull crossing the sky"]
         out += ["animation playa_gull.anim", "path gull"]
@@ -187,22 +224,31 @@ def plan_text(fs):
            "All positions are in the 640 x 480 screen; x to the right, y down. The art for each",
            "name below is drawn to these plans by the content scripts.", "",
            "## Shared by every workplace", "",
-           "- The customers stand in a row behind the serving counter: feet line (row y) %d, z %d;"
-           " seven spots of %d px (spot i covers x %d i .. %d (i + 1)), the waitress serves spot i"
-           " standing at (%d i + 45, %d)." % (CHAR_POS_Y, CHAR_DEPTH, SCREEN_W // SPOT_COUNT, SCREEN_W // SPOT_COUNT,
-                                            SCREEN_W // SPOT_COUNT, SCREEN_W // SPOT_COUNT, SPOT_BOTTOM - 10),
-           "- A mug on the counter in front of a customer stands with its bottom centre at y %d, z 3:"
-           " the counter's top surface must show there; the customers' mug placement property should"
-           " give z 3 as well." % (CHAR_POS_Y + 25),
-           "- The serving counter image `<scene>_counter` is drawn at z %d over the customers (z %d) and"
-           " under their arms (z %d): it hides their legs. Counter top surface y 140-180, front to y 200." % (Z_COUNTER, CHAR_DEPTH, CHAR_DEPTH + 2),
+           "- The customers sit in a row behind the serving counter: feet line (row y) %d, z %d;"
+           " %d spots of %d px (spot i covers x %d i .. %d (i + 1)), the waitress serves spot i"
+           " standing at (%d i + %d, %d)." % (CHAR_POS_Y, CHAR_DEPTH, SPOT_COUNT, SPOT_W, SPOT_W, SPOT_W,
+                                            SPOT_W, SPOT_W // 2, SERVE_Y),
+           "- The serving counter `<scene>_counter` (640 x %d, its bottom at y %d) is drawn at z %d,"
+           " behind the customers: their pictures end at its back edge (y %d), their hands rest on its"
+           " top and a served mug stands on it with its bottom at y %d. Nothing stands on it and nothing"
+           " is drawn over the customers." % (COUNTER_FRONT - COUNTER_BACK + 8, COUNTER_FRONT, Z_COUNTER,
+                                              COUNTER_BACK, MUG_Y),
+           "- The aisle in front of the counter (y %d-262) is where she serves; below it the service"
+           " row stands on the floor (its pictures end at y %d): the glass table, the washer, the taps,"
+           " the coffee machines and the cup table, each worked facing north from y %d with her hands"
+           " at y %d. She walks behind the row at z %d and in front of it at z %d; the row is drawn at z"
+           " %d-%d between." % (COUNTER_FRONT, STATION_BASE_Y, STAND_Y, STATION_HAND_Y, DEPTH_BACK,
+                                DEPTH_FRONT, Z_TABLE, Z_MUG),
            "- The wall `<scene>_back` is one 640 x 480 picture at z %d (the disco has its wall"
            " `disco_back` over y 0-200 and dance-floor tiles `disco_floor1`, `disco_floor2`, ... (PNG, square,"
            " e.g. 32 x 32) laid from y 200 down at z %d)." % (Z_WALL, Z_FLOOR),
-           "- Furniture images are placed by their bottom centre (the scene sets the insertion point);"
-           " the taps, coffee machines and washer are animations whose frames have their insertion point"
-           " at the bottom centre of the object, with a default sequence and a `highlight` sequence"
-           " (a glow or outline) and transparent pixels around the object (clicks test the pixels).",
+           "- Tables are placed by their bottom centre (the scene sets the insertion point); the taps,"
+           " coffee machines and washer are animations whose frames have their insertion point at the"
+           " bottom centre, with a default sequence and a `highlight` sequence (a glow or outline) and"
+           " transparent pixels around the object (clicks test the pixels). Sizes: tap %s, coffee"
+           " machine %s, washer %s, hand points from their top-left corners %s, %s, %s; glass tables"
+           " %d px high, coasters every %d px 14 px below their top." % (
+               TAP_SIZE, COFFEE_SIZE, WASHER_SIZE, TAP_HAND, COFFEE_HAND, WASHER_HAND, CABINET_H, COASTER_STEP),
            "- Every animation names its default sequence with a `default` line: without one the first"
            " sequence of the engine's table is taken, which may be `highlight`.",
            "- The waitress starts at (%d, %d); her hand is about 100 px above her feet facing north/south"
@@ -217,8 +263,8 @@ def plan_text(fs):
                 out += ["| %s | `%s` | %s | %d | - |" % (o["label"], o["image"], o["body"], o["z"])]
             elif o["kind"] in ("filler", "washer"):
                 out += ["| %s | `%s` (sprite %s) | %s, hand at %s | %d | %s, facing %s |" % (
-                    o["label"], o["anim"], o["sprite"], o["body"], o["hand"],
-                    Z_WASHER if o["kind"] == "washer" else Z_MACHINE, o["stand"], FACE_FROM_SIDE[o["side"]])]
+                    o["label"], o.get("anim", ""), o.get("sprite", ""), o["body"], o["hand"],
+                    Z_UNIT, o["stand"], FACE_FROM_SIDE[o["side"]])]
             else:
                 out += ["| %s | coaster (`posavasos0/1.anim`) | (%d, %d) %s | %d | %s, facing n |" % (
                     o["label"], o["x"], o["y"], ("with a " + o["mug"]) if o["mug"] else "free", Z_MUG, o["stand"])]
@@ -229,21 +275,21 @@ def plan_text(fs):
 
 
 # Customer tables: type, weight, tags. Types are those of CHARACTERS.md; look-alikes share a tag
-# (never in the bar together). Every table keeps more than seven types that can be present at
-# once, so all seven spots stay usable.
+# (never in the bar together). Every table keeps more types that can be present at once than
+# there are spots, so all of them stay usable.
 CUSTOMERS = {
     "bar": [("abuelo", 3, "old"), ("senora", 2, "old"), ("obrero", 3, ""), ("pescador", 3, ""),
             ("ejecutivo", 2, ""), ("rockero", 2, "hair"), ("punki", 1, "hair"), ("chica", 1, ""),
-            ("preso", 1, ""), ("turista", 1, "")],
+            ("preso", 1, ""), ("turista", 1, ""), ("chef", 1, "")],
     "disco": [("preso", 2, ""), ("punki", 3, "hair"), ("rockero", 3, "hair"), ("chica", 3, ""),
               ("ejecutivo", 2, ""), ("obrero", 1, ""), ("pescador", 1, ""), ("senora", 1, ""),
-              ("turista", 1, "")],
+              ("turista", 1, ""), ("banista", 1, "")],
     "restaurant": [("abuelo", 2, "old"), ("senora", 3, "old"), ("ejecutivo", 3, ""), ("turista", 2, "hat"),
                    ("chef", 2, "hat"), ("chica", 2, ""), ("pescador", 1, ""), ("obrero", 1, ""),
-                   ("rockero", 1, ""), ("preso", 1, "")],
+                   ("rockero", 1, ""), ("preso", 1, ""), ("punki", 1, "")],
     "playa": [("banista", 3, ""), ("turista", 3, "hat"), ("chef", 1, "hat"), ("chica", 3, ""),
               ("pescador", 2, ""), ("rockero", 1, ""), ("punki", 1, ""), ("ejecutivo", 1, ""),
-              ("preso", 1, "")],
+              ("preso", 1, ""), ("obrero", 1, "")],
 }
 
 

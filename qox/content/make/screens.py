@@ -8,6 +8,7 @@ import math
 import os
 
 import qoxart
+import scenes as floorplan
 from qoxart import BUBBLE, BUBBLE_LINE, BUBBLE_SHADE, INK, PAPER, svg_doc, svg_to_image
 
 A = "common"
@@ -304,7 +305,7 @@ def snapshots():
                         canvas.alpha_composite(t, (x, y))
         counter = os.path.join(folder, name + "_counter.png")
         if os.path.exists(counter):
-            canvas.alpha_composite(qoxart.Image.open(counter).convert("RGBA"), (0, 120))
+            canvas.alpha_composite(qoxart.Image.open(counter).convert("RGBA"), (0, floorplan.COUNTER_BACK))
         snap = canvas.crop((0, 0, 640, 420)).resize((148, 112), qoxart.Image.LANCZOS)
         qoxart.save_png(snap, A, "snaps_%s_0" % key, colors=128)
         qoxart.write_text(A, "snaps_%s.anim" % key,

@@ -466,29 +466,48 @@ TEST_F(ContentTest, SamplesAndMusicDecode) {
 
 // The scene files' own names: every picture, tile set and animation they load, the music
 // they play, and a "highlight" sequence on every animation a tap, machine or washer shows.
+// The lines of a scene file split into tokens (comments and blank lines left out), the command
+// lower-cased; empty when the game has no such scene.
+std::vector<std::vector<std::string>> sceneTokens(GameApp& app, const char* pScene) {
+    std::vector<std::vector<std::string>> lines;
+    if (!app.hasResource(pScene)) {
+        return lines;
+    }
+    SmartPtr<ORV::Resource> pRes = app.getResource(pScene);
+    std::stringstream text(std::string(static_cast<const char*>(pRes->getData()), pRes->getSize()));
+    std::string sLine;
+    while (std::getline(text, sLine)) {
+        std::stringstream words(sLine.substr(0, sLine.find('#')));
+        std::vector<std::string> tokens;
+        for (std::string w; words >> w;) {
+            tokens.push_back(w);
+        }
+        if (!tokens.empty()) {
+            tokens[0] = lower(tokens[0]);
+            lines.push_back(tokens);
+        }
+    }
+    return lines;
+}
+
+const char* const kSceneFiles[] = {"bar.scene", "disco.scene", "restaurant.scene", "playa.scene"};
+
 TEST_F(ContentTest, EverySceneFileFindsWhatItLoads) {
     int nScenes = 0;
-    for (const char* pScene : {"bar.scene", "disco.scene", "restaurant.scene", "playa.scene"}) {
+    for (const char* pScene : kSceneFiles) {
         SCOPED_TRACE(pScene);
-        if (!s_pApp->hasResource(pScene)) {
+        std::vector<std::vector<std::string>> lines = sceneTokens(*s_pApp, pScene);
+        if (lines.empty()) {
             continue;
         }
         ++nScenes;
-        SmartPtr<ORV::Resource> pRes = s_pApp->getResource(pScene);
-        std::stringstream lines(std::string(static_cast<const char*>(pRes->getData()), pRes->getSize()));
         std::map<std::string, std::string> spriteAnims; // sprite name -> animation
-        std::string sLine;
-        while (std::getline(lines, sLine)) {
-            std::stringstream words(sLine.substr(0, sLine.find('#')));
-            std::vector<std::string> tokens;
-            for (std::string w; words >> w;) {
-                tokens.push_back(w);
-            }
+        for (const std::vector<std::string>& tokens : lines) {
             if (tokens.size() < 2) {
                 continue;
             }
-            std::string sCmd = lower(tokens[0]);
-            SCOPED_TRACE(sLine);
+            const std::string& sCmd = tokens[0];
+            SCOPED_TRACE(tokens[0] + " " + tokens[1]);
             if (sCmd == "image") {
                 EXPECT_NO_THROW(s_pApp->getImage(tokens[1].c_str()));
             } else if (sCmd == "background") {
@@ -512,6 +531,135 @@ TEST_F(ContentTest, EverySceneFileFindsWhatItLoads) {
         }
     }
     EXPECT_EQ(4, nScenes);
+}
+
+// The screen rectangle an image covers when placed at (x, y) by its insertion point (ix, iy).
+Rect placed(Image& image, int nX, int nY, int nInsX, int nInsY) {
+    return Rect(nX - nInsX, nY - nInsY, nX - nInsX + image.getWidth(), nY - nInsY + image.getHeight());
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The union of the rectangles of every frame of the animation's sequences (all of them for an
+// empty list), placed at (x, y).
+Rect animationArea(GameApp& app, const std::string& sAnim, const std::vector<std::string>& seqs, int nX,
+                   int nY) {
+    SmartPtr<Animation> pAnim = app.getAnimation(sAnim.c_str());
+    std::vector<std::string> names = seqs;
+    if (names.empty()) {
+        ORV::List<String> lNames = pAnim->getSequenceNames();
+        for (int i = 0; i < lNames.getLength(); ++i) {
+            names.push_back(lNames.get(i).c_str());
+        }
+    }
+    Rect area(nX, nY, nX, nY);
+    for (const std::string& sSeq : names) {
+        for (int i = 0; pAnim->hasSequence(sSeq.c_str()) && i < pAnim->getFrameCount(sSeq.c_str()); ++i) {
+            SmartPtr<Image> pImage = pAnim->getFrame(sSeq.c_str(), i)->getImage();
+            Rect r = placed(*pImage, nX, nY, pImage->getInsPointX(), pImage->getInsPointY());
+            area = Rect(std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
+                        std::max(area.bottom, r.bottom));
+        }
+    }
+    return area;
+}
+
+TEST_F(ContentTest, NoPropLiesOverACustomer) {
+    // Where every customer of a workplace is drawn while it sits at its spot (the body and arm
+    // pictures of its standing, calling and drinking poses, and a served beer or coffee on the
+    // counter in front of it), no picture of the scene that overlaps it may lie above it: the
+    // scenery's z is below the customers' row there.
+    const std::vector<std::string> kPoses = {"body_stand", "arm_stand",  "body_call",
+                                             "arm_call",   "body_drink", "arm_drink"};
+    for (const char* pScene : kSceneFiles) {
+        SCOPED_TRACE(pScene);
+        std::vector<std::vector<std::string>> lines = sceneTokens(*s_pApp, pScene);
+        ASSERT_FALSE(lines.empty());
+        const std::string sScene = std::string(pScene).substr(0, std::string(pScene).find('.'));
+        // The props: every picture the scene places, with its rectangle and z.
+        struct Prop {
+            std::string sWhat;
+            Rect area;
+            int nZ;
+        };
+        std::vector<Prop> props;
+        std::map<std::string, std::pair<int, int>> insPoints; // set by "inspos" lines
+        int nRow = 0, nDepth = 0, nSpots = 0;
+        for (const std::vector<std::string>& t : lines) {
+            const std::string& c = t[0];
+            auto number = [&](size_t i) { return i < t.size() ? std::atoi(t[i].c_str()) : 0; };
+            if (c == "inspos" && t.size() >= 4) {
+                SmartPtr<Image> pImage = s_pApp->getImage(t[3].c_str());
+                int nX = t[1] == "center"  ? pImage->getWidth() / 2
+                         : t[1] == "right" ? pImage->getWidth()
+                                           : number(1);
+                int nY = t[2] == "center"   ? pImage->getHeight() / 2
+                         : t[2] == "bottom" ? pImage->getHeight()
+                                            : number(2);
+                insPoints[t[3]] = {nX, nY};
+            } else if (c == "sprite" && t.size() >= 5) {
+                SmartPtr<Image> pImage = s_pApp->getImage(t[1].c_str());
+                std::pair<int, int> ins =
+                    insPoints.count(t[1]) ? insPoints[t[1]]
+                                          : std::make_pair(pImage->getInsPointX(), pImage->getInsPointY());
+                props.push_back({"sprite " + t[1],
+                                 placed(*pImage, number(2), number(3), ins.first, ins.second), number(4)});
+            } else if (c == "animsprite" && t.size() >= 5) {
+                props.push_back({"animsprite " + t[1], animationArea(*s_pApp, t[1], {}, number(2), number(3)),
+                                 number(4)});
+            } else if (c == "actionspot" && t.size() >= 8 && t[1] == "glassspot") {
+                // The coaster 2 below the spot's z, its mug at the z.
+                props.push_back({"coaster",
+                                 animationArea(*s_pApp, "posavasos0.anim", {}, number(2), number(3)),
+                                 number(4) - 2});
+                if (t.size() >= 9) {
+                    props.push_back({"mug on a coaster",
+                                     animationArea(*s_pApp, t[8] == "coffee" ? "cafe.anim" : "jarro.anim",
+                                                   {"stand_limpio"}, number(2), number(3)),
+                                     number(4)});
+                }
+            } else if (c == "charposy") {
+                nRow = number(1);
+            } else if (c == "chardepth") {
+                nDepth = number(1);
+            } else if (c == "charspots") {
+                nSpots = t.size() > 3 ? number(3) : 7;
+            }
+        }
+        ASSERT_GT(nSpots, 0);
+        // The customers of the workplace's table.
+        std::vector<std::string> types;
+        SmartPtr<ORV::Resource> pTable = s_pApp->getResource(("chars_" + sScene + "_0").c_str());
+        std::stringstream table(std::string(static_cast<const char*>(pTable->getData()), pTable->getSize()));
+        for (std::string sLine; std::getline(table, sLine);) {
+            std::stringstream words(sLine.substr(0, sLine.find('#')));
+            std::string sType;
+            if (words >> sType) {
+                types.push_back(sType);
+            }
+        }
+        ASSERT_FALSE(types.empty());
+        const int nSpacing = 640 / nSpots;
+        for (int i = 0; i < nSpots; ++i) {
+            const int nX = nSpacing / 2 + i * nSpacing;
+            // A served mug stands with its bottom 25 px below the row.
+            Rect area = animationArea(*s_pApp, "jarro.anim", {"stand_espuma"}, nX, nRow + 25);
+            Rect cup = animationArea(*s_pApp, "cafe.anim", {"stand_medio"}, nX, nRow + 25);
+            for (const std::string& sType : types) {
+                Rect body = animationArea(*s_pApp, "ch_" + sType + ".anim", kPoses, nX, nRow);
+                area =
+                    Rect(std::min({area.left, cup.left, body.left}), std::min({area.top, cup.top, body.top}),
+                         std::max({area.right, cup.right, body.right}),
+                         std::max({area.bottom, cup.bottom, body.bottom}));
+            }
+            for (const Prop& prop : props) {
+                EXPECT_FALSE(overlap(prop.area, area) && prop.nZ >= nDepth)
+                    << prop.sWhat << " at z " << prop.nZ << " over the customer of spot " << i;
+            }
+        }
+    }
 }
 
 TEST_F(ContentTest, TheThemeHasEveryStyleAndFontTheGameAsksFor) {

@@ -376,7 +376,7 @@ TEST(CharacterSpotTest, EitherHandsRulesWithAndWithoutACustomer) {
     EXPECT_EQ(spot.getDistance(H_LEFT), 99999);
     ASSERT_TRUE(floor.runUntil(*c, kCharWaitingAfterCall));
     floor.ticks() += 6000;
-    rovia.moveTo(500.0f, 250.0f);
+    rovia.moveTo(static_cast<float>((spot.getRect().left + spot.getRect().right) / 2), 250.0f);
     EXPECT_EQ(spot.getDistance(H_LEFT), 0);
     spot.doAction(H_LEFT);
     EXPECT_TRUE(rovia.isHandEmpty(H_LEFT));

@@ -133,7 +133,7 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
     qoxtest::VirtualPlatform& platform = *app.m_pPlatform;
     int nNextFree = 0;  // no decision before this pump (the last click is still on its way)
     bool bGone = false; // the play screen has ended (and may be deleted) or the run stops
-    std::vector<ORV::SmartPtr<Character>> vKnown(PlayMode::kSpotCount);
+    std::vector<ORV::SmartPtr<Character>> vKnown;
     auto fault = [&](const std::string& s) {
         if (record.sFault.empty()) {
             record.sFault = s;
@@ -177,7 +177,8 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
         Waitress& rovia = *state.m_pWaitress;
         // The customers who sat down since the last pump, and no two sharing a tag.
         std::set<std::string> tags;
-        for (int i = 0; i < PlayMode::kSpotCount; ++i) {
+        vKnown.resize(state.m_lCharacters.getLength());
+        for (int i = 0; i < state.m_lCharacters.getLength(); ++i) {
             ORV::SmartPtr<Character> c = state.m_lCharacters.get(i);
             if (c && c != vKnown[i]) {
                 record.vSeated.push_back(c->getName().c_str());
@@ -235,7 +236,7 @@ DayRecord playDay(const std::string& sScene, unsigned nSeed, int nMinutes, int n
         };
         // The customer who waits for a drink, the one who called most first.
         CharacterSpot* pThirsty = nullptr;
-        for (int i = 0; i < PlayMode::kSpotCount; ++i) {
+        for (int i = 0; i < state.m_lCharacters.getLength(); ++i) {
             ORV::SmartPtr<Character> c = state.m_lCharacters.get(i);
             if (c && !c->hasMug() &&
                 (c->getState() == kCharCalling || c->getState() == kCharWaitingAfterCall) &&

@@ -1,6 +1,6 @@
 // The day's money and rewards on the play screen with stand-in art: money booked with its star,
-// sound and display; the serve stars with the clean-glass bubble after them, rising until they
-// leave the screen; the power-ups that each difficulty allows, their durations, effects and
+// sound and display; the serve stars with the clean-glass bubble after them, rising whole to the
+// top of the screen; the power-ups that each difficulty allows, their durations, effects and
 // blinking end; the random choice that never repeats; the cheat words typed through the
 // application. Amounts, times and tables are worked out by hand from the rules of the game.
 #include "qox/sim/playmode.h"
@@ -40,7 +40,7 @@ SmartPtr<CharacterSpot> spot(ReadyPlay& play, int i) {
 
 // The power-up lying on any spot; -1 for none.
 int lyingPowerup(ReadyPlay& play) {
-    for (int i = 0; i < PlayMode::kSpotCount; ++i) {
+    for (int i = 0; i < play.mode().getSpotCount(); ++i) {
         SmartPtr<CharacterSpot> pSpot = spot(play, i);
         for (int j = 0; j < pSpot->getPickableCount(); ++j) {
             if (PowerupObject* p = dynamic_cast<PowerupObject*>(pSpot->getPickable(j).get())) {
@@ -108,7 +108,7 @@ TEST(EconomyTest, BonusTextsBesideTheScreenEdgesAreMovedInToStayWhole) {
     }
 }
 
-TEST(EconomyTest, ServeStarsComeBeforeTheCleanGlassBubbleAndRiseOffTheScreen) {
+TEST(EconomyTest, ServeStarsComeBeforeTheCleanGlassBubbleAndRise) {
     // stars, clean -> the kinds of stars made, whether the bubble waits 0.6 s.
     struct Case {
         int nStars;
@@ -138,7 +138,7 @@ TEST(EconomyTest, ServeStarsComeBeforeTheCleanGlassBubbleAndRiseOffTheScreen) {
         EXPECT_TRUE(pLast->m_pStar->isVisible());
         EXPECT_EQ(play.timesPlayed("snd_stars"), static_cast<size_t>(c.nCount));
     }
-    // A star rises 80 pixels a second and goes once it is above y -50.
+    // A star rises 80 pixels a second.
     ReadyPlay play("bar", 2, qoxtest::customerFiles({}));
     PlayMode& mode = play.mode();
     mode.showServeBonus(1, 2, false);
@@ -147,13 +147,28 @@ TEST(EconomyTest, ServeStarsComeBeforeTheCleanGlassBubbleAndRiseOffTheScreen) {
     play.frames(60);
     EXPECT_NEAR(pStar->m_pStar->getY(), nY0 - 80, 1);
     EXPECT_EQ(pStar->m_pText->getY(), pStar->m_pStar->getY());
-    // (y0 + 50) / 80 seconds in all, then one frame more.
-    int nFrames = static_cast<int>(std::ceil((nY0 + 50) / 80.0 * 60.0)) - 60;
-    play.frames(nFrames - 2);
-    EXPECT_EQ(mode.getBonusStars().getLength(), 1);
-    play.frames(4);
-    EXPECT_EQ(mode.getBonusStars().getLength(), 0);
+}
+
+TEST(EconomyTest, RisingStarsStayWholeOnTheScreen) {
+    // The star and its text rise until the higher of them reaches the top of the screen, and go
+    // there. (On a tutorial day they stop below its hint line: the tutorial's test.)
+    ReadyPlay play("disco", 2, qoxtest::customerFiles({}));
+    PlayMode& mode = play.mode();
+    mode.showServeBonus(1, 2, false);
+    SmartPtr<BonusStar> pStar = mode.getBonusStars().getLast();
+    int nHighest = 480;
+    for (int nFrame = 0; nFrame < 300 && mode.getBonusStars().getLength() > 0; ++nFrame) {
+        const Rect star = qoxtest::canvasOf(pStar->m_pStar.get()),
+                   text = qoxtest::canvasOf(pStar->m_pText.get());
+        EXPECT_GE(star.top, 0) << "frame " << nFrame;
+        EXPECT_GE(text.top, 0) << "frame " << nFrame;
+        nHighest = std::min({nHighest, star.top, text.top});
+        play.frames(1);
+    }
+    EXPECT_EQ(mode.getBonusStars().getLength(), 0) << "the star goes at the top";
+    EXPECT_LE(nHighest, 2) << "it rose all the way";
     EXPECT_FALSE(mode.isSpriteAdded(pStar->m_pText));
+    EXPECT_FALSE(mode.isSpriteAdded(pStar->m_pStar.get()));
 }
 
 TEST(EconomyTest, EachDifficultyAllowsItsPowerupsForItsDuration) {

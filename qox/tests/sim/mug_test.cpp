@@ -98,10 +98,11 @@ TEST(MugTest, CleanEmptyMugsSparkleAndTheGlowIsMadeOnce) {
     }
     ASSERT_TRUE(bSparkled);
     ORV::SmartPtr<AnimSprite> pSparkle = pBeer->getSparkle();
-    EXPECT_GE(pSparkle->getX(), 100 - 8);
-    EXPECT_LT(pSparkle->getX(), 100 + 8);
-    EXPECT_GE(pSparkle->getY(), 200 - 20);
-    EXPECT_LT(pSparkle->getY(), 200);
+    const Rect mug = qoxtest::canvasOf(pBeer->getSprite().get());
+    EXPECT_GE(pSparkle->getX(), mug.left);
+    EXPECT_LT(pSparkle->getX(), mug.right);
+    EXPECT_GE(pSparkle->getY(), mug.top);
+    EXPECT_LT(pSparkle->getY(), mug.bottom);
     EXPECT_EQ(pSparkle->getZ(), pBeer->getSprite()->getZ() + 1);
     // A full mug does not sparkle: filling hides it.
     pBeer->fill();

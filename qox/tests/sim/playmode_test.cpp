@@ -51,18 +51,21 @@ TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
         EXPECT_EQ(mode.getSetupStage(), 4);
         EXPECT_TRUE(mode.isVisible());
         // The scene: targets with their sprites, coasters, mugs, the customers' row.
-        EXPECT_EQ(play.targets<GlassWasher>().size(), 1u) << pScene;
+        EXPECT_EQ(play.targets<GlassWasher>().size(), 2u) << pScene;
         ASSERT_NE(play.filler(0), nullptr);
         ASSERT_NE(play.filler(1), nullptr);
         for (ActionSpot* p : play.targets<ActionSpot>()) {
             EXPECT_TRUE(p->getAttachedSprite()) << pScene;
         }
-        EXPECT_EQ(play.state().m_lGlassSpots.getLength(), 7) << pScene;
-        // Five beer glasses and two coffee cups; the disco keeps a coaster free for the
+        EXPECT_EQ(play.state().m_lGlassSpots.getLength(), 8) << pScene;
+        // Five beer glasses and three coffee cups; the disco keeps a coaster free for the
         // tutorial, and one glass fewer.
-        EXPECT_EQ(play.state().m_lMugs.getLength(), std::string(pScene) == "disco" ? 6 : 7) << pScene;
-        EXPECT_EQ(mode.getSpotRects().size(), 7u);
-        EXPECT_EQ(mode.getSpotRects()[6].left, 546);
+        EXPECT_EQ(play.state().m_lMugs.getLength(), std::string(pScene) == "disco" ? 7 : 8) << pScene;
+        // Eight customer spots of 80 px across the screen.
+        EXPECT_EQ(mode.getSpotCount(), 8);
+        ASSERT_EQ(mode.getSpotRects().size(), 8u);
+        EXPECT_EQ(mode.getSpotRects()[7].left, 560);
+        EXPECT_EQ(mode.getSpotX()[7], 600);
         EXPECT_EQ(mode.getCharPosY(), 150);
         // The waitress stands at the start on a walk area, facing south, hands empty.
         EXPECT_EQ(play.waitress().getX(), 193);
@@ -363,12 +366,14 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     qoxtest::TempUser user;
     DayApp app;
     qoxtest::VirtualPlatform& platform = *app.m_pPlatform;
-    // The beer mug on the coaster at (80, 302), the tap, the washer, the free coaster at
-    // (55, 302): each click is made long after the last, and would wait in the queue otherwise.
-    click(platform, 40, 80, 296);
-    click(platform, 300, 287, 180);
-    click(platform, 600, 80, 260);
-    click(platform, 900, 55, 298);
+    // The beer mug on the coaster at (64, 246), the tap left of the middle (its hand point at
+    // x 273, its picture over y 212-254), the washer beside it (x 190-250, y 222-258), the free
+    // coaster at (40, 246): each click is made long after the last, and would wait in the queue
+    // otherwise.
+    click(platform, 40, 64, 232);
+    click(platform, 300, 273, 222);
+    click(platform, 600, 206, 236);
+    click(platform, 900, 40, 243);
     int nMugs = -1;
     std::string sFault;
     ORV::SmartPtr<Mug> pCarried;
@@ -405,7 +410,7 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     };
     run([&] { EXPECT_EQ(app.run(), 0); });
     EXPECT_EQ(sFault, "");
-    EXPECT_EQ(nMugs, 6) << "the disco's four beer glasses and two coffee cups";
+    EXPECT_EQ(nMugs, 7) << "the disco's four beer glasses and three coffee cups";
     PlayState& state = *app.m_pPlay->getPlayState();
     // The mug went from the coaster to the right hand, was filled, washed and set down.
     ASSERT_TRUE(pCarried);
@@ -414,7 +419,7 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     EXPECT_EQ(state.m_nBeerFills, 1);
     GlassSpot* pFree = nullptr;
     for (auto* s = state.m_lGlassSpots.getHeadNode(); s; s = s->next) {
-        if (s->value->getX() == 55) {
+        if (s->value->getX() == 40) {
             pFree = s->value.get();
         }
     }
@@ -425,48 +430,6 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     EXPECT_EQ(pAudio->m_played,
               (std::vector<std::string>{"snd_pickup", "snd_beer", "snd_wash", "snd_sitglas"}));
     EXPECT_TRUE(qoxtest::writeFrame(*app.m_pPlay, std::string(QOX_TEST_OUT_DIR) + "/play_disco_day.bmp"));
-}
-
-} // namespace
-
-namespace {
-
-// The tutorial points at fixed places of the disco: each object it points at lies within reach
-// of its marker point, on the side the marker points to, and the waitress can stand at x 220
-// in front of the customers.
-TEST(PlayModeTest, DiscoObjectsSitWhereTheTutorialPoints) {
-    qoxtest::ReadyPlay play("disco");
-    auto coasterNear = [&](int nX, int nY, int nType, bool bRight) {
-        for (auto* p = play.state().m_lGlassSpots.getHeadNode(); p; p = p->next) {
-            GlassSpot& spot = *p->value;
-            bool bSide = bRight ? spot.getX() > nX : spot.getX() < nX;
-            bool bType = nType < 0 ? !spot.hasMug() : spot.hasMug() && spot.getMug()->getType() == nType;
-            if (bSide && bType && std::abs(spot.getX() - nX) <= 40 && std::abs(spot.getY() - nY) <= 20) {
-                return true;
-            }
-        }
-        return false;
-    };
-    // A beer glass right of (70, 295), a coffee cup left of (590, 260).
-    EXPECT_TRUE(coasterNear(70, 295, Mug::kBeer, true));
-    EXPECT_TRUE(coasterNear(590, 260, Mug::kCoffee, false));
-    // The tap left of (320, 175), the washer right of (50, 240), the coffee machine near
-    // (600, 180): the marker point is within 40 pixels of the object's picture.
-    auto spriteNear = [](ActionSpot* pSpot, int nX, int nY) {
-        ORV::SmartPtr<Sprite> pSprite = pSpot->getAttachedSprite();
-        ORV::SmartPtr<Image> pImage = pSprite->getImage();
-        int nLeft = pSprite->getX() - pImage->getInsPointX(), nTop = pSprite->getY() - pImage->getInsPointY();
-        int nDx = std::max({nLeft - nX, 0, nX - (nLeft + pImage->getWidth())});
-        int nDy = std::max({nTop - nY, 0, nY - (nTop + pImage->getHeight())});
-        return nDx <= 40 && nDy <= 40;
-    };
-    EXPECT_TRUE(spriteNear(play.filler(Mug::kBeer), 320, 175));
-    EXPECT_LT(play.filler(Mug::kBeer)->getAttachedSprite()->getX(), 320);
-    EXPECT_TRUE(spriteNear(play.targets<GlassWasher>()[0], 50, 240));
-    EXPECT_GT(play.targets<GlassWasher>()[0]->getAttachedSprite()->getX(), 50);
-    EXPECT_TRUE(spriteNear(play.filler(Mug::kCoffee), 600, 180));
-    // She can stand at x 220 on the line in front of spot 3.
-    EXPECT_NE(play.mode().getWalkAreaDepth(220, 250), -1);
 }
 
 } // namespace

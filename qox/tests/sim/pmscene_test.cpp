@@ -188,9 +188,10 @@ TEST(SceneFileTest, WorkplaceScenesRouteBetweenEveryPairOfSpots) {
         int nFillers = 0, nWashers = 0, nBeer = 0, nCoffee = 0;
         for (const SceneLine& line : vLines) {
             if (line.sCommand == "charspots") {
-                for (int i = 0; i < SceneFile::kSpotCount; ++i) {
+                for (int i = 0; i < SceneFile::spotCount(line); ++i) {
                     int x, y;
-                    SceneFile::spotWalkPoint(i, line.number(1), line.number(2), 640, x, y);
+                    SceneFile::spotWalkPoint(i, SceneFile::spotCount(line), line.number(1), line.number(2),
+                                             640, x, y);
                     vPoints.push_back(Point(x, y));
                 }
             } else if (line.sCommand == "actionspot" && line.token(1) == "glassspot") {
@@ -205,7 +206,7 @@ TEST(SceneFileTest, WorkplaceScenesRouteBetweenEveryPairOfSpots) {
             }
         }
         EXPECT_GE(nFillers, 2) << pScene;
-        EXPECT_EQ(nWashers, 1) << pScene;
+        EXPECT_GE(nWashers, 1) << pScene;
         EXPECT_GE(nBeer, 1) << pScene;
         EXPECT_GE(nCoffee, 1) << pScene;
         for (const Point& from : vPoints) {

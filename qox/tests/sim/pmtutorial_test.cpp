@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -64,20 +66,21 @@ protected:
             m_session.frames(2);
         }
     }
-    GlassSpot* coaster(int nX) {
+    // The n-th coaster of the floor (scene order) holding a mug of the type, or free for -1.
+    GlassSpot* coaster(int nType, int n = 0) {
         for (auto* p = state().m_lGlassSpots.getHeadNode(); p; p = p->next) {
-            if (p->value->getX() == nX) {
+            ORV::SmartPtr<Mug> pMug = p->value->getMug();
+            if ((nType < 0 ? !pMug : pMug && pMug->getType() == nType) && n-- == 0) {
                 return p->value.get();
             }
         }
-        ADD_FAILURE() << "no coaster at x " << nX;
+        ADD_FAILURE() << "no such coaster";
         return nullptr;
     }
-    void useCoaster(int nX) {
-        GlassSpot* pSpot = coaster(nX);
+    void useCoaster(GlassSpot* pSpot) {
         ASSERT_NE(pSpot, nullptr);
         Sprite* pSprite = pSpot->hasMug() ? pSpot->getMug()->getSprite().get() : pSpot->getCoaster().get();
-        act(pSpot, qoxtest::canvasOf(pSprite), "coaster " + std::to_string(nX));
+        act(pSpot, qoxtest::canvasOf(pSprite), "coaster " + std::to_string(pSpot->getX()));
     }
     void useMachine(const char* pWhat) {
         for (auto* p = m_pPlay->getTargets().getHeadNode(); p; p = p->next) {
@@ -148,14 +151,46 @@ protected:
             EXPECT_EQ(m_pPlay->getTutorialLabel()->getText(), text(pHintKey));
         }
     }
-    // The marker is shown at (x, y) with the sequence.
-    void expectMarker(int nX, int nY, const char* pSequence, const std::string& sWhen) {
+    // The marker shows the thing of the floor: its tip beside the thing's picture, on a side
+    // where the arrow stays on the screen.
+    void expectMarker(int nThing, const Rect& thing, const std::string& sWhen) {
         ORV::SmartPtr<AnimSprite> pMarker = m_pPlay->getTutorialMarker();
         ASSERT_TRUE(pMarker.get() != nullptr);
+        const PlayMode::TutorialPoint& point = m_pPlay->getTutorialPoint(nThing);
         EXPECT_TRUE(pMarker->isVisible()) << sWhen;
-        EXPECT_EQ(pMarker->getX(), nX) << sWhen;
-        EXPECT_EQ(pMarker->getY(), nY) << sWhen;
-        EXPECT_EQ(pMarker->getSequence(), pSequence) << sWhen;
+        EXPECT_EQ(pMarker->getX(), point.nX) << sWhen;
+        EXPECT_EQ(pMarker->getY(), point.nY) << sWhen;
+        EXPECT_EQ(pMarker->getSequence(), point.pSequence) << sWhen;
+        const bool bFromLeft = std::string(point.pSequence) == "point_r";
+        EXPECT_EQ(point.nX, bFromLeft ? thing.left - 2 : thing.right + 2) << sWhen;
+        EXPECT_EQ(point.nY, (thing.top + thing.bottom) / 2) << sWhen;
+        EXPECT_GE(bFromLeft ? point.nX - 40 : 0, 0) << sWhen;
+        EXPECT_LE(bFromLeft ? 0 : point.nX + 40, 640) << sWhen;
+    }
+    // The picture of a coaster with its mug.
+    Rect coasterPicture(GlassSpot* pSpot) {
+        Rect rect = qoxtest::canvasOf(pSpot->getCoaster().get());
+        if (pSpot->hasMug()) {
+            Rect mug = qoxtest::canvasOf(pSpot->getMug()->getSprite().get());
+            rect = Rect(std::min(rect.left, mug.left), std::min(rect.top, mug.top),
+                        std::max(rect.right, mug.right), std::max(rect.bottom, mug.bottom));
+        }
+        return rect;
+    }
+    // The picture of the tap, coffee machine or washer the marker shows.
+    Rect machinePicture(int nThing) {
+        const PlayMode::TutorialPoint& point = m_pPlay->getTutorialPoint(nThing);
+        for (auto* p = m_pPlay->getTargets().getHeadNode(); p; p = p->next) {
+            ActionSpot* pSpot = dynamic_cast<ActionSpot*>(p->value.get());
+            if (pSpot != nullptr && pSpot->getAttachedSprite()) {
+                Rect rect = qoxtest::canvasOf(pSpot->getAttachedSprite().get());
+                if (point.nX == rect.left - 2 || point.nX == rect.right + 2) {
+                    return rect;
+                }
+            }
+        }
+        ADD_FAILURE() << "no machine beside the point of thing " << nThing;
+        return Rect();
     }
     void expectMarkerHidden(const std::string& sWhen) {
         EXPECT_FALSE(m_pPlay->getTutorialMarker()->isVisible()) << sWhen;
@@ -173,7 +208,32 @@ protected:
         return m_session.app().getTicks() - nStart;
     }
 
+    // Frames while the bonus stars rise and no dialog stops the floor: their pictures and texts
+    // stay whole below the hint line (y 5 to 35); the highest they came is kept.
+    void followStars(const std::string& sWhen) {
+        EXPECT_EQ(qoxtest::canvasOf(m_pPlay->getTutorialLabel().get()).bottom, 35);
+        for (int i = 0; i < 300 && m_pPlay->getBonusStars().getLength() > 0 && dialog() == nullptr; ++i) {
+            for (auto* p = m_pPlay->getBonusStars().getHeadNode(); p; p = p->next) {
+                for (Sprite* pSprite :
+                     {static_cast<Sprite*>(p->value->m_pStar.get()), p->value->m_pText.get()}) {
+                    if (pSprite->isVisible()) {
+                        const int nTop = qoxtest::canvasOf(pSprite).top;
+                        EXPECT_GT(nTop, 35) << sWhen;
+                        m_nHighestStar = std::min(m_nHighestStar, nTop);
+                    }
+                }
+            }
+            if (m_nHighestStar < 60 && !m_bStarShot) {
+                shot("tutorial_bonus_stars");
+                m_bStarShot = true;
+            }
+            m_session.frames(1);
+        }
+    }
+
     qoxtest::GameSession m_session{QOX_GAME_DIR};
+    int m_nHighestStar = 480; // the highest top of a bonus star's picture or text seen
+    bool m_bStarShot = false; // the stars near the hint line were drawn
     std::unique_ptr<qoxtest::DummyScreen> m_pScreen;
     PlayMode* m_pPlay = nullptr; // owned by the application
 };
@@ -187,21 +247,43 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     EXPECT_LE(nFirst, 1040);
     EXPECT_EQ(m_pPlay->getSpawner()->countCustomers(), 0);
     EXPECT_FALSE(m_pPlay->getTutorialMarker()->isVisible());
+    // The floor's things the steps use: a coffee cup, three beer glasses, the free coaster; the
+    // glasses the marker shows are those nearest the middle of the screen.
+    GlassSpot* pCup = coaster(Mug::kCoffee);
+    GlassSpot* apGlass[3] = {coaster(Mug::kBeer, 0), coaster(Mug::kBeer, 1), coaster(Mug::kBeer, 2)};
+    GlassSpot* pFree = coaster(-1);
+    ASSERT_TRUE(pCup && apGlass[0] && apGlass[1] && apGlass[2] && pFree);
+    auto nearestMiddle = [&](int nType) {
+        Rect best;
+        for (auto* p = state().m_lGlassSpots.getHeadNode(); p; p = p->next) {
+            ORV::SmartPtr<Mug> pMug = p->value->getMug();
+            Rect rect = coasterPicture(p->value.get());
+            if (pMug && pMug->getType() == nType &&
+                (best.right == best.left || std::abs((rect.left + rect.right) / 2 - 320) <
+                                                std::abs((best.left + best.right) / 2 - 320))) {
+                best = rect;
+            }
+        }
+        return best;
+    };
+    const Rect glasses = nearestMiddle(Mug::kBeer), cups = nearestMiddle(Mug::kCoffee);
+    const Rect freeCoaster = coasterPicture(pFree);
+    const int nGuestX = m_pPlay->getSpotX()[PlayMode::kTutorialSpot], nRow = m_pPlay->getCharPosY();
 
     // 0: take a beer glass. A coffee cup does not count, nor does putting it back.
     passDialog(0, "TutTakeGlass", "TshTakeGlass", kByEnter, "tutorial_first_dialog");
     m_session.frames(1);
-    expectMarker(70, 295, "point_r", "step 0");
+    expectMarker(PlayMode::kTutGlasses, glasses, "step 0");
     shot("tutorial_hint_and_marker");
-    useCoaster(575);
+    useCoaster(pCup);
     ASSERT_TRUE(lastHandMug() && lastHandMug()->getType() == Mug::kCoffee);
     expectStays(0, "taking a coffee cup");
-    useCoaster(575);
+    useCoaster(pCup);
     expectStays(0, "putting the cup down");
     // The step's goal is met when the glass reaches her hand, in the middle of her action.
     int nX = 0, nY = 0;
-    ASSERT_TRUE(qoxtest::pointFor(*m_pPlay, coaster(80),
-                                  qoxtest::canvasOf(coaster(80)->getMug()->getSprite().get()), nX, nY));
+    ASSERT_TRUE(qoxtest::pointFor(*m_pPlay, apGlass[0],
+                                  qoxtest::canvasOf(apGlass[0]->getMug()->getSprite().get()), nX, nY));
     m_session.click(nX, nY);
     ASSERT_TRUE(
         m_session.runUntil([&] { return lastHandMug() && lastHandMug()->getType() == Mug::kBeer; }, 600));
@@ -212,10 +294,10 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     // 1: put a glass down. Taking a second one does not count.
     passDialog(1, "TutPutGlass", "TshPutGlass", kBySpace);
     m_session.frames(1);
-    expectMarker(65, 305, "point_r", "step 1");
-    useCoaster(105);
+    expectMarker(PlayMode::kTutFreeCoaster, freeCoaster, "step 1");
+    useCoaster(apGlass[1]);
     expectStays(1, "taking a second glass");
-    useCoaster(55);
+    useCoaster(pFree);
     EXPECT_EQ(m_pPlay->getLastActionKind(), kActionServe);
 
     // 2: fill a glass. The marker points at the glasses while the last hand is empty, at the tap
@@ -223,9 +305,9 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     passDialog(2, "TutFillGlass", "TshFillGlass", kByPadEnter);
     m_session.frames(1);
     ASSERT_FALSE(lastHandMug());
-    expectMarker(70, 295, "point_r", "step 2, hand empty");
-    useCoaster(130);
-    expectMarker(320, 175, "point_l", "step 2, glass in hand");
+    expectMarker(PlayMode::kTutGlasses, glasses, "step 2, hand empty");
+    useCoaster(apGlass[2]);
+    expectMarker(PlayMode::kTutTap, machinePicture(PlayMode::kTutTap), "step 2, glass in hand");
     expectStays(2, "taking an empty glass");
     useMachine("tap");
     ASSERT_TRUE(lastHandMug() && !lastHandMug()->isEmpty());
@@ -237,20 +319,27 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     ORV::SmartPtr<Character> pGuest = m_pPlay->getTutorialCustomer();
     ASSERT_TRUE(pGuest.get() != nullptr);
     EXPECT_EQ(pGuest->getName(), "preso");
-    EXPECT_EQ(state().m_lCharacters.get(3), pGuest);
+    EXPECT_EQ(state().m_lCharacters.get(PlayMode::kTutorialSpot), pGuest);
 
     // 4: serve the beer; waiting does not count. She steps aside to watch.
     passDialog(4, "TutServeBeer", "TshServeBeer", kByEnter);
     EXPECT_NE(pGuest->getState(), kCharEntering);
     m_session.frames(1);
-    expectMarker(340, 80, "point_l", "step 4");
+    const Rect head(nGuestX - 24, nRow - 102, nGuestX + 24, nRow - 54);
+    expectMarker(PlayMode::kTutGuest, head, "step 4");
     shot("tutorial_marker_guest");
     expectStays(4, "waiting");
-    useCustomerSpot(3);
+    useCustomerSpot(PlayMode::kTutorialSpot);
     ASSERT_TRUE(pGuest->hasMug());
-
+    // The serve's stars rise to the hint line at the top and no further (they go on rising
+    // after the next step's dialog).
+    ASSERT_GT(m_pPlay->getBonusStars().getLength(), 0);
+    followStars("step 4");
     // 5: the guest drinks the beer.
     passDialog(5, "TutWaitBeer", "TshWaitBeer", kByEnter);
+    followStars("step 5");
+    EXPECT_EQ(m_pPlay->getBonusStars().getLength(), 0);
+    EXPECT_LE(m_nHighestStar, 35 + 4) << "the stars rose up to the hint line";
     m_session.frames(1);
     expectMarkerHidden("step 5");
     EXPECT_TRUE(pGuest->getState() == kCharDrinking || pGuest->getState() == kCharHolding);
@@ -258,13 +347,13 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     // 6: take the empty glass back (the marker goes to the washer), then wash it.
     passDialog(6, "TutCleanMug", "TshCleanMug", kByEnter);
     EXPECT_EQ(pGuest->getDrinks(), 1);
-    EXPECT_LE(rovia().getX(), 230) << "she stepped aside, left of the guest";
+    EXPECT_LE(rovia().getX(), nGuestX - 50) << "she stepped aside, left of the guest";
     EXPECT_EQ(rovia().getHeading(), 1) << "and watched the guest drink";
     m_session.frames(1);
-    expectMarker(320, 120, "point_l", "step 6");
-    useCustomerSpot(3);
+    expectMarker(PlayMode::kTutGuestMug, Rect(nGuestX - 11, nRow - 3, nGuestX + 11, nRow + 25), "step 6");
+    useCustomerSpot(PlayMode::kTutorialSpot);
     EXPECT_EQ(m_pPlay->getLastActionKind(), kActionTake);
-    expectMarker(50, 240, "point_r", "step 6 after the take");
+    expectMarker(PlayMode::kTutWasher, machinePicture(PlayMode::kTutWasher), "step 6 after the take");
     shot("tutorial_marker_washer");
     expectStays(6, "taking the glass");
     EXPECT_FALSE(pGuest->isDrunk());
@@ -274,11 +363,11 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     passDialog(7, "TutTakeCup", "TshTakeCup", kByEnter);
     EXPECT_TRUE(pGuest->isDrunk());
     m_session.frames(1);
-    expectMarker(590, 260, "point_l", "step 7");
-    useCoaster(80);
+    expectMarker(PlayMode::kTutCups, cups, "step 7");
+    useCoaster(apGlass[0]);
     EXPECT_EQ(m_pPlay->getLastActionKind(), kActionServe);
     expectStays(7, "putting a glass down");
-    useCoaster(575);
+    useCoaster(pCup);
     m_session.runUntil([&] { return m_pPlay->getTutorialStep() == 8; }, 120);
 
     // 8: no dialog: its hint shows at once. Fill the cup (the marker moves to the guest), then
@@ -288,12 +377,12 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     EXPECT_TRUE(m_pPlay->getTutorialLabel()->isVisible());
     EXPECT_EQ(m_pPlay->getTutorialLabel()->getText(), text("TshFillCup"));
     m_session.frames(1);
-    expectMarker(600, 180, "point_l", "step 8");
+    expectMarker(PlayMode::kTutCoffeeMachine, machinePicture(PlayMode::kTutCoffeeMachine), "step 8");
     shot("tutorial_marker_coffee_machine");
     useMachine("coffee machine");
-    expectMarker(300, 80, "point_r", "step 8, cup full");
+    expectMarker(PlayMode::kTutGuest, head, "step 8, cup full");
     expectStays(8, "filling the cup");
-    useCustomerSpot(3);
+    useCustomerSpot(PlayMode::kTutorialSpot);
 
     // 9: the guest drinks the coffee.
     passDialog(9, "TutWaitCoffee", "TshWaitCoffee", kByEnter);
@@ -303,14 +392,15 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     // 10: the guest leaves its money; collecting it passes 200.
     passDialog(10, "TutCollect", "TshCollect", kByEnter);
     m_session.frames(1);
-    expectMarker(300, 140, "point_r", "step 10");
+    expectMarker(PlayMode::kTutGuestMoney, Rect(nGuestX, nRow + 11, nGuestX + 40, nRow + 39), "step 10");
     shot("tutorial_marker_money");
     EXPECT_EQ(state().m_nSales, 2 * state().m_nDrinkPrice);
-    ASSERT_TRUE(m_session.runUntil([&] { return state().m_lCharSpots.get(3)->getPickableCount() > 0; }, 600));
+    ASSERT_TRUE(m_session.runUntil(
+        [&] { return state().m_lCharSpots.get(PlayMode::kTutorialSpot)->getPickableCount() > 0; }, 600));
     m_session.frames(2);
     EXPECT_EQ(m_pPlay->getTutorialCustomer().get(), nullptr) << "the guest has gone";
     expectStays(10, "the money lying on the spot");
-    useCustomerSpot(3);
+    useCustomerSpot(PlayMode::kTutorialSpot);
     EXPECT_GT(state().m_nSales, 2 * state().m_nDrinkPrice);
     pGuest = nullptr; // its sprites belong to the play screen, which goes at the end
 

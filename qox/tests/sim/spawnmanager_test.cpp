@@ -31,7 +31,7 @@ struct SpawnFloor {
         : play("bar", 1, files(tables), nDifficulty) {}
     static std::map<std::string, std::string> files(const std::map<int, std::string>& tables) {
         std::map<std::string, std::string> f =
-            qoxtest::customerFiles({"ana", "ben", "cid", "dan", "eva", "fox", "gil", "hal"});
+            qoxtest::customerFiles({"ana", "ben", "cid", "dan", "eva", "fox", "gil", "hal", "ivy", "jon"});
         for (const auto& t : tables) {
             f["chars_bar_" + std::to_string(t.first)] = t.second;
         }
@@ -158,9 +158,13 @@ TEST(SpawnManagerTest, TypesNoDrawReachesDoNotKeepThePickGoing) {
 
 TEST(SpawnManagerTest, CustomersComeAfterTheIntervalAtRandomFreeSpots) {
     for (int nDifficulty : {0, 3}) {
-        SpawnFloor floor({{0, "ana 1\nben 1\ncid 1\ndan 1\neva 1\nfox 1\ngil 1\nhal 1\n"}}, nDifficulty);
+        SpawnFloor floor({{0, "ana 1\nben 1\ncid 1\ndan 1\neva 1\nfox 1\ngil 1\nhal 1\nivy 1\njon 1\n"}},
+                         nDifficulty);
         SpawnManager& s = floor.spawner();
         PlayState& state = floor.play.state();
+        // More types than spots: a type is always free when the spots are all taken.
+        const int nSpots = floor.play.mode().getSpotCount();
+        ASSERT_LT(nSpots, 10);
         float t = SpawnManager::s_afIntervalBase[nDifficulty];
         // The first comes 3 s after the day starts (and its animation has loaded), each next
         // one an interval in [t, 4t) after the last.
@@ -179,21 +183,21 @@ TEST(SpawnManagerTest, CustomersComeAfterTheIntervalAtRandomFreeSpots) {
                 EXPECT_GE(s.getTimer(), t);
                 EXPECT_LT(s.getTimer(), 4.0f * t);
             }
-            for (int k = 0; k < PlayMode::kSpotCount; ++k) {
+            for (int k = 0; k < nSpots; ++k) {
                 if (state.m_lCharacters.get(k)) {
                     spots.insert(k);
                 }
             }
-            // All seven taken: the spot draws hit occupied spots and the pending type stays.
-            bFullWithPending = bFullWithPending || (s.countCustomers() == PlayMode::kSpotCount &&
+            // All taken: the spot draws hit occupied spots and the pending type stays.
+            bFullWithPending = bFullWithPending || (s.countCustomers() == nSpots &&
                                                     s.getPending().length() > 0 && s.getTimer() > 0.0f);
         }
         EXPECT_TRUE(bFullWithPending);
-        EXPECT_EQ(spots.size(), 7u) << "every spot was used";
+        EXPECT_EQ(spots.size(), static_cast<size_t>(nSpots)) << "every spot was used";
         // Each seated customer sits on its spot's row at the spot's x.
         SmartPtr<Character> c = state.m_lCharacters.get(4);
         ASSERT_TRUE(c);
-        EXPECT_EQ(c->getBodySprite()->getX(), PlayMode::s_anSpotX[4]);
+        EXPECT_EQ(c->getBodySprite()->getX(), floor.play.mode().getSpotX()[4]);
         EXPECT_EQ(c->getBodySprite()->getY(), floor.play.mode().getCharPosY());
         EXPECT_EQ(state.m_lCharSpots.get(4)->getCharacter(), c);
     }

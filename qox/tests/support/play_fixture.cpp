@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -224,8 +225,8 @@ std::map<std::string, std::string> playCommonFiles() {
                                                                .line("default default")
                                                                .str();
     }
-    addMug(files, "jarro.anim", "jarro", 16, 20, 5);
-    addMug(files, "cafe.anim", "cafe", 14, 12, 3);
+    addMug(files, "jarro.anim", "jarro", 22, 28, 5);
+    addMug(files, "cafe.anim", "cafe", 22, 24, 3);
     for (const char* p : {"b_rovia", "d_rovia", "r_rovia", "p_rovia"}) {
         addWaitress(files, p);
     }
@@ -306,17 +307,21 @@ std::map<std::string, std::string> sceneFiles(const std::string& sScene) {
             if (sName.find("_back") != std::string::npos) {
                 files[sName] = picture(640, sScene == "disco" ? 200 : 480, Color(94, 58, 26, 255));
             } else if (sName.find("_counter") != std::string::npos) {
-                files[sName] = picture(640, 80, Color(168, 110, 58, 255));
+                files[sName] = picture(640, 66, Color(168, 110, 58, 255));
+            } else if (sName.find("_cabinet") != std::string::npos) {
+                // "<scene>_cabinet<width>": a cabinet of the service row, 70 px high.
+                files[sName] = picture(std::atoi(sName.substr(sName.find("_cabinet") + 8).c_str()), 70,
+                                       Color(139, 90, 43, 255));
             } else {
                 files[sName] = picture(115, 88, Color(139, 90, 43, 255));
             }
         } else if (sCommand == "animation") {
             if (sName.find("_tap") != std::string::npos) {
-                addMachine(files, sName, 44, 84, Color(242, 169, 59, 255));
+                addMachine(files, sName, 36, 42, Color(242, 169, 59, 255));
             } else if (sName.find("_coffee") != std::string::npos) {
-                addMachine(files, sName, 70, 90, Color(110, 110, 120, 255));
+                addMachine(files, sName, 46, 44, Color(110, 110, 120, 255));
             } else if (sName.find("_washer") != std::string::npos) {
-                addMachine(files, sName, 90, 75, Color(57, 160, 230, 255));
+                addMachine(files, sName, 60, 36, Color(57, 160, 230, 255));
             } else {
                 addMachine(files, sName, 20, 10, Color(255, 255, 255, 255));
             }

@@ -147,6 +147,7 @@ bool ScriptedPlayer::savePicture(const std::string& sName) {
 // ---- Input ----
 
 void ScriptedPlayer::clickAt(int nX, int nY, int nSettle) {
+    m_nLastClickTicks = m_pApp->getTicks();
     int nPump = m_pPlatform->m_nPumps;
     m_pPlatform->at(nPump, ScriptedEvent::move(nX, nY));
     m_pPlatform->at(nPump + 1, ScriptedEvent::down(1, nX, nY));
@@ -228,6 +229,7 @@ void ScriptedPlayer::look() {
                 m_served.clear();
                 m_lost.clear();
                 m_present.clear();
+                m_called.clear();
                 m_nActivePowerup = -1;
                 break;
             }
@@ -374,15 +376,19 @@ void ScriptedPlayer::watchDay(PlayMode& day) {
         m_current.bStatistics = true;
     }
     std::set<Character*> now;
-    for (int i = 0; i < PlayMode::kSpotCount && i < state.m_lCharacters.getLength(); ++i) {
+    for (int i = 0; i < state.m_lCharacters.getLength(); ++i) {
         Character* c = state.m_lCharacters.get(i).get();
         if (c == nullptr) {
             continue;
         }
         now.insert(c);
         bool bHolding = c->hasMug() && (c->getState() == kCharHolding || c->getState() == kCharDrinking);
+        if (c->getBalloon() && c->getBalloon()->isVisible()) {
+            m_called.insert(c);
+        }
         if (bHolding && m_served.insert(c).second) {
             ++m_current.nServed;
+            m_called.erase(c);
         } else if (!bHolding && c->hasMug() && c->getMug()->isEmpty()) {
             m_served.erase(c); // the drink is finished: the next one counts again
         }
@@ -395,6 +401,7 @@ void ScriptedPlayer::watchDay(PlayMode& day) {
         if (now.count(c) == 0) {
             m_served.erase(c);
             m_lost.erase(c);
+            m_called.erase(c);
         }
     }
     m_present = now;
@@ -420,11 +427,19 @@ void ScriptedPlayer::onDay(PlayMode& day) {
     if (!day.isWaitressFree() || day.getQueuedClickCount() > 0) {
         return;
     }
+    const int nGap = m_ePace == Pace::kHuman ? 700 : m_ePace == Pace::kSlow ? 1200 : 0;
+    if (m_pApp->getTicks() - m_nLastClickTicks < nGap) {
+        return;
+    }
     int nBusy = m_nBusyUntil;
     serve(day);
     if (m_nBusyUntil == nBusy) {
         ++m_current.nIdleFrames;
     }
+}
+
+bool ScriptedPlayer::knowsWish(Character* pChar) const {
+    return m_ePace == Pace::kInstant || m_called.count(pChar) > 0;
 }
 
 void ScriptedPlayer::serve(PlayMode& day) {
@@ -455,6 +470,23 @@ void ScriptedPlayer::serve(PlayMode& day) {
                     day.getCharPosY() + 40);
     };
     auto drinkOf = [](Mug& m) { return m.getType() == Mug::kBeer ? Mug::kBeer : Mug::kCoffee; };
+    // How far she has to walk to a point, and the places of the floor's things nearest first.
+    const int nHerX = rovia.getX(), nHerY = rovia.getY();
+    auto walkTo = [&](int nX, int nY) { return std::abs(nX - nHerX) + std::abs(nY - nHerY); };
+    auto spotWalk = [&](CharacterSpot* pSpot) {
+        return walkTo((pSpot->getRect().left + pSpot->getRect().right) / 2, pSpot->getRect().bottom - 10);
+    };
+    auto actionWalk = [&](ActionSpot* pSpot) {
+        return walkTo((pSpot->getRect().left + pSpot->getRect().right) / 2,
+                      (pSpot->getRect().top + pSpot->getRect().bottom) / 2);
+    };
+    std::vector<GlassSpot*> vCoasters;
+    for (auto* g = state.m_lGlassSpots.getHeadNode(); g; g = g->next) {
+        vCoasters.push_back(g->value.get());
+    }
+    std::stable_sort(vCoasters.begin(), vCoasters.end(), [&](GlassSpot* a, GlassSpot* b) {
+        return walkTo(a->getStandX(), a->getStandY()) < walkTo(b->getStandX(), b->getStandY());
+    });
 
     // What the floor asks for. Sober customers drink beer, drunk ones coffee; a customer waits
     // for a drink or holds an empty mug that is to be taken back and brought filled again.
@@ -464,7 +496,7 @@ void ScriptedPlayer::serve(PlayMode& day) {
     std::vector<int> vEmptiesWant;                    // the drink each of them wants next
     std::vector<CharacterSpot*> vLying;               // mugs left on spots without a customer
     int anWanted[2] = {0, 0};
-    for (int i = 0; i < PlayMode::kSpotCount; ++i) {
+    for (int i = 0; i < day.getSpotCount(); ++i) {
         CharacterSpot* pSpot = state.m_lCharSpots.get(i).get();
         ORV::SmartPtr<Character> c = state.m_lCharacters.get(i);
         if (!c) {
@@ -478,10 +510,19 @@ void ScriptedPlayer::serve(PlayMode& day) {
             continue;
         }
         int nDrink = c->isDrunk() ? Mug::kCoffee : Mug::kBeer;
+        if (!knowsWish(c.get())) {
+            // Its wish is not shown yet: only an empty mug in its hands is seen, to take back.
+            if (c->hasMug() && c->getMug()->isEmpty() && !c->isDrinking()) {
+                vEmpties.push_back(pSpot);
+                vEmptiesWant.push_back(nDrink);
+            }
+            continue;
+        }
         if (isThirsty(*c)) {
             ++anWanted[nDrink];
             CharacterSpot* pBest = apThirsty[nDrink];
-            if (pBest == nullptr || c->getCalls() > pBest->getCharacter()->getCalls()) {
+            if (pBest == nullptr || c->getCalls() > pBest->getCharacter()->getCalls() ||
+                (c->getCalls() == pBest->getCharacter()->getCalls() && spotWalk(pSpot) < spotWalk(pBest))) {
                 apThirsty[nDrink] = pSpot;
             }
         } else if (c->hasMug() && c->getMug()->isEmpty() && !c->isDrinking()) {
@@ -490,6 +531,22 @@ void ScriptedPlayer::serve(PlayMode& day) {
             vEmptiesWant.push_back(nDrink);
         }
     }
+    {
+        std::vector<size_t> vOrder(vEmpties.size());
+        for (size_t i = 0; i < vOrder.size(); ++i) {
+            vOrder[i] = i;
+        }
+        std::stable_sort(vOrder.begin(), vOrder.end(),
+                         [&](size_t a, size_t b) { return spotWalk(vEmpties[a]) < spotWalk(vEmpties[b]); });
+        std::vector<CharacterSpot*> vSpots;
+        std::vector<int> vWants;
+        for (size_t i : vOrder) {
+            vSpots.push_back(vEmpties[i]);
+            vWants.push_back(vEmptiesWant[i]);
+        }
+        vEmpties.swap(vSpots);
+        vEmptiesWant.swap(vWants);
+    }
     int anCarried[2] = {0, 0};
     for (int h = 0; h < 2; ++h) {
         if (apHand[h]) {
@@ -497,6 +554,32 @@ void ScriptedPlayer::serve(PlayMode& day) {
         }
     }
 
+    std::vector<ActionSpot*> vMachines;
+    for (auto* p = day.getTargets().getHeadNode(); p; p = p->next) {
+        if (ActionSpot* pSpot = dynamic_cast<ActionSpot*>(p->value.get())) {
+            vMachines.push_back(pSpot);
+        }
+    }
+    std::stable_sort(vMachines.begin(), vMachines.end(),
+                     [&](ActionSpot* a, ActionSpot* b) { return actionWalk(a) < actionWalk(b); });
+    // 0. Standing at a tap or coffee machine with a clean mug still empty in the other hand,
+    // while more customers want that drink than she carries full: it is filled before she goes.
+    int anFull[2] = {0, 0};
+    for (int h = 0; h < 2; ++h) {
+        if (apHand[h] && apHand[h]->isFull()) {
+            ++anFull[drinkOf(*apHand[h])];
+        }
+    }
+    for (ActionSpot* pMachine : vMachines) {
+        GlassFiller* pFiller = dynamic_cast<GlassFiller*>(pMachine);
+        const int nType = pFiller != nullptr ? pFiller->getType() : -1;
+        if (pFiller != nullptr && actionWalk(pFiller) <= 30 && anWanted[nType] > anFull[nType] &&
+            holds([&](Mug& m) { return m.isClean() && !m.isFull() && m.getType() == nType; }) &&
+            pFiller->getAttachedSprite() &&
+            clickTarget(pFiller, qoxtest::canvasOf(pFiller->getAttachedSprite().get()))) {
+            return;
+        }
+    }
     // 1. A full drink to a customer who wants it.
     for (int nDrink = 0; nDrink < 2; ++nDrink) {
         if (apThirsty[nDrink] != nullptr &&
@@ -507,15 +590,34 @@ void ScriptedPlayer::serve(PlayMode& day) {
     }
     // 2. With empty hands, a power-up first: walking onto its spot picks it up. No spot where a
     // customer holds a drink: an empty hand would take it back.
+    // Stopping at a spot picks up what lies there; the click also acts on the spot when it can,
+    // so a spot is walked to for its pick-ups only when that act is wanted or there is none: an
+    // empty mug is taken back, a lying one picked up, and nothing is served or put down or a
+    // drink taken from a customer.
+    auto safeStop = [&](CharacterSpot& spot) {
+        ORV::SmartPtr<Character> c = spot.getCharacter();
+        if (!c) {
+            return spot.getMug() || bBothEmpty;
+        }
+        if (!c->hasMug()) {
+            return bBothEmpty;
+        }
+        return (c->getMug()->isEmpty() && !c->isDrinking()) || !bEmptyHand;
+    };
+    std::vector<CharacterSpot*> vSpots;
+    for (auto* s = state.m_lCharSpots.getHeadNode(); s; s = s->next) {
+        vSpots.push_back(s->value.get());
+    }
+    std::stable_sort(vSpots.begin(), vSpots.end(),
+                     [&](CharacterSpot* a, CharacterSpot* b) { return spotWalk(a) < spotWalk(b); });
     auto collect = [&](bool bPowerupsOnly) {
-        for (auto* s = state.m_lCharSpots.getHeadNode(); s; s = s->next) {
-            CharacterSpot& spot = *s->value;
+        for (CharacterSpot* pSpot : vSpots) {
+            CharacterSpot& spot = *pSpot;
             bool bPowerup = false;
             for (int i = 0; i < spot.getPickableCount(); ++i) {
                 bPowerup = bPowerup || dynamic_cast<PowerupObject*>(spot.getPickable(i).get()) != nullptr;
             }
-            ORV::SmartPtr<Mug> pMug = spot.getMug();
-            if (spot.getPickableCount() > 0 && (!pMug || pMug->isEmpty()) && (bPowerup || !bPowerupsOnly) &&
+            if (spot.getPickableCount() > 0 && (bPowerup || !bPowerupsOnly) && safeStop(spot) &&
                 clickTarget(&spot, spotArea(spot))) {
                 return true;
             }
@@ -527,12 +629,15 @@ void ScriptedPlayer::serve(PlayMode& day) {
     }
     // At closing time the customers leave their money as they go: it counts only once picked
     // up, and the day may end before the mugs are done.
-    if (state.m_bClosing &&
-        (bBothEmpty || (apThirsty[0] == nullptr && apThirsty[1] == nullptr && vEmpties.empty()))) {
-        for (auto* s = state.m_lCharSpots.getHeadNode(); s; s = s->next) {
-            CharacterSpot& spot = *s->value;
-            if (spot.getPickableCount() > 0 && !spot.getCharacter() && !spot.getMug() &&
-                clickTarget(&spot, spotArea(spot))) {
+    if (state.m_bClosing && collect(false)) {
+        return;
+    }
+    // Once nobody waits for a drink at closing time, the money comes before the mugs: a mug she
+    // holds may be put down on a free spot on the way.
+    if (state.m_bClosing && apThirsty[0] == nullptr && apThirsty[1] == nullptr) {
+        for (CharacterSpot* pSpot : vSpots) {
+            if (pSpot->getPickableCount() > 0 && !pSpot->getCharacter() &&
+                clickTarget(pSpot, spotArea(*pSpot))) {
                 return;
             }
         }
@@ -554,8 +659,8 @@ void ScriptedPlayer::serve(PlayMode& day) {
             if (anWanted[nDrink] <= anCarried[nDrink]) {
                 continue;
             }
-            for (auto* g = state.m_lGlassSpots.getHeadNode(); g; g = g->next) {
-                GlassSpot& coaster = *g->value;
+            for (GlassSpot* pCoaster : vCoasters) {
+                GlassSpot& coaster = *pCoaster;
                 if (coaster.hasMug() && drinkOf(*coaster.getMug()) == nDrink &&
                     clickTarget(&coaster, qoxtest::canvasOf(coaster.getMug()->getSprite().get()))) {
                     return;
@@ -571,9 +676,9 @@ void ScriptedPlayer::serve(PlayMode& day) {
     // clean ones to their tap or coffee machine.
     bool bDirty = holds([](Mug& m) { return !m.isClean() && !m.isFull(); });
     bool bToFill = holds([](Mug& m) { return m.isClean() && !m.isFull(); });
-    for (auto* p = day.getTargets().getHeadNode(); p; p = p->next) {
-        GlassWasher* pWasher = dynamic_cast<GlassWasher*>(p->value.get());
-        GlassFiller* pFiller = dynamic_cast<GlassFiller*>(p->value.get());
+    for (ActionSpot* pMachine : vMachines) {
+        GlassWasher* pWasher = dynamic_cast<GlassWasher*>(pMachine);
+        GlassFiller* pFiller = dynamic_cast<GlassFiller*>(pMachine);
         bool bWanted = false;
         if (pWasher != nullptr) {
             bWanted = bDirty && !bAnyFull;
@@ -590,8 +695,8 @@ void ScriptedPlayer::serve(PlayMode& day) {
     }
     // 5. A used mug beside a drink nobody wants yet: filled as it is.
     if (bDirty && bAnyFull) {
-        for (auto* p = day.getTargets().getHeadNode(); p; p = p->next) {
-            GlassFiller* pFiller = dynamic_cast<GlassFiller*>(p->value.get());
+        for (ActionSpot* pMachine : vMachines) {
+            GlassFiller* pFiller = dynamic_cast<GlassFiller*>(pMachine);
             if (pFiller != nullptr && pFiller->canDoAction(H_LEFT) != pFiller->canDoAction(H_RIGHT) &&
                 pFiller->getAttachedSprite() &&
                 clickTarget(pFiller, qoxtest::canvasOf(pFiller->getAttachedSprite().get()))) {
@@ -603,39 +708,44 @@ void ScriptedPlayer::serve(PlayMode& day) {
     // their hands: one drink is put down on a free coaster to free a hand.
     bool bWaiting = !vEmpties.empty() || apThirsty[0] != nullptr || apThirsty[1] != nullptr;
     if (!bEmptyHand && bWaiting) {
-        for (auto* g = state.m_lGlassSpots.getHeadNode(); g; g = g->next) {
-            GlassSpot& coaster = *g->value;
+        for (GlassSpot* pCoaster : vCoasters) {
+            GlassSpot& coaster = *pCoaster;
             if (!coaster.hasMug() && clickTarget(&coaster, qoxtest::canvasOf(coaster.getCoaster().get()))) {
                 return;
             }
         }
     }
-    // 7. With empty hands: mugs left on the spots, then the money.
+    // 7. With empty hands: mugs left on the spots.
     if (bBothEmpty) {
         for (CharacterSpot* pSpot : vLying) {
             if (clickTarget(pSpot, spotArea(*pSpot))) {
                 return;
             }
         }
-        if (collect(false)) {
-            return;
-        }
     }
-    // 8. Nothing asked now: a beer made ready for the next customer to finish a glass.
+    // 8. The money lying on the counter.
+    if (collect(false)) {
+        return;
+    }
+    // 9. Nothing asked now: a beer made ready for the next customer to finish a glass.
     bool bDrinking = false;
-    for (int i = 0; i < PlayMode::kSpotCount; ++i) {
+    for (int i = 0; i < day.getSpotCount(); ++i) {
         ORV::SmartPtr<Character> c = state.m_lCharacters.get(i);
         bDrinking = bDrinking || (c && !c->isDrunk() && c->hasMug() && !c->getMug()->isEmpty() &&
                                   (c->getState() == kCharHolding || c->getState() == kCharDrinking));
     }
     if (bEmptyHand && bDrinking && anCarried[Mug::kBeer] == 0 && !state.m_bClosing) {
-        for (auto* g = state.m_lGlassSpots.getHeadNode(); g; g = g->next) {
-            GlassSpot& coaster = *g->value;
+        for (GlassSpot* pCoaster : vCoasters) {
+            GlassSpot& coaster = *pCoaster;
             if (coaster.hasMug() && coaster.getMug()->getType() == Mug::kBeer &&
                 clickTarget(&coaster, qoxtest::canvasOf(coaster.getMug()->getSprite().get()))) {
                 return;
             }
         }
+    }
+    // 10. Nothing else to do: an empty mug taken back from the counter, to be washed.
+    if (bEmptyHand && !vEmpties.empty() && clickTarget(vEmpties.front(), spotArea(*vEmpties.front()))) {
+        return;
     }
 }
 

@@ -8,6 +8,10 @@
 // washed, money and power-ups picked up), closes the statistics and the boards between days.
 // It never calls the game's logic to act.
 //
+// In a day it clicks as fast as the waitress takes the clicks and knows what every customer
+// wants, or, at a human pace, leaves a gap between two clicks and knows a customer's wish only
+// once the customer's call balloon has shown.
+//
 // Every day it plays is written down (workplace, day, sales, earnings, customers served and
 // lost); a day can be chosen to be lost on purpose (the player stands still).
 #pragma once
@@ -62,6 +66,13 @@ struct PlayedDay {
 
 class ScriptedPlayer {
 public:
+    // How fast the player acts in a day and what it knows of the customers.
+    enum class Pace {
+        kInstant, // a click as soon as the waitress is free; every customer's wish is known
+        kHuman,   // 0.7 s at least between two clicks; a wish is known once its balloon showed
+        kSlow,    // the same with 1.2 s at least between two clicks
+    };
+
     // Enters the game's folder, seeds the game and starts it (a failure is reported by
     // startError); the player's name is typed when the name entry asks for it.
     explicit ScriptedPlayer(const std::string& sName, unsigned nSeed = 7);
@@ -81,6 +92,8 @@ public:
     // The story day with this day count (days played before it) is lost on purpose: the player
     // stands still the whole day. -1 (the default) loses none.
     void setLoseDay(int nDay) { m_nLoseDay = nDay; }
+    // The pace of the days played from now on (kInstant at first).
+    void setPace(Pace ePace) { m_ePace = ePace; }
     // The days played so far, in order.
     const std::vector<PlayedDay>& days() const { return m_vDays; }
     // The screens that were on top, by class name, each run of one screen once, in order.
@@ -111,6 +124,9 @@ private:
     void onMenu(GameMode& menu);
     void onDay(PlayMode& day);
     void serve(PlayMode& day);
+    // The player knows what the customer wants: at the instant pace always, else once the
+    // customer's call balloon has shown since its last drink was served.
+    bool knowsWish(Character* pChar) const;
     // Bookkeeping of the day on top.
     void watchDay(PlayMode& day);
     void closeDay();
@@ -144,15 +160,18 @@ private:
     int m_nTopSince = 0;            // frame at which it came on top
     std::string m_sWaitingFor;      // what the player waits to see on that screen
 
-    PlayMode* m_pDay = nullptr;     // the day being played; null between days
-    PlayedDay m_current;            // its record
-    int m_nDayStart = 0;            // frame at which it became ready
-    std::set<Character*> m_served;  // customers now holding a drink they were served
-    std::set<Character*> m_lost;    // customers counted as lost
-    std::set<Character*> m_present; // customers seen at the last look
-    int m_nActivePowerup = -1;      // the day's power-up at the last look
-    bool m_bLeaving = false;        // the player asked to leave the day
-    int m_nLoseDay = -1;            // the story day lost on purpose
+    PlayMode* m_pDay = nullptr;       // the day being played; null between days
+    PlayedDay m_current;              // its record
+    int m_nDayStart = 0;              // frame at which it became ready
+    std::set<Character*> m_served;    // customers now holding a drink they were served
+    std::set<Character*> m_lost;      // customers counted as lost
+    std::set<Character*> m_present;   // customers seen at the last look
+    int m_nActivePowerup = -1;        // the day's power-up at the last look
+    bool m_bLeaving = false;          // the player asked to leave the day
+    int m_nLoseDay = -1;              // the story day lost on purpose
+    Pace m_ePace = Pace::kInstant;    // the pace of the days
+    int m_nLastClickTicks = -1000000; // the game's clock at the last click
+    std::set<Character*> m_called;    // customers whose balloon showed since their last serve
 
     std::vector<PlayedDay> m_vDays;
     std::vector<std::string> m_vScreens;

@@ -33,8 +33,6 @@ const char* const PlayMode::s_apSoundNames[12] = {
     "snd_sitglas",  "snd_stars", "snd_wash",    "snd_pickup", "snd_beer",      "snd_coffee",
     "snd_register", "",          "snd_powerup", "snd_gong",   "snd_clocktick", "snd_mistake"};
 
-const int PlayMode::s_anSpotX[PlayMode::kSpotCount] = {45, 135, 225, 315, 405, 495, 585};
-
 namespace {
 // Power-up codes by index, their durations and time-stop scales by difficulty, and which may
 // appear at each difficulty.
@@ -141,7 +139,7 @@ void PlayMode::runSetupStage() {
         m_State.m_nClockFrame = -1;
         m_State.m_lCharacters.clear();
         m_State.m_lCharSpots.clear();
-        for (int i = 0; i < kSpotCount; ++i) {
+        for (int i = 0; i < SceneFile::kDefaultSpotCount; ++i) {
             m_State.m_lCharacters.append(ORV::SmartPtr<Character>());
             m_State.m_lCharSpots.append(ORV::SmartPtr<CharacterSpot>());
         }
@@ -174,7 +172,7 @@ void PlayMode::runSetupStage() {
         break;
     case 3:
         loadScene();
-        m_pSpawner->setSpots(s_anSpotX, kSpotCount, m_nCharPosY, m_nCharDepth);
+        m_pSpawner->setSpots(m_vSpotX.data(), static_cast<int>(m_vSpotX.size()), m_nCharPosY, m_nCharDepth);
         ++m_nSetupStage;
         break;
     case 4: {
@@ -324,14 +322,23 @@ void PlayMode::runSceneLine(const SceneLine& line, const char* pFileName,
     } else if (c == "chardepth") {
         m_nCharDepth = line.number(1);
     } else if (c == "charspots") {
-        int nSpacing = pApp->getScreenWidth() / kSpotCount;
+        // The customer and spot lists take the line's number of spots; the customers sit in the
+        // middles of the spots' columns.
+        const int nCount = SceneFile::spotCount(line);
+        m_State.m_lCharacters.clear();
+        m_State.m_lCharSpots.clear();
         m_vSpotRects.clear();
-        for (int i = 0; i < kSpotCount; ++i) {
-            Rect rect(i * nSpacing, line.number(1), (i + 1) * nSpacing, line.number(2), true);
+        m_vSpotX.clear();
+        for (int i = 0; i < nCount; ++i) {
+            Rect rect =
+                SceneFile::spotRect(i, nCount, line.number(1), line.number(2), pApp->getScreenWidth());
+            const int nCentreX = (rect.left + rect.right) / 2;
             m_vSpotRects.push_back(rect);
-            ORV::SmartPtr<CharacterSpot> pSpot(new CharacterSpot(
-                this, rect, "s", i, nSpacing / 2 + i * nSpacing, m_nCharPosY + 25, 3, m_nCharPosY));
-            m_State.m_lCharSpots.set(i, pSpot);
+            m_vSpotX.push_back(nCentreX);
+            ORV::SmartPtr<CharacterSpot> pSpot(
+                new CharacterSpot(this, rect, "s", i, nCentreX, m_nCharPosY + 25, 3, m_nCharPosY));
+            m_State.m_lCharacters.append(ORV::SmartPtr<Character>());
+            m_State.m_lCharSpots.append(pSpot);
             m_lTargets.append(pSpot.get());
             addClickListener(pSpot.get());
         }
@@ -724,7 +731,12 @@ void PlayMode::updateBonusStars(float fDt) {
             star.m_pStar->setPosition(star.m_pStar->getX(), nY);
             star.m_pText->setPosition(star.m_pText->getX(), nY);
         }
-        if (star.m_fY < -50.0f) {
+        // A star ends when its picture or its text would leave the top of the screen, or, on a
+        // tutorial day, reach the hint line there: both stay whole and readable to the end.
+        const int nHalf = std::max(star.m_pText->getImage() ? star.m_pText->getImage()->getHeight() : 0,
+                                   star.m_pStar->getImage() ? star.m_pStar->getImage()->getHeight() : 0) /
+                          2;
+        if (star.m_fY - static_cast<float>(nHalf) < static_cast<float>(bonusCeiling())) {
             int nIndex = m_lStarSprites.indexOf(star.m_pStar);
             if (nIndex >= 0) {
                 m_lStarSprites.removeAt(nIndex);
@@ -773,7 +785,7 @@ bool PlayMode::onChar(int nChar) {
 }
 
 void PlayMode::cheatPowerup(int nPowerup) {
-    trySpawnPowerup(m_State.m_lCharSpots.get(m_Random.nextInt(0, kSpotCount - 1)), nPowerup);
+    trySpawnPowerup(m_State.m_lCharSpots.get(m_Random.nextInt(0, getSpotCount() - 1)), nPowerup);
     m_State.m_bCheated = true;
 }
 

@@ -74,8 +74,6 @@ struct ActionQueueItem {
 
 class PlayMode : public QOXMode {
 public:
-    // The number of customer spots of a floor.
-    static constexpr int kSpotCount = 7;
     // What the options dialog over a day reports: leave the day, or continue it.
     static constexpr int kOptionsLeave = 1, kOptionsContinue = 2;
     // The sample names of the sound events 0..11 ("" for the event without a sample).
@@ -160,8 +158,10 @@ public:
     ORV::SmartPtr<CashDigits> getCashDigits() const;
     // The loading dialog while the day builds itself; null before the start and once ready.
     LoadingDialog* getLoadingDialog() const { return m_pLoadingDialog; }
-    // The x of the seven customer spots' centres.
-    static const int s_anSpotX[kSpotCount];
+    // The number of customer spots of the floor: 7 until the scene's "charspots" line sets it.
+    int getSpotCount() const { return m_State.m_lCharSpots.getLength(); }
+    // The x of the customer spots' centres, where the customers sit.
+    const std::vector<int>& getSpotX() const { return m_vSpotX; }
 
     // ---- Scene and walking ----
 
@@ -226,6 +226,34 @@ public:
     ORV::SmartPtr<Label> getTutorialLabel() const { return m_pTutLabel; }
     ORV::SmartPtr<AnimSprite> getTutorialMarker() const { return m_pTutMarker; }
     ORV::SmartPtr<Character> getTutorialCustomer() const;
+    // Where the tutorial's arrow shows a thing of the floor: the arrow's tip beside the thing's
+    // picture at its middle height, and its sequence ("point_r" from the left, "point_l" from
+    // the right).
+    struct TutorialPoint {
+        int nX = 0;
+        int nY = 0;
+        const char* pSequence = "point_r";
+    };
+    // The things the tutorial shows: the beer glasses, the free coaster, the tap, the washer,
+    // the coffee cups, the coffee machine, and its guest's head, mug and money.
+    enum TutorialThing {
+        kTutGlasses,
+        kTutFreeCoaster,
+        kTutTap,
+        kTutWasher,
+        kTutCups,
+        kTutCoffeeMachine,
+        kTutGuest,
+        kTutGuestMug,
+        kTutGuestMoney,
+        kTutThingCount
+    };
+    // The spot where the tutorial's guest sits.
+    static constexpr int kTutorialSpot = 3;
+    // Found on the floor when the tutorial is set up; each point lies beside its thing on the
+    // side where the arrow covers the fewest other things of the floor and stays on the screen
+    // (the side facing the middle of the screen on a tie).
+    const TutorialPoint& getTutorialPoint(int nThing) const { return m_aTutPoints[nThing]; }
 
     // ---- Read by tests and the HUD ----
 
@@ -250,6 +278,8 @@ private:
                       ORV::Hash<ORV::String, ORV::SmartPtr<Animation>>& hAnimations,
                       ORV::Hash<ORV::String, std::vector<PathWaypoint>>& hPaths, ORV::String& sCurrentPath);
     void runBackground(const SceneLine& line);
+    // Finds the tutorial's things on the floor and where the marker shows each.
+    void findTutorialPoints();
     // A hand for the target when both could act; true when an action started.
     bool chooseHandAndUse(ORV::SmartPtr<IActionTarget> pTarget);
     // Scene animations, then the path sprites' hops.
@@ -265,6 +295,9 @@ private:
     void cheatPowerup(int nPowerup);
     void collectPickables();
     void updateBonusStars(float fDt);
+    // The highest a bonus star's picture and text may rise: the top of the screen, on a
+    // tutorial day the bottom of the hint line.
+    int bonusCeiling() const;
     void updatePowerupIcon(float fDt);
     void updateQueueMarkers();
     void replayQueuedClick();
@@ -282,6 +315,7 @@ private:
     ORV::List<ORV::SmartPtr<PathSprite>> m_lPathSprites;           // scenery on paths
     WalkMap m_WalkMap;                                             // walk areas, routes and preferred lines
     std::vector<Rect> m_vSpotRects;                                // the customer spots' rectangles
+    std::vector<int> m_vSpotX;                                     // the customer spots' centre x
     ORV::List<ORV::SmartPtr<IActionTarget>> m_lTargets;            // every action target, scene order
     ORV::List<IClickListener*> m_lClickListeners;                  // registration order; not owned
     ORV::List<ORV::SmartPtr<IWaitressCommand>> m_lCommands;        // pending, oldest first
@@ -326,10 +360,11 @@ private:
     int m_nLastActionKind = -1;               // its kind; -1 none
     int m_nHighlightTime = 0;                 // ticks of the last highlight refresh
     // Tutorial
-    int m_nTutStep = -1;                     // current step; -1 before the first
-    bool m_bTutDialogOpen = false;           // a step's dialog is open: the steps wait
-    float m_fTutDelay = 0.0f;                // seconds before the next step may start
-    ORV::SmartPtr<Label> m_pTutLabel;        // the hint line
-    ORV::SmartPtr<AnimSprite> m_pTutMarker;  // the pointing marker
-    ORV::SmartPtr<Character> m_pTutCustomer; // the tutorial's customer
+    int m_nTutStep = -1;                        // current step; -1 before the first
+    bool m_bTutDialogOpen = false;              // a step's dialog is open: the steps wait
+    float m_fTutDelay = 0.0f;                   // seconds before the next step may start
+    ORV::SmartPtr<Label> m_pTutLabel;           // the hint line
+    ORV::SmartPtr<AnimSprite> m_pTutMarker;     // the pointing marker
+    ORV::SmartPtr<Character> m_pTutCustomer;    // the tutorial's customer
+    TutorialPoint m_aTutPoints[kTutThingCount]; // where the marker shows each thing
 };

@@ -104,9 +104,18 @@ std::vector<SceneLine> SceneFile::parse(const char* pText, const char* pFileName
     return vLines;
 }
 
-void SceneFile::spotWalkPoint(int nIndex, int nTop, int nBottom, int nScreenWidth, int& nX, int& nY) {
-    int nSpacing = nScreenWidth / kSpotCount;
-    Rect rect(nIndex * nSpacing, nTop, (nIndex + 1) * nSpacing, nBottom, true);
+int SceneFile::spotCount(const SceneLine& line) {
+    return line.count() > 3 ? line.number(3) : kDefaultSpotCount;
+}
+
+Rect SceneFile::spotRect(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth) {
+    int nSpacing = nScreenWidth / nCount;
+    return Rect(nIndex * nSpacing, nTop, (nIndex + 1) * nSpacing, nBottom, true);
+}
+
+void SceneFile::spotWalkPoint(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth, int& nX,
+                              int& nY) {
+    Rect rect = spotRect(nIndex, nCount, nTop, nBottom, nScreenWidth);
     nX = (rect.left + rect.right) / 2;
     // A file may give a bottom edge at the low end of the int range.
     nY = rect.bottom >= INT_MIN + 10 ? rect.bottom - 10 : INT_MIN;
@@ -169,9 +178,15 @@ void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileNam
             needImage(line, 3);
         } else if (c == "charspots") {
             pCharSpots = &line;
-            for (int i = 0; i < kSpotCount; ++i) {
+            const int nCount = spotCount(line);
+            if (nCount < 1 || nCount > kMaxSpotCount) {
+                refuse(ORV::String::format(
+                    "PlayMode::loadScene : charspots in %s, line %d : spot count %d outside 1..%d", pFileName,
+                    line.nLine, nCount, kMaxSpotCount));
+            }
+            for (int i = 0; i < nCount; ++i) {
                 WalkPoint point{&line, 0, 0};
-                spotWalkPoint(i, line.number(1), line.number(2), nScreenWidth, point.nX, point.nY);
+                spotWalkPoint(i, nCount, line.number(1), line.number(2), nScreenWidth, point.nX, point.nY);
                 vPoints.push_back(point);
             }
         } else if (c == "walkarea") {

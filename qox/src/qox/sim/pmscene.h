@@ -12,6 +12,7 @@
 // case; numbers are read as atoi reads them.
 #pragma once
 
+#include "fenlow/core/rect.h"
 #include "orv2/error.h"
 #include "orv2/list_impl.h"
 #include "orv2/str.h"
@@ -46,8 +47,10 @@ public:
     // Where the waitress appears on every floor.
     static constexpr int kStartX = 193;
     static constexpr int kStartY = 416;
-    // The number of customer spots a "charspots" line makes.
-    static constexpr int kSpotCount = 7;
+    // The number of customer spots a "charspots" line makes without a count of its own, and the
+    // most one may ask for.
+    static constexpr int kDefaultSpotCount = 7;
+    static constexpr int kMaxSpotCount = 12;
 
     // The minimum token count of a command (the command included), -1 for an unknown command.
     static int minTokens(const char* pCommand);
@@ -68,14 +71,22 @@ public:
     // - a "waypoint" before any "path" line, a "pathsprite" on a path without waypoints;
     // - an "actionspot" with too few tokens for its kind, a filler or washer without a sprite
     //   named by an earlier "sprite" or "animsprite" line;
-    // - no "charspots" line, no "actionspot" line (at the last line: "... : %s, line %d : no
-    //   actionspot line"); walk areas that do not all connect; the start point, a customer
-    //   spot's, a tap's, a machine's, the washer's or a coaster's walk point outside every walk
-    //   area.
+    // - no "charspots" line, a "charspots" count outside 1..kMaxSpotCount, no "actionspot" line
+    //   (at the last line: "... : %s, line %d : no actionspot line"); walk areas that do not all
+    //   connect; the start point, a customer spot's, a tap's, a machine's, the washer's or a
+    //   coaster's walk point outside every walk area.
     // Unknown action target kinds are left to the target factory.
     static void check(const std::vector<SceneLine>& vLines, const char* pFileName, int nScreenWidth,
                       WalkMap& walkMap);
 
-    // The point the waitress walks to for customer spot i of a "charspots" line (top, bottom).
-    static void spotWalkPoint(int nIndex, int nTop, int nBottom, int nScreenWidth, int& nX, int& nY);
+    // The number of customer spots of a "charspots" line: its third value when it has one
+    // ("charspots top bottom count"), else kDefaultSpotCount.
+    static int spotCount(const SceneLine& line);
+    // The rectangle of customer spot i of nCount spots between the rows top and bottom: the
+    // screen's width cut into nCount columns of equal integer width from x 0.
+    static Rect spotRect(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth);
+    // The point the waitress walks to for that spot: the middle of its column, 10 px above its
+    // bottom edge.
+    static void spotWalkPoint(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth, int& nX,
+                              int& nY);
 };

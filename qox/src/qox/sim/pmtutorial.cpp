@@ -13,6 +13,10 @@
 #include "qox/sim/mug.h"
 #include "qox/sim/waitress.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace {
 
 // The callback id of a closed step dialog.
@@ -22,6 +26,51 @@ constexpr float kFirstStepDelay = 1.0f;
 constexpr float kStepDelay = 0.75f;
 // Headings.
 constexpr int kEast = 1;
+// The hint line at the top of the screen, and the room a rising bonus star leaves below it.
+constexpr int kHintX = 5, kHintY = 5, kHintWidth = 630, kHintHeight = 30, kBonusStarGap = 2;
+// The tutorial's arrow beside the point it shows (its pictures are 40 x 34).
+constexpr int kArrowWidth = 40, kArrowHeight = 34;
+
+// The screen rectangle of a sprite's picture; empty without one.
+Rect pictureOf(Sprite* pSprite) {
+    ORV::SmartPtr<Image> pImage = pSprite != nullptr ? pSprite->getImage() : ORV::SmartPtr<Image>();
+    if (!pImage) {
+        return Rect();
+    }
+    const int nLeft = pSprite->getX() - pImage->getInsPointX(),
+              nTop = pSprite->getY() - pImage->getInsPointY();
+    return Rect(nLeft, nTop, nLeft + pImage->getWidth(), nTop + pImage->getHeight());
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The point beside the thing where the arrow covers the fewest of the other pictures and stays
+// on the screen; the side facing the middle of the screen on a tie.
+PlayMode::TutorialPoint pointBeside(const Rect& thing, const std::vector<Rect>& others, int nScreenWidth) {
+    PlayMode::TutorialPoint aSides[2];
+    int anCovered[2] = {0, 0};
+    const int nY = (thing.top + thing.bottom) / 2;
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        // Side 0: the arrow on the left, pointing right; side 1: on the right, pointing left.
+        const int nTip = nSide == 0 ? thing.left - 2 : thing.right + 2;
+        aSides[nSide] = PlayMode::TutorialPoint{nTip, nY, nSide == 0 ? "point_r" : "point_l"};
+        const Rect arrow = nSide == 0
+                               ? Rect(nTip - kArrowWidth, nY - kArrowHeight / 2, nTip, nY + kArrowHeight / 2)
+                               : Rect(nTip, nY - kArrowHeight / 2, nTip + kArrowWidth, nY + kArrowHeight / 2);
+        if (arrow.left < 0 || arrow.right > nScreenWidth) {
+            anCovered[nSide] = 1000;
+        }
+        for (const Rect& other : others) {
+            anCovered[nSide] += overlaps(arrow, other) && !overlaps(other, thing) ? 1 : 0;
+        }
+    }
+    if (anCovered[0] != anCovered[1]) {
+        return aSides[anCovered[0] < anCovered[1] ? 0 : 1];
+    }
+    return aSides[(thing.left + thing.right) / 2 < nScreenWidth / 2 ? 1 : 0];
+}
 
 // The dialog text and the hint line of each step (string-table keys; null for none).
 struct TutorialStep {
@@ -42,13 +91,86 @@ ORV::SmartPtr<Character> PlayMode::getTutorialCustomer() const {
     return m_pTutCustomer;
 }
 
+void PlayMode::findTutorialPoints() {
+    const int nScreenWidth = getApp()->getScreenWidth();
+    const int nMiddle = nScreenWidth / 2;
+    // The pictures of the floor's things: the taps, machines and basins, the coasters with
+    // their mugs.
+    std::vector<Rect> vPictures;
+    Rect aThings[kTutThingCount];
+    bool abFound[kTutThingCount] = {};
+    auto nearer = [&](int nThing, const Rect& rect, int nToX) {
+        const int nX = (rect.left + rect.right) / 2;
+        const int nOld = (aThings[nThing].left + aThings[nThing].right) / 2;
+        if (!abFound[nThing] || std::abs(nX - nToX) < std::abs(nOld - nToX)) {
+            aThings[nThing] = rect;
+            abFound[nThing] = true;
+        }
+    };
+    // The glasses and the cups nearest the middle, the first free coaster.
+    for (auto* pNode = m_State.m_lGlassSpots.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        GlassSpot& coaster = *pNode->value;
+        Rect rect = pictureOf(coaster.getCoaster().get());
+        if (ORV::SmartPtr<Mug> pMug = coaster.getMug()) {
+            Rect mug = pictureOf(pMug->getSprite().get());
+            rect = Rect(std::min(rect.left, mug.left), std::min(rect.top, mug.top),
+                        std::max(rect.right, mug.right), std::max(rect.bottom, mug.bottom));
+            nearer(pMug->getType() == Mug::kBeer ? kTutGlasses : kTutCups, rect, nMiddle);
+        } else if (!abFound[kTutFreeCoaster]) {
+            aThings[kTutFreeCoaster] = rect;
+            abFound[kTutFreeCoaster] = true;
+        }
+        vPictures.push_back(rect);
+    }
+    // The tap nearest the glasses, the washer nearest that tap, the coffee machine nearest the
+    // cups.
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        for (auto* pNode = m_lTargets.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+            ActionSpot* pSpot = dynamic_cast<ActionSpot*>(pNode->value.get());
+            if (pSpot == nullptr || !pSpot->getAttachedSprite()) {
+                continue;
+            }
+            const Rect rect = pictureOf(pSpot->getAttachedSprite().get());
+            GlassFiller* pFiller = dynamic_cast<GlassFiller*>(pSpot);
+            if (nPass == 0) {
+                vPictures.push_back(rect);
+                if (pFiller != nullptr) {
+                    const int nNear = pFiller->getType() == Mug::kBeer ? kTutGlasses : kTutCups;
+                    nearer(pFiller->getType() == Mug::kBeer ? kTutTap : kTutCoffeeMachine, rect,
+                           (aThings[nNear].left + aThings[nNear].right) / 2);
+                }
+            } else if (pFiller == nullptr) {
+                nearer(kTutWasher, rect, (aThings[kTutTap].left + aThings[kTutTap].right) / 2);
+            }
+        }
+    }
+    // The guest's head above its row, its mug on the counter and the money it leaves.
+    if (kTutorialSpot < static_cast<int>(m_vSpotX.size())) {
+        const int nX = m_vSpotX[kTutorialSpot], nRow = m_nCharPosY;
+        aThings[kTutGuest] = Rect(nX - 24, nRow - 102, nX + 24, nRow - 54);
+        aThings[kTutGuestMug] = Rect(nX - 11, nRow - 3, nX + 11, nRow + 25);
+        aThings[kTutGuestMoney] = Rect(nX, nRow + 11, nX + 40, nRow + 39);
+        abFound[kTutGuest] = abFound[kTutGuestMug] = abFound[kTutGuestMoney] = true;
+    }
+    for (int i = 0; i < kTutThingCount; ++i) {
+        // A floor without the thing: the arrow points at the middle of the screen.
+        const Rect thing = abFound[i] ? aThings[i] : Rect(nMiddle, 240, nMiddle, 240);
+        m_aTutPoints[i] = pointBeside(thing, i >= kTutGuest ? std::vector<Rect>() : vPictures, nScreenWidth);
+    }
+}
+
+int PlayMode::bonusCeiling() const {
+    return m_State.m_nPlayMode == 3 ? kHintY + kHintHeight + kBonusStarGap : 0;
+}
+
 void PlayMode::setupTutorial() {
+    findTutorialPoints();
     m_fTutDelay = kFirstStepDelay;
     m_nTutStep = -1;
     m_bTutDialogOpen = false;
-    ORV::SmartPtr<Image> pStrip = createImage(630, 30, 1);
+    ORV::SmartPtr<Image> pStrip = createImage(kHintWidth, kHintHeight, 1);
     pStrip->fill(Color(0, 0, 0, 128));
-    m_pTutLabel = new Label("", 5, 5, 1100, 630, true);
+    m_pTutLabel = new Label("", kHintX, kHintY, 1100, kHintWidth, true);
     addSprite(m_pTutLabel);
     m_pTutLabel->setFont(getFont("Rovia::Tutorial"));
     m_pTutLabel->setBackgroundImage(pStrip);
@@ -93,9 +215,10 @@ void PlayMode::updateTutorial(float fDt) {
             startTutorialStep(m_nTutStep + 1);
         }
     };
-    auto showMarker = [&](int nX, int nY, const char* pSequence) {
-        m_pTutMarker->play(pSequence, 0.0f, -1);
-        m_pTutMarker->setPosition(nX, nY);
+    auto showMarker = [&](int nThing) {
+        const TutorialPoint& point = m_aTutPoints[nThing];
+        m_pTutMarker->play(point.pSequence, 0.0f, -1);
+        m_pTutMarker->setPosition(point.nX, point.nY);
         m_pTutMarker->setVisible(true);
     };
     auto markerHidden = [&]() { return !m_pTutMarker->isVisible(); };
@@ -130,14 +253,17 @@ void PlayMode::updateTutorial(float fDt) {
         break;
     case 0:
         if (markerHidden()) {
-            showMarker(70, 295, "point_r");
+            showMarker(kTutGlasses);
         }
         if (holds(Mug::kBeer)) {
             advance();
         }
         break;
     case 1:
-        m_pTutMarker->setPosition(65, 305);
+        if (!markerShows(m_aTutPoints[kTutFreeCoaster].pSequence) ||
+            m_pTutMarker->getX() != m_aTutPoints[kTutFreeCoaster].nX) {
+            showMarker(kTutFreeCoaster);
+        }
         if (m_nLastActionKind == kActionServe) {
             advance();
         }
@@ -145,14 +271,13 @@ void PlayMode::updateTutorial(float fDt) {
     case 2:
         if (!pMug) {
             // Back at the glasses: the marker points at them again.
-            if (!markerShows("point_r")) {
-                m_pTutMarker->play("point_r", 0.0f, -1);
+            if (m_pTutMarker->getX() != m_aTutPoints[kTutGlasses].nX) {
+                showMarker(kTutGlasses);
             }
-            m_pTutMarker->setPosition(70, 295);
             break;
         }
-        if (!markerShows("point_l")) {
-            showMarker(320, 175, "point_l");
+        if (m_pTutMarker->getX() != m_aTutPoints[kTutTap].nX) {
+            showMarker(kTutTap);
         }
         if (!pMug->isEmpty() && holds(Mug::kBeer)) {
             advance();
@@ -163,14 +288,14 @@ void PlayMode::updateTutorial(float fDt) {
         if (!m_pTutCustomer) {
             int nType = m_pSpawner->findTypeIndex("preso");
             ORV_ASSERT(nType >= 0);
-            m_pTutCustomer = m_pSpawner->spawn(nType, 3);
+            m_pTutCustomer = m_pSpawner->spawn(nType, kTutorialSpot);
         } else if (m_pTutCustomer->getState() != kCharEntering) {
             advance();
         }
         break;
     case 4:
         if (markerHidden()) {
-            showMarker(340, 80, "point_l");
+            showMarker(kTutGuest);
         }
         if (guestAbout(Mug::kBeer)) {
             watchGuest();
@@ -189,9 +314,9 @@ void PlayMode::updateTutorial(float fDt) {
         break;
     case 6:
         if (markerHidden()) {
-            showMarker(320, 120, "point_l");
-        } else if (m_nLastActionKind == kActionTake && !markerShows("point_r")) {
-            showMarker(50, 240, "point_r");
+            showMarker(kTutGuestMug);
+        } else if (m_nLastActionKind == kActionTake && m_pTutMarker->getX() != m_aTutPoints[kTutWasher].nX) {
+            showMarker(kTutWasher);
         }
         if (m_nLastActionKind == kActionWash) {
             // Now it wants a coffee.
@@ -204,7 +329,7 @@ void PlayMode::updateTutorial(float fDt) {
         break;
     case 7:
         if (markerHidden()) {
-            showMarker(590, 260, "point_l");
+            showMarker(kTutCups);
         }
         if (holds(Mug::kCoffee)) {
             m_pTutMarker->setVisible(false);
@@ -213,10 +338,10 @@ void PlayMode::updateTutorial(float fDt) {
         break;
     case 8:
         if (markerHidden()) {
-            m_pTutMarker->setPosition(600, 180);
-            m_pTutMarker->setVisible(true);
-        } else if (holds(Mug::kCoffee) && pMug->isFull() && !markerShows("point_r")) {
-            showMarker(300, 80, "point_r");
+            showMarker(kTutCoffeeMachine);
+        } else if (holds(Mug::kCoffee) && pMug->isFull() &&
+                   m_pTutMarker->getY() != m_aTutPoints[kTutGuest].nY) {
+            showMarker(kTutGuest);
         }
         if (guestAbout(Mug::kCoffee)) {
             watchGuest();
@@ -234,8 +359,7 @@ void PlayMode::updateTutorial(float fDt) {
             }
         }
         if (markerHidden()) {
-            m_pTutMarker->setPosition(300, 140);
-            m_pTutMarker->setVisible(true);
+            showMarker(kTutGuestMoney);
         }
         if (m_State.m_nSales > 2 * m_State.m_nDrinkPrice) {
             m_pTutMarker->setVisible(false);
