@@ -231,24 +231,28 @@ def plan_text(fs):
            "- The serving counter `<scene>_counter` (640 x %d, its bottom at y %d) is drawn at z %d,"
            " behind the customers: their pictures end at its back edge (y %d), their hands rest on its"
            " top and a served mug stands on it with its bottom at y %d. Nothing stands on it and nothing"
-           " is drawn over the customers." % (COUNTER_FRONT - COUNTER_BACK + 8, COUNTER_FRONT, Z_COUNTER,
-                                              COUNTER_BACK, MUG_Y),
+           " is drawn over the customers (a test over the scene files checks it)." % (
+               COUNTER_FRONT - COUNTER_BACK, COUNTER_FRONT, Z_COUNTER, COUNTER_BACK, MUG_Y),
            "- The aisle in front of the counter (y %d-262) is where she serves; below it the service"
-           " row stands on the floor (its pictures end at y %d): the glass table, the washer, the taps,"
-           " the coffee machines and the cup table, each worked facing north from y %d with her hands"
-           " at y %d. She walks behind the row at z %d and in front of it at z %d; the row is drawn at z"
-           " %d-%d between." % (COUNTER_FRONT, STATION_BASE_Y, STAND_Y, STATION_HAND_Y, DEPTH_BACK,
-                                DEPTH_FRONT, Z_TABLE, Z_MUG),
+           " row's cabinets `<scene>_cabinet<width>` (%d px high, their feet at y %d) hold the glasses"
+           " and cups on coasters, the washers' basins, the taps and the coffee machines, each worked"
+           " facing north from y %d with her hands at y %d; at least %d px wide gaps between the"
+           " cabinets lead from the aisle to their fronts. She walks behind the row at z %d and in front"
+           " of it at z %d; the row is drawn at z %d-%d between." % (
+               COUNTER_FRONT, CABINET_H, STATION_BASE_Y, STAND_Y, STATION_HAND_Y, GAP_MIN, DEPTH_BACK,
+               DEPTH_FRONT, Z_TABLE, Z_MUG),
            "- The wall `<scene>_back` is one 640 x 480 picture at z %d (the disco has its wall"
            " `disco_back` over y 0-200 and dance-floor tiles `disco_floor1`, `disco_floor2`, ... (PNG, square,"
            " e.g. 32 x 32) laid from y 200 down at z %d)." % (Z_WALL, Z_FLOOR),
-           "- Tables are placed by their bottom centre (the scene sets the insertion point); the taps,"
-           " coffee machines and washer are animations whose frames have their insertion point at the"
-           " bottom centre, with a default sequence and a `highlight` sequence (a glow or outline) and"
+           "- Cabinets are placed by their bottom centre (the scene sets the insertion point); the taps,"
+           " coffee machines and washer basins are animations whose frames have their insertion point at"
+           " the bottom centre, with a default sequence and a `highlight` sequence (a glow or outline) and"
            " transparent pixels around the object (clicks test the pixels). Sizes: tap %s, coffee"
-           " machine %s, washer %s, hand points from their top-left corners %s, %s, %s; glass tables"
-           " %d px high, coasters every %d px 14 px below their top." % (
-               TAP_SIZE, COFFEE_SIZE, WASHER_SIZE, TAP_HAND, COFFEE_HAND, WASHER_HAND, CABINET_H, COASTER_STEP),
+           " machine %s, washer basin %s, hand points from their top-left corners %s, %s, %s; coasters"
+           " stand every %d px, %d px below a cabinet's top edge. The tutorial's arrow points at these"
+           " things wherever they stand." % (
+               TAP_SIZE, COFFEE_SIZE, WASHER_SIZE, TAP_HAND, COFFEE_HAND, WASHER_HAND, COASTER_STEP,
+               STATION_HAND_Y - CABINET_TOP),
            "- Every animation names its default sequence with a `default` line: without one the first"
            " sequence of the engine's table is taken, which may be `highlight`.",
            "- The waitress starts at (%d, %d); her hand is about 100 px above her feet facing north/south"

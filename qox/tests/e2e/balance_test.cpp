@@ -23,17 +23,7 @@ namespace {
 
 // Sanitized builds run many times slower: there one day at a person's pace shows that the
 // paced player plays a day through; the optimised build (CI's release run) plays the table.
-#if defined(__SANITIZE_ADDRESS__)
-const bool kWholeTable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool kWholeTable = false;
-#else
-const bool kWholeTable = true;
-#endif
-#else
-const bool kWholeTable = true;
-#endif
+const bool kWholeTable = !qoxtest::kSanitizedBuild;
 
 using Pace = qoxtest::ScriptedPlayer::Pace;
 

@@ -13,17 +13,7 @@ namespace {
 
 // Sanitized builds run many times slower: there the player works one day at the bar, the
 // optimised build (CI's release run) plays all four workplaces.
-#if defined(__SANITIZE_ADDRESS__)
-const int kWorkplacesPlayed = 1;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const int kWorkplacesPlayed = 1;
-#else
-const int kWorkplacesPlayed = 4;
-#endif
-#else
-const int kWorkplacesPlayed = 4;
-#endif
+const int kWorkplacesPlayed = qoxtest::kSanitizedBuild ? 1 : 4;
 
 // Frames a three-minute day may take with its closing and statistics (16 ms each).
 const int kDayFrames = 60 * 60 * 5;

@@ -17,17 +17,7 @@ namespace {
 
 // The whole story is a long run: the optimised build (CI's release run) plays it; a sanitized
 // build, many times slower, plays only the firing.
-#if defined(__SANITIZE_ADDRESS__)
-const bool kWholeStory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool kWholeStory = false;
-#else
-const bool kWholeStory = true;
-#endif
-#else
-const bool kWholeStory = true;
-#endif
+const bool kWholeStory = !qoxtest::kSanitizedBuild;
 
 qoxtest::GameChoice easyStory() {
     qoxtest::GameChoice choice;

@@ -137,6 +137,14 @@ TEST(SceneFileTest, WholeFileChecksNameFileAndLine) {
         {"charspots 190 260\nwalkarea 0 200 580 430 100\n",
          "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (591, 250) is outside every walk "
          "area"},
+        // A count after the rows: that many spots across the screen, 1 to 12.
+        {"charspots 190 260 8\nwalkarea 0 200 580 430 100\n",
+         "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (600, 250) is outside every walk "
+         "area"},
+        {"charspots 190 260 0\nwalkarea 0 200 640 430 100\n",
+         "PlayMode::loadScene : charspots in t.scene, line 1 : spot count 0 outside 1..12"},
+        {"charspots 190 260 13\nwalkarea 0 200 640 430 100\n",
+         "PlayMode::loadScene : charspots in t.scene, line 1 : spot count 13 outside 1..12"},
         {sFloor + "walkarea 0 0 640 100 1\n",
          "PlayMode::loadScene : walkarea in t.scene, line 4 : not connected to the walk area of line 3"},
         {sFloor + "image a\nsprite a 1 2 3 tap\nactionspot washer e 100 300 20 250 tap\nactionspot glassspot "

@@ -37,6 +37,19 @@ namespace qoxtest {
 
 class DummyScreen;
 
+// Builds with AddressSanitizer run many times slower: the whole-game tests play less there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // What the player asks of the main menu.
 struct GameChoice {
     enum Kind { kStory = 0, kTimed = 1, kFreePlay = 2 };
