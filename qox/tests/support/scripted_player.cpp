@@ -25,7 +25,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace qoxtest {
 
@@ -492,9 +495,9 @@ void ScriptedPlayer::serve(PlayMode& day) {
     // for a drink or holds an empty mug that is to be taken back and brought filled again.
     // Customers on their way out ask for nothing.
     CharacterSpot* apThirsty[2] = {nullptr, nullptr}; // the one who called most, by drink
-    std::vector<CharacterSpot*> vEmpties;             // customers holding an empty mug
-    std::vector<int> vEmptiesWant;                    // the drink each of them wants next
-    std::vector<CharacterSpot*> vLying;               // mugs left on spots without a customer
+    // Customers holding an empty mug, with the drink each wants next.
+    std::vector<std::pair<CharacterSpot*, int>> vEmpties;
+    std::vector<CharacterSpot*> vLying; // mugs left on spots without a customer
     int anWanted[2] = {0, 0};
     for (int i = 0; i < day.getSpotCount(); ++i) {
         CharacterSpot* pSpot = state.m_lCharSpots.get(i).get();
@@ -513,8 +516,7 @@ void ScriptedPlayer::serve(PlayMode& day) {
         if (!knowsWish(c.get())) {
             // Its wish is not shown yet: only an empty mug in its hands is seen, to take back.
             if (c->hasMug() && c->getMug()->isEmpty() && !c->isDrinking()) {
-                vEmpties.push_back(pSpot);
-                vEmptiesWant.push_back(nDrink);
+                vEmpties.push_back({pSpot, nDrink});
             }
             continue;
         }
@@ -527,26 +529,12 @@ void ScriptedPlayer::serve(PlayMode& day) {
             }
         } else if (c->hasMug() && c->getMug()->isEmpty() && !c->isDrinking()) {
             ++anWanted[nDrink];
-            vEmpties.push_back(pSpot);
-            vEmptiesWant.push_back(nDrink);
+            vEmpties.push_back({pSpot, nDrink});
         }
     }
-    {
-        std::vector<size_t> vOrder(vEmpties.size());
-        for (size_t i = 0; i < vOrder.size(); ++i) {
-            vOrder[i] = i;
-        }
-        std::stable_sort(vOrder.begin(), vOrder.end(),
-                         [&](size_t a, size_t b) { return spotWalk(vEmpties[a]) < spotWalk(vEmpties[b]); });
-        std::vector<CharacterSpot*> vSpots;
-        std::vector<int> vWants;
-        for (size_t i : vOrder) {
-            vSpots.push_back(vEmpties[i]);
-            vWants.push_back(vEmptiesWant[i]);
-        }
-        vEmpties.swap(vSpots);
-        vEmptiesWant.swap(vWants);
-    }
+    // The empty mugs nearest first.
+    std::stable_sort(vEmpties.begin(), vEmpties.end(),
+                     [&](const auto& a, const auto& b) { return spotWalk(a.first) < spotWalk(b.first); });
     int anCarried[2] = {0, 0};
     for (int h = 0; h < 2; ++h) {
         if (apHand[h]) {
@@ -648,10 +636,10 @@ void ScriptedPlayer::serve(PlayMode& day) {
         return holds([&](Mug& m) { return m.isFull() && drinkOf(m) == nDrink; });
     };
     if (bEmptyHand) {
-        for (size_t i = 0; i < vEmpties.size(); ++i) {
-            int nDrink = vEmptiesWant[i];
+        for (const auto& empty : vEmpties) {
+            int nDrink = empty.second;
             if ((anWanted[nDrink] > anCarried[nDrink] || holdsFull(nDrink)) &&
-                clickTarget(vEmpties[i], spotArea(*vEmpties[i]))) {
+                clickTarget(empty.first, spotArea(*empty.first))) {
                 return;
             }
         }
@@ -668,7 +656,7 @@ void ScriptedPlayer::serve(PlayMode& day) {
             }
         }
         if (!vEmpties.empty() && anWanted[0] + anWanted[1] > anCarried[0] + anCarried[1] &&
-            clickTarget(vEmpties.front(), spotArea(*vEmpties.front()))) {
+            clickTarget(vEmpties.front().first, spotArea(*vEmpties.front().first))) {
             return;
         }
     }
@@ -744,7 +732,8 @@ void ScriptedPlayer::serve(PlayMode& day) {
         }
     }
     // 10. Nothing else to do: an empty mug taken back from the counter, to be washed.
-    if (bEmptyHand && !vEmpties.empty() && clickTarget(vEmpties.front(), spotArea(*vEmpties.front()))) {
+    if (bEmptyHand && !vEmpties.empty() &&
+        clickTarget(vEmpties.front().first, spotArea(*vEmpties.front().first))) {
         return;
     }
 }
