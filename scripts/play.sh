@@ -10,5 +10,6 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQOX_TESTS=OFF -DQOX_BENCH=OFF "${launcher[@]}"
-cmake --build build/release -j "$(nproc)" --target qox
+# QOX_JOBS sets the parallel jobs of the build, as in the test and fuzz scripts (default: every core).
+cmake --build build/release -j "${QOX_JOBS:-$(nproc)}" --target qox
 exec build/release/qox/qox "$@"

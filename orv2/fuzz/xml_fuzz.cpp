@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::vector<std::string> open; // the model's stack, top last
     while (parser.next()) {
         int nType = parser.getNodeType();
-        qoxfuzz::check(nType >= ORV::XMLParser::NODE_OPEN_TAG && nType <= ORV::XMLParser::NODE_COMMENT);
+        qoxfuzz::check(nType >= ORV::XMLParser::kNodeOpenTag && nType <= ORV::XMLParser::kNodeComment);
         std::string sName = parser.getName().c_str();
         qoxfuzz::check(parser.getName().length() <= nTextLength && parser.getValue().length() <= nTextLength);
-        if (nType == ORV::XMLParser::NODE_OPEN_TAG || nType == ORV::XMLParser::NODE_PI_OPEN) {
+        if (nType == ORV::XMLParser::kNodeOpenTag || nType == ORV::XMLParser::kNodePIOpen) {
             open.push_back(sName);
-        } else if (nType == ORV::XMLParser::NODE_CLOSE_TAG || nType == ORV::XMLParser::NODE_PI_CLOSE) {
+        } else if (nType == ORV::XMLParser::kNodeCloseTag || nType == ORV::XMLParser::kNodePIClose) {
             qoxfuzz::check(!open.empty() && open.back() == sName);
             open.pop_back();
         }

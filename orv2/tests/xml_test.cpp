@@ -127,29 +127,29 @@ std::string describeForOracle(XMLParser& parser) {
     while (parser.next()) {
         std::string sLine;
         switch (parser.getNodeType()) {
-        case XMLParser::NODE_OPEN_TAG:
+        case XMLParser::kNodeOpenTag:
             sLine = "open\t" + escapeField(parser.getName());
             break;
-        case XMLParser::NODE_ATTRIBUTE:
+        case XMLParser::kNodeAttribute:
             sLine = "attr\t" + escapeField(parser.getName()) + "\t" +
                     escapeField(decodedAttribute(parser.getValue()));
             break;
-        case XMLParser::NODE_TEXT:
+        case XMLParser::kNodeText:
             if (parser.getTagStack().isEmpty()) {
                 continue;
             }
             sLine = "text\t" + escapeField(parser.getValue());
             break;
-        case XMLParser::NODE_CLOSE_TAG:
+        case XMLParser::kNodeCloseTag:
             sLine = "close\t" + escapeField(parser.getName());
             break;
-        case XMLParser::NODE_PI_OPEN:
+        case XMLParser::kNodePIOpen:
             sLine = "piopen\t" + escapeField(parser.getName());
             break;
-        case XMLParser::NODE_PI_CLOSE:
+        case XMLParser::kNodePIClose:
             sLine = "piclose\t" + escapeField(parser.getName());
             break;
-        case XMLParser::NODE_COMMENT:
+        case XMLParser::kNodeComment:
             sLine = "comment\t" + escapeField(parser.getValue());
             break;
         default:
@@ -191,25 +191,25 @@ std::string describeCompact(XMLParser& parser) {
         }
         std::string sName = parser.getName().c_str();
         switch (parser.getNodeType()) {
-        case XMLParser::NODE_OPEN_TAG:
+        case XMLParser::kNodeOpenTag:
             sOut += "<" + sName;
             break;
-        case XMLParser::NODE_ATTRIBUTE:
+        case XMLParser::kNodeAttribute:
             sOut += "@" + sName + "=" + parser.getValue().c_str();
             break;
-        case XMLParser::NODE_TEXT:
+        case XMLParser::kNodeText:
             sOut += std::string("T:") + parser.getValue().c_str();
             break;
-        case XMLParser::NODE_CLOSE_TAG:
+        case XMLParser::kNodeCloseTag:
             sOut += "/" + sName;
             break;
-        case XMLParser::NODE_PI_OPEN:
+        case XMLParser::kNodePIOpen:
             sOut += "<?" + sName;
             break;
-        case XMLParser::NODE_PI_CLOSE:
+        case XMLParser::kNodePIClose:
             sOut += "?>" + sName;
             break;
-        case XMLParser::NODE_COMMENT:
+        case XMLParser::kNodeComment:
             sOut += std::string("C:") + parser.getValue().c_str();
             break;
         default:
@@ -290,9 +290,9 @@ TEST(XMLParserTest, NodesAndErrorsOfSmallTexts) {
 TEST(XMLParserTest, TagStackHoldsOpenTagsInnermostFirst) {
     XMLParser parser;
     parser.setText("<Row><Cell><Data ss:Type=\"String\">KEY</Data></Cell></Row>");
-    while (parser.next() && parser.getNodeType() != XMLParser::NODE_TEXT) {
+    while (parser.next() && parser.getNodeType() != XMLParser::kNodeText) {
     }
-    ASSERT_EQ(XMLParser::NODE_TEXT, parser.getNodeType());
+    ASSERT_EQ(XMLParser::kNodeText, parser.getNodeType());
     List<String>& lStack = parser.getTagStack();
     ASSERT_EQ(3, lStack.getLength());
     EXPECT_STREQ("Data", lStack[0].c_str());
@@ -314,7 +314,7 @@ TEST(XMLParserTest, DecodedValueIsStableAndSetTextStartsOver) {
     ASSERT_TRUE(parser.hasError());
     parser.setText("<c/>");
     EXPECT_FALSE(parser.hasError());
-    EXPECT_EQ(XMLParser::NODE_NONE, parser.getNodeType());
+    EXPECT_EQ(XMLParser::kNodeNone, parser.getNodeType());
     EXPECT_TRUE(parser.getTagStack().isEmpty());
     EXPECT_EQ("<c | /c", describeCompact(parser));
 

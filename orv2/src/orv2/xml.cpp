@@ -54,7 +54,7 @@ String decodeEntities(const String& sRaw) {
 } // namespace
 
 XMLParser::XMLParser()
-    : m_pCursor(nullptr), m_pEnd(nullptr), m_nNodeType(NODE_NONE), m_nState(0), m_bInPI(false),
+    : m_pCursor(nullptr), m_pEnd(nullptr), m_nNodeType(kNodeNone), m_nState(0), m_bInPI(false),
       m_bValueDecoded(false) {
     ORV_TRACE("XMLParser::XMLParser");
     reset();
@@ -70,7 +70,7 @@ void XMLParser::reset() {
     ORV_TRACE("XMLParser::reset");
     m_pCursor = m_sText.c_str();
     m_pEnd = m_pCursor + m_sText.length();
-    m_nNodeType = NODE_NONE;
+    m_nNodeType = kNodeNone;
     m_sName = "";
     m_sValue = "";
     m_bValueDecoded = false;
@@ -92,7 +92,7 @@ bool XMLParser::next() {
     for (;;) {
         m_sName = "";
         m_sValue = "";
-        m_nNodeType = NODE_NONE;
+        m_nNodeType = kNodeNone;
         m_bValueDecoded = false;
 
         if (m_nState == 0) {
@@ -108,7 +108,7 @@ bool XMLParser::next() {
             }
             if (pTextEnd > pStart) {
                 m_sValue.assign(pStart, static_cast<int>(pTextEnd - pStart));
-                m_nNodeType = NODE_TEXT;
+                m_nNodeType = kNodeText;
                 return true;
             }
             if (m_nState == 0) {
@@ -120,11 +120,11 @@ bool XMLParser::next() {
             m_bInPI = false;
             if (startsWith("!--")) {
                 m_pCursor += 3;
-                return readUntil("-->", NODE_COMMENT, false);
+                return readUntil("-->", kNodeComment, false);
             }
             if (startsWith("![CDATA[")) {
                 m_pCursor += 8;
-                return readUntil("]]>", NODE_TEXT, true);
+                return readUntil("]]>", kNodeText, true);
             }
             bool bClosing = false;
             if (startsWith("?")) {
@@ -172,11 +172,11 @@ bool XMLParser::readTagName(bool bClosing) {
             return fail(
                 String::format("Mismatched tag close : open %s, close %s", sTop.c_str(), m_sName.c_str()));
         }
-        m_nNodeType = NODE_CLOSE_TAG;
+        m_nNodeType = kNodeCloseTag;
         return true;
     }
     m_lTagStack.push(m_sName);
-    m_nNodeType = m_bInPI ? NODE_PI_OPEN : NODE_OPEN_TAG;
+    m_nNodeType = m_bInPI ? kNodePIOpen : kNodeOpenTag;
     return true;
 }
 
@@ -204,7 +204,7 @@ bool XMLParser::readInsideTag(bool& bNode) {
             return fail(String::format("Unmatched tag close : %s", m_bInPI ? "?>" : "/>"));
         }
         m_sName = m_lTagStack.removeAt(0);
-        m_nNodeType = m_bInPI ? NODE_PI_CLOSE : NODE_CLOSE_TAG;
+        m_nNodeType = m_bInPI ? kNodePIClose : kNodeCloseTag;
         m_bInPI = false;
         m_nState = 0;
         bNode = true;
@@ -234,7 +234,7 @@ bool XMLParser::readInsideTag(bool& bNode) {
     }
     m_sValue.assign(pOpen + 1, static_cast<int>(pClose - pOpen - 1));
     m_pCursor = pClose + 1;
-    m_nNodeType = NODE_ATTRIBUTE;
+    m_nNodeType = kNodeAttribute;
     bNode = true;
     return true;
 }
@@ -256,7 +256,7 @@ bool XMLParser::readUntil(const char* sEnd, int nNodeType, bool bDecoded) {
 
 String XMLParser::getValue() const {
     ORV_TRACE("XMLParser::getValue");
-    if (m_nNodeType == NODE_TEXT && !m_bValueDecoded) {
+    if (m_nNodeType == kNodeText && !m_bValueDecoded) {
         m_sValue = decodeEntities(m_sValue);
         m_bValueDecoded = true;
     }

@@ -25,14 +25,14 @@ class XMLParser {
 public:
     // Node kinds reported by getNodeType().
     enum NodeType {
-        NODE_NONE = 0,      // nothing current (after a reset)
-        NODE_OPEN_TAG = 1,  // '<' and a tag name: the name
-        NODE_ATTRIBUTE = 2, // an attribute of a tag or processing instruction: name and raw value
-        NODE_TEXT = 3,      // text between tags or a CDATA section: the value
-        NODE_CLOSE_TAG = 4, // "</name" or the "/>" of an empty-element tag: the name
-        NODE_PI_OPEN = 5,   // "<?" and a name: the name
-        NODE_PI_CLOSE = 6,  // the "?>" of a processing instruction: its name
-        NODE_COMMENT = 7    // "<!--" to "-->": the text between the markers
+        kNodeNone = 0,      // nothing current (after a reset)
+        kNodeOpenTag = 1,   // '<' and a tag name: the name
+        kNodeAttribute = 2, // an attribute of a tag or processing instruction: name and raw value
+        kNodeText = 3,      // text between tags or a CDATA section: the value
+        kNodeCloseTag = 4,  // "</name" or the "/>" of an empty-element tag: the name
+        kNodePIOpen = 5,    // "<?" and a name: the name
+        kNodePIClose = 6,   // the "?>" of a processing instruction: its name
+        kNodeComment = 7    // "<!--" to "-->": the text between the markers
     };
 
     // An empty text: next() returns false at once.

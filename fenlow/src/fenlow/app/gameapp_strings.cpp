@@ -188,7 +188,7 @@ void loadStringTableXml(const char* pText, Hash<String, String>& table) {
     bool bKeyNext = true;
     String sKey;
     while (parser.next()) {
-        if (parser.getNodeType() != ORV::XMLParser::NODE_TEXT) {
+        if (parser.getNodeType() != ORV::XMLParser::kNodeText) {
             continue;
         }
         List<String>& lTags = parser.getTagStack();

@@ -197,8 +197,8 @@ void COleContainerWnd::drawToSprite(Sprite* pTarget) {
         m_bHasSurfaces = true;
     }
     const size_t nWhite = m_bFlash8 ? static_cast<size_t>(nW) * nH : 0;
-    if (m_white.size() != nWhite) {
-        m_white.assign(nWhite, 0u);
+    if (m_aWhite.size() != nWhite) {
+        m_aWhite.assign(nWhite, 0u);
     }
     // The surfaces are 32-bit memory whatever the screen's depth.
     if (m_nDisplayBits == 0) {
@@ -211,14 +211,14 @@ void COleContainerWnd::drawToSprite(Sprite* pTarget) {
         const int nPitch = m_black.getPitch();
         if (m_bFlash8) {
             std::memset(pBlack, 0, nPixels * 4);
-            std::memset(m_white.data(), 0xFF, nPixels * 4);
+            std::memset(m_aWhite.data(), 0xFF, nPixels * 4);
             m_pControl->draw(pBlack, nW, nH, nPitch, true);
-            m_pControl->draw(m_white.data(), nW, nH, nPitch, true);
+            m_pControl->draw(m_aWhite.data(), nW, nH, nPitch, true);
             // What the movie leaves uncovered shows the background (black against white, a
             // difference of 255); what it covers looks the same on both.
             for (size_t i = 0; i < nPixels; ++i) {
                 const uint32_t nB = pBlack[i];
-                const uint32_t nWh = m_white[i];
+                const uint32_t nWh = m_aWhite[i];
                 const uint32_t nDiff = ((nWh - nB) & 0xFFu) + (((nWh >> 8) - (nB >> 8)) & 0xFFu) +
                                        (((nWh >> 16) - (nB >> 16)) & 0xFFu);
                 const uint32_t nAlpha = 255u - nDiff / 3u;

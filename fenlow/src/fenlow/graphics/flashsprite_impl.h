@@ -109,18 +109,18 @@ protected:
     // The movie's resource path; "" throws FatalErrorException "Resource %s not found".
     ORV::String resolveMoviePath();
 
-    IFlashControl* m_pControl;     // owned; null until created
-    FlashHostWindow* m_hWnd;       // owned; null until created
-    bool m_bChild;                 // hosted as a child of the game window (opaque movies)
-    bool m_bTransparent;           // the movie is drawn transparent (cleared for a control that cannot)
-    bool m_bLayered;               // transparency was asked for: the image carries alpha
-    bool m_bFlash8;                // the player's major version is 8: alpha from two renderings
-    FrameImage m_black;            // the rendering over black (with recovered alpha); published
-    std::vector<uint32_t> m_white; // the rendering over white (Flash 8 only)
-    FlashHostWindow m_surfaceRect; // the window rectangle the surfaces were made for
-    bool m_bHasSurfaces;           // the surfaces exist
-    int m_nDisplayBits;            // bits per pixel of the rendering; 0 until first drawn
-    ORV::String m_sMovie;          // the movie's resource name
+    IFlashControl* m_pControl;      // owned; null until created
+    FlashHostWindow* m_hWnd;        // owned; null until created
+    bool m_bChild;                  // hosted as a child of the game window (opaque movies)
+    bool m_bTransparent;            // the movie is drawn transparent (cleared for a control that cannot)
+    bool m_bLayered;                // transparency was asked for: the image carries alpha
+    bool m_bFlash8;                 // the player's major version is 8: alpha from two renderings
+    FrameImage m_black;             // the rendering over black (with recovered alpha); published
+    std::vector<uint32_t> m_aWhite; // the rendering over white (Flash 8 only)
+    FlashHostWindow m_surfaceRect;  // the window rectangle the surfaces were made for
+    bool m_bHasSurfaces;            // the surfaces exist
+    int m_nDisplayBits;             // bits per pixel of the rendering; 0 until first drawn
+    ORV::String m_sMovie;           // the movie's resource name
 };
 
 class CFlashWnd : public COleContainerWnd {

@@ -41,28 +41,28 @@ void Drv3DTileData::allocateTiles(int nCount) {
     ORV_TRACE("Drv3DTileData::allocateTiles");
     ORV_ASSERT(nCount >= 0);
     m_nTileCount = nCount;
-    m_u.assign(size_t(nCount) * 4, 0.0f);
-    m_v.assign(size_t(nCount) * 4, 0.0f);
-    m_x.assign(size_t(nCount) * 4, 0.0f);
-    m_y.assign(size_t(nCount) * 4, 0.0f);
+    m_aU.assign(size_t(nCount) * 4, 0.0f);
+    m_aV.assign(size_t(nCount) * 4, 0.0f);
+    m_aX.assign(size_t(nCount) * 4, 0.0f);
+    m_aY.assign(size_t(nCount) * 4, 0.0f);
     m_nBuildNumber = ++s_nBuilds;
 }
 
 void Drv3DTileData::freeTiles() {
     ORV_TRACE("Drv3DTileData::freeTiles");
     m_nTileCount = 0;
-    m_u.clear();
-    m_v.clear();
-    m_x.clear();
-    m_y.clear();
+    m_aU.clear();
+    m_aV.clear();
+    m_aX.clear();
+    m_aY.clear();
     m_nStamp = -1;
 }
 
 void Drv3DTileData::setCorner(int nCorner, float fX, float fY, float fU, float fV) {
     ORV_ASSERT(nCorner >= 0 && nCorner < 4 * m_nTileCount);
     const size_t i = size_t(nCorner);
-    m_x[i] = fX;
-    m_y[i] = fY;
-    m_u[i] = fU;
-    m_v[i] = fV;
+    m_aX[i] = fX;
+    m_aY[i] = fY;
+    m_aU[i] = fU;
+    m_aV[i] = fV;
 }

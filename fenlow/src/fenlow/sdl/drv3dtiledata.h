@@ -54,20 +54,20 @@ public:
 
     // Corner nCorner = 4 x tile + k, k: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
     void setCorner(int nCorner, float fX, float fY, float fU, float fV);
-    float getX(int nCorner) const { return m_x[size_t(nCorner)]; }
-    float getY(int nCorner) const { return m_y[size_t(nCorner)]; }
-    float getU(int nCorner) const { return m_u[size_t(nCorner)]; }
-    float getV(int nCorner) const { return m_v[size_t(nCorner)]; }
+    float getX(int nCorner) const { return m_aX[size_t(nCorner)]; }
+    float getY(int nCorner) const { return m_aY[size_t(nCorner)]; }
+    float getU(int nCorner) const { return m_aU[size_t(nCorner)]; }
+    float getV(int nCorner) const { return m_aV[size_t(nCorner)]; }
 
 private:
     int m_nStamp;             // frame counter of the last build, -1 never
     int m_nTileCount;         // tiles allocated
     int m_nBuildNumber;       // this set's allocation, process-wide unique
     int m_nSourceBuildNumber; // build number of the set whose textures are shared, 0 none
-    std::vector<float> m_u;   // per corner: texture u
-    std::vector<float> m_v;   // per corner: texture v
-    std::vector<float> m_x;   // per corner: x (surface pixels, or image pixels for an image)
-    std::vector<float> m_y;   // per corner: y
+    std::vector<float> m_aU;  // per corner: texture u
+    std::vector<float> m_aV;  // per corner: texture v
+    std::vector<float> m_aX;  // per corner: x (surface pixels, or image pixels for an image)
+    std::vector<float> m_aY;  // per corner: y
 
     static int s_nBuilds; // allocations so far
 };

@@ -173,9 +173,9 @@ void D3D7TileData::allocateTiles(int nCount) {
     // Cells still held (a caller that skipped releaseTextures) are let go first.
     releaseTextures();
     Drv3DTileData::allocateTiles(nCount);
-    m_cells.assign(size_t(nCount), nullptr);
+    m_aCells.assign(size_t(nCount), nullptr);
     if (m_bOwnTextures) {
-        for (D3D7TextureCell*& pCell : m_cells) {
+        for (D3D7TextureCell*& pCell : m_aCells) {
             pCell = acquireCell();
         }
     }
@@ -189,7 +189,7 @@ void D3D7TileData::freeTiles() {
 
 void D3D7TileData::releaseTextures() {
     ORV_TRACE("D3D7TileData::releaseTextures");
-    for (D3D7TextureCell* pCell : m_cells) {
+    for (D3D7TextureCell* pCell : m_aCells) {
         if (pCell == nullptr) {
             continue;
         }
@@ -200,7 +200,7 @@ void D3D7TileData::releaseTextures() {
         }
         dropCell(pCell);
     }
-    m_cells.clear();
+    m_aCells.clear();
 }
 
 void D3D7TileData::shareTextures(int nIndex, Drv3DTileData* pOther, int nOtherIndex) {
@@ -209,30 +209,30 @@ void D3D7TileData::shareTextures(int nIndex, Drv3DTileData* pOther, int nOtherIn
     ORV_ASSERT(!bOwnTextures);
     D3D7TileData* pSource = dynamic_cast<D3D7TileData*>(pOther);
     ORV_ASSERT(pSource);
-    ORV_ASSERT(nIndex >= 0 && size_t(nIndex) < m_cells.size());
-    ORV_ASSERT(nOtherIndex >= 0 && size_t(nOtherIndex) < pSource->m_cells.size());
-    D3D7TextureCell* pCell = pSource->m_cells[size_t(nOtherIndex)];
-    if (m_cells[size_t(nIndex)] != nullptr) {
-        dropCell(m_cells[size_t(nIndex)]);
+    ORV_ASSERT(nIndex >= 0 && size_t(nIndex) < m_aCells.size());
+    ORV_ASSERT(nOtherIndex >= 0 && size_t(nOtherIndex) < pSource->m_aCells.size());
+    D3D7TextureCell* pCell = pSource->m_aCells[size_t(nOtherIndex)];
+    if (m_aCells[size_t(nIndex)] != nullptr) {
+        dropCell(m_aCells[size_t(nIndex)]);
     }
-    m_cells[size_t(nIndex)] = pCell;
+    m_aCells[size_t(nIndex)] = pCell;
     if (pCell != nullptr) {
         holdCell(pCell);
     }
 }
 
 SoftTexture* D3D7TileData::getTexture(int nTile) const {
-    if (nTile < 0 || size_t(nTile) >= m_cells.size() || m_cells[size_t(nTile)] == nullptr) {
+    if (nTile < 0 || size_t(nTile) >= m_aCells.size() || m_aCells[size_t(nTile)] == nullptr) {
         return nullptr;
     }
-    return m_cells[size_t(nTile)]->pTexture;
+    return m_aCells[size_t(nTile)]->pTexture;
 }
 
 void D3D7TileData::setTexture(int nTile, SoftTexture* pTexture) {
     ORV_TRACE("D3D7TileData::setTexture");
     ORV_ASSERT(m_bOwnTextures);
-    ORV_ASSERT(nTile >= 0 && size_t(nTile) < m_cells.size());
-    D3D7TextureCell* pCell = m_cells[size_t(nTile)];
+    ORV_ASSERT(nTile >= 0 && size_t(nTile) < m_aCells.size());
+    D3D7TextureCell* pCell = m_aCells[size_t(nTile)];
     if (pCell->pTexture != pTexture) {
         delete pCell->pTexture;
         pCell->pTexture = pTexture;
@@ -481,12 +481,12 @@ bool D3D7VideoDriver::attachDevice(int nW, int nH, int nBpp, bool bFullscreen, i
         ORV::appendTraceArg("M.");
         if ((nFlags & kModeStencil) != 0) {
             // The first layout with the most stencil bits.
-            m_lDepthFormats = m_pDisplay->getDepthFormats();
-            if (m_lDepthFormats.empty()) {
+            m_aDepthFormats = m_pDisplay->getDepthFormats();
+            if (m_aDepthFormats.empty()) {
                 break;
             }
-            SoftDepthFormat chosen = m_lDepthFormats[0];
-            for (const SoftDepthFormat& format : m_lDepthFormats) {
+            SoftDepthFormat chosen = m_aDepthFormats[0];
+            for (const SoftDepthFormat& format : m_aDepthFormats) {
                 if (format.nStencilBits > chosen.nStencilBits) {
                     chosen = format;
                 }
@@ -760,21 +760,21 @@ void D3D7VideoDriver::drawSprite(Sprite* pSprite) {
     // A polygon of another length within the same stamp is rebuilt too: the vertices must
     // match the points drawn.
     if (pSprite->getPolygonStamp() > pRecord->m_nPolygonStamp ||
-        pRecord->m_vertices.size() != size_t(lPolygon.getLength())) {
+        pRecord->m_aVertices.size() != size_t(lPolygon.getLength())) {
         pRecord->m_nPolygonStamp = pSprite->getPolygonStamp();
-        pRecord->m_vertices.resize(size_t(lPolygon.getLength()));
+        pRecord->m_aVertices.resize(size_t(lPolygon.getLength()));
         for (int i = 0; i < lPolygon.getLength(); ++i) {
             const Point& pt = lPolygon[i];
-            pRecord->m_vertices[size_t(i)] = SoftVertex{pt.x, pt.y, 0.0f, 0u, 0.0f, 0.0f};
+            pRecord->m_aVertices[size_t(i)] = SoftVertex{pt.x, pt.y, 0.0f, 0u, 0.0f, 0.0f};
         }
     }
-    for (SoftVertex& v : pRecord->m_vertices) {
+    for (SoftVertex& v : pRecord->m_aVertices) {
         v.nDiffuse = nColor;
     }
     m_pDevice->setTransform(kSoftTransformView,
                             softMatrixMultiply(softMatrixTranslation(fX, fY, 0.0f), view));
     m_pDevice->setTexture(0, nullptr);
-    m_pDevice->drawPrimitive(kSoftPrimTriangleFan, pRecord->m_vertices.data(), lPolygon.getLength());
+    m_pDevice->drawPrimitive(kSoftPrimTriangleFan, pRecord->m_aVertices.data(), lPolygon.getLength());
 }
 
 void D3D7VideoDriver::createTexture(Drv3DTileData* pTileData, int nTile, DrvSurfaceData* pData,

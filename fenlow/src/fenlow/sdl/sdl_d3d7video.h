@@ -76,8 +76,8 @@ public:
     static int getFreeCellCount();
 
 private:
-    bool m_bOwnTextures;                   // the set's textures are its own
-    std::vector<D3D7TextureCell*> m_cells; // per tile: the cell held
+    bool m_bOwnTextures;                    // the set's textures are its own
+    std::vector<D3D7TextureCell*> m_aCells; // per tile: the cell held
 };
 
 // The Direct3D 7 driver's data of a surface: an owning tile set.
@@ -98,8 +98,8 @@ class D3D7SpriteData : public SpriteRenderData {
 public:
     D3D7SpriteData() : m_nPolygonStamp(-1) {}
 
-    std::vector<SoftVertex> m_vertices; // one per polygon point
-    int m_nPolygonStamp;                // the sprite's polygon stamp at the last rebuild, -1 none
+    std::vector<SoftVertex> m_aVertices; // one per polygon point
+    int m_nPolygonStamp;                 // the sprite's polygon stamp at the last rebuild, -1 none
 };
 
 class D3D7VideoDriver : public SDL3DVideoDriverBase {
@@ -200,5 +200,5 @@ private:
     SoftRect m_backBufferRect;                    // 0, 0, width, height of the mode
     SoftMatrix m_viewMatrix;                      // identity: the view of unrotated sprites
     SoftVertex m_quad[4];                         // the tile quad, reused for every tile
-    std::vector<SoftDepthFormat> m_lDepthFormats; // offered by the display at the last mode set
+    std::vector<SoftDepthFormat> m_aDepthFormats; // offered by the display at the last mode set
 };

@@ -295,14 +295,14 @@ SoftResult SoftDevice::drawPrimitive(SoftPrimitive type, const SoftVertex* pVert
     }
     const double fHalfW = m_viewport.nWidth * 0.5;
     const double fHalfH = m_viewport.nHeight * 0.5;
-    m_screen.resize(size_t(nCount));
+    m_aScreen.resize(size_t(nCount));
     for (int i = 0; i < nCount; ++i) {
         const SoftVertex& v = pVertices[i];
         const double x = v.x, y = v.y, z = v.z;
         const double cx = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
         const double cy = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
         const double cw = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
-        SoftScreenVertex& s = m_screen[size_t(i)];
+        SoftScreenVertex& s = m_aScreen[size_t(i)];
         if (cw <= 0.0) {
             // Behind the projection: its triangles are dropped (the rasterizer skips NaN).
             s.x = s.y = std::numeric_limits<double>::quiet_NaN();
@@ -314,7 +314,7 @@ SoftResult SoftDevice::drawPrimitive(SoftPrimitive type, const SoftVertex* pVert
         s.v = v.v;
         s.nDiffuse = v.nDiffuse;
     }
-    const SoftScreenVertex* p = m_screen.data();
+    const SoftScreenVertex* p = m_aScreen.data();
     // A sprite's quad is filled as one rectangle when it is one.
     if (nCount == 4 && type == kSoftPrimTriangleStrip && m_rasterizer.drawRectangle(p[0], p[1], p[3], p[2])) {
         return kSoftOk;

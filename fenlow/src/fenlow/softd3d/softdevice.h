@@ -80,5 +80,5 @@ private:
     bool m_bInScene;                              // between beginScene and endScene
     bool m_bSetupDirty;                           // a state changed since the last setup
     SoftRasterizer m_rasterizer;                  // the triangle filler
-    std::vector<SoftScreenVertex> m_screen;       // vertices of the current draw in screen space
+    std::vector<SoftScreenVertex> m_aScreen;      // vertices of the current draw in screen space
 };

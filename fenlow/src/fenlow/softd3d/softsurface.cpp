@@ -9,26 +9,26 @@ SoftSurface::SoftSurface(SoftDisplay* pDisplay, Kind kind, int nW, int nH)
       m_pDepthStencil(nullptr), m_nLossCount(SoftDisplay::getLossCount()) {
     ORV_TRACE("SoftSurface::SoftSurface");
     if (kind == kRenderTarget) {
-        m_pixels.assign(size_t(nW) * size_t(nH), 0u);
+        m_aPixels.assign(size_t(nW) * size_t(nH), 0u);
     } else if (kind == kDepthStencil) {
-        m_stencil.assign(size_t(nW) * size_t(nH), 0);
+        m_aStencil.assign(size_t(nW) * size_t(nH), 0);
     }
 }
 
 SoftSurface::~SoftSurface() {}
 
 uint32_t SoftSurface::getPixel(int nX, int nY) const {
-    if (m_pixels.empty() || nX < 0 || nY < 0 || nX >= m_nWidth || nY >= m_nHeight) {
+    if (m_aPixels.empty() || nX < 0 || nY < 0 || nX >= m_nWidth || nY >= m_nHeight) {
         return 0;
     }
-    return m_pixels[size_t(nY) * size_t(m_nWidth) + size_t(nX)];
+    return m_aPixels[size_t(nY) * size_t(m_nWidth) + size_t(nX)];
 }
 
 uint32_t SoftSurface::getStencilValue(int nX, int nY) const {
-    if (m_stencil.empty() || nX < 0 || nY < 0 || nX >= m_nWidth || nY >= m_nHeight) {
+    if (m_aStencil.empty() || nX < 0 || nY < 0 || nX >= m_nWidth || nY >= m_nHeight) {
         return 0;
     }
-    return m_stencil[size_t(nY) * size_t(m_nWidth) + size_t(nX)];
+    return m_aStencil[size_t(nY) * size_t(m_nWidth) + size_t(nX)];
 }
 
 SoftResult SoftSurface::attachDepthStencil(SoftSurface* pBuffer) {

@@ -37,7 +37,7 @@ public:
     // ---- Render targets ----
 
     // First pixel and pixels per row; null for other kinds.
-    uint32_t* getPixels() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    uint32_t* getPixels() { return m_aPixels.empty() ? nullptr : m_aPixels.data(); }
     int getPitch() const { return m_nWidth; }
     // One pixel 0x00RRGGBB (0 outside the surface or for other kinds).
     uint32_t getPixel(int nX, int nY) const;
@@ -49,7 +49,7 @@ public:
     // ---- Depth-stencil buffers ----
 
     // First stencil value and bytes per row; null for other kinds.
-    uint8_t* getStencil() { return m_stencil.empty() ? nullptr : m_stencil.data(); }
+    uint8_t* getStencil() { return m_aStencil.empty() ? nullptr : m_aStencil.data(); }
     int getStencilPitch() const { return m_nWidth; }
     // One stencil value (0 outside).
     uint32_t getStencilValue(int nX, int nY) const;
@@ -82,8 +82,8 @@ private:
     Kind m_kind;                                // what it is
     int m_nWidth;                               // pixels per row
     int m_nHeight;                              // rows
-    std::vector<uint32_t> m_pixels;             // render targets: 0x00RRGGBB
-    std::vector<uint8_t> m_stencil;             // depth-stencil buffers: stencil values
+    std::vector<uint32_t> m_aPixels;            // render targets: 0x00RRGGBB
+    std::vector<uint8_t> m_aStencil;            // depth-stencil buffers: stencil values
     SoftDepthFormat m_depthFormat;              // depth-stencil buffers: the layout
     SoftSurface* m_pDepthStencil;               // render targets: attached buffer; borrowed
     std::unique_ptr<SoftSurface> m_pBackBuffer; // primary of a flip chain: its back buffer

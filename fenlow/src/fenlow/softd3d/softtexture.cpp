@@ -45,7 +45,7 @@ SoftTexture::SoftTexture(int nW, int nH, SoftTextureFormat format)
     ORV_TRACE("SoftTexture::SoftTexture");
     // Rows start on 4-byte boundaries, as surface rows usually do.
     m_nPitch = (nW * getBytesPerTexel() + 3) & ~3;
-    m_bits.assign(size_t(m_nPitch / 4) * size_t(nH), 0u);
+    m_aBits.assign(size_t(m_nPitch / 4) * size_t(nH), 0u);
 }
 
 SoftPixelFormat SoftTexture::getPixelFormat() const {
@@ -64,7 +64,7 @@ SoftResult SoftTexture::lock(void** ppBits, int* pPitch) {
         return kSoftErrLockState;
     }
     m_bLocked = true;
-    *ppBits = m_bits.data();
+    *ppBits = m_aBits.data();
     *pPitch = m_nPitch;
     return kSoftOk;
 }
@@ -86,7 +86,7 @@ void SoftTexture::extendEdges(int nW, int nH) {
         return;
     }
     const int nBytes = getBytesPerTexel();
-    uint8_t* pBits = reinterpret_cast<uint8_t*>(m_bits.data());
+    uint8_t* pBits = reinterpret_cast<uint8_t*>(m_aBits.data());
     if (nW < m_nWidth) {
         for (int y = 0; y < nH; ++y) {
             uint8_t* pRow = pBits + size_t(y) * size_t(m_nPitch);

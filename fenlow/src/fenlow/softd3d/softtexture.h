@@ -47,16 +47,16 @@ public:
     void extendEdges(int nW, int nH);
 
     // For the device's sampler: the texel memory and the bytes per row.
-    const uint8_t* getBits() const { return reinterpret_cast<const uint8_t*>(m_bits.data()); }
+    const uint8_t* getBits() const { return reinterpret_cast<const uint8_t*>(m_aBits.data()); }
     int getPitch() const { return m_nPitch; }
 
 private:
     SoftTexture(int nW, int nH, SoftTextureFormat format);
 
-    int m_nWidth;                 // texels per row, a power of two
-    int m_nHeight;                // rows, a power of two
-    SoftTextureFormat m_format;   // layout of a texel
-    int m_nPitch;                 // bytes per row
-    std::vector<uint32_t> m_bits; // texel memory, row after row, in words so 32-bit texels read as such
-    bool m_bLocked;               // between lock and unlock
+    int m_nWidth;                  // texels per row, a power of two
+    int m_nHeight;                 // rows, a power of two
+    SoftTextureFormat m_format;    // layout of a texel
+    int m_nPitch;                  // bytes per row
+    std::vector<uint32_t> m_aBits; // texel memory, row after row, in words so 32-bit texels read as such
+    bool m_bLocked;                // between lock and unlock
 };
