@@ -27,15 +27,15 @@ WalkMap makeMap(const std::vector<std::vector<int>>& vAreas) {
 int dijkstra(const WalkMap& map, int nFrom, int nTo) {
     const auto& lCells = map.getAreas();
     int c = lCells.getLength();
-    std::vector<int> vDist(c, 1 << 30);
+    std::vector<int> aDist(c, 1 << 30);
     using Item = std::pair<int, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    vDist[nFrom] = 0;
+    aDist[nFrom] = 0;
     queue.push({0, nFrom});
     while (!queue.empty()) {
         auto [d, a] = queue.top();
         queue.pop();
-        if (d > vDist[a]) {
+        if (d > aDist[a]) {
             continue;
         }
         const Rect& ra = lCells[a]->m_rRect;
@@ -50,13 +50,13 @@ int dijkstra(const WalkMap& map, int nFrom, int nTo) {
             }
             int nd = d + distance(lCells[a]->m_nCentreX, lCells[a]->m_nCentreY, lCells[b]->m_nCentreX,
                                   lCells[b]->m_nCentreY);
-            if (nd < vDist[b]) {
-                vDist[b] = nd;
+            if (nd < aDist[b]) {
+                aDist[b] = nd;
                 queue.push({nd, b});
             }
         }
     }
-    return vDist[nTo];
+    return aDist[nTo];
 }
 
 // Length of the routed walk from cell a's centre to cell b's centre, following nextCell.

@@ -13,10 +13,10 @@ void WalkMap::addArea(const Rect& rect, int nDepth) {
 void WalkMap::clear() {
     m_lAreas.clear();
     m_lPrefLines.clear();
-    m_vRoutes.clear();
-    m_vCells.clear();
-    m_vV.clear();
-    m_vH.clear();
+    m_aRoutes.clear();
+    m_aCells.clear();
+    m_aV.clear();
+    m_aH.clear();
     m_bComputed = false;
 }
 
@@ -38,45 +38,45 @@ ORV::SmartPtr<WalkArea> WalkMap::findArea(int nX, int nY) const {
 static std::vector<int> gridLines(std::vector<int> v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
-    std::vector<int> vOut;
+    std::vector<int> aOut;
     for (size_t i = 0; i < v.size(); ++i) {
         if (i > 0) {
             long long nDiff = static_cast<long long>(v[i]) - v[i - 1];
             ORV_ASSERT(nDiff > 0);
             if (nDiff >= 20) {
-                vOut.push_back(static_cast<int>((static_cast<long long>(v[i - 1]) + v[i]) / 2));
+                aOut.push_back(static_cast<int>((static_cast<long long>(v[i - 1]) + v[i]) / 2));
             }
         }
-        vOut.push_back(v[i]);
+        aOut.push_back(v[i]);
     }
-    return vOut;
+    return aOut;
 }
 
 void WalkMap::computePaths() {
-    std::vector<int> vV, vH;
+    std::vector<int> aV, aH;
     for (auto* pNode = m_lAreas.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
         const Rect& r = pNode->value->m_rRect;
-        vV.push_back(r.left);
-        vV.push_back(r.right);
-        vH.push_back(r.top);
-        vH.push_back(r.bottom);
+        aV.push_back(r.left);
+        aV.push_back(r.right);
+        aH.push_back(r.top);
+        aH.push_back(r.bottom);
     }
-    m_vV = gridLines(vV);
-    m_vH = gridLines(vH);
-    if (m_vV.size() + 1 > 100) {
+    m_aV = gridLines(aV);
+    m_aH = gridLines(aH);
+    if (m_aV.size() + 1 > 100) {
         ORV_THROW(ORV::AssertFailException, "Assertion failed : lVLines.getLength() + 1 <= 100");
     }
-    if (m_vH.size() + 1 > 100) {
+    if (m_aH.size() + 1 > 100) {
         ORV_THROW(ORV::AssertFailException, "Assertion failed : lHLines.getLength() + 1 <= 100");
     }
 
     // Cells, column by column; the grid array addresses them by column x 100 + row.
-    std::vector<int> vGrid(100 * 100, -1);
+    std::vector<int> aGrid(100 * 100, -1);
     ORV::List<ORV::SmartPtr<WalkArea>> lCells;
-    m_vCells.clear();
-    for (size_t n = 0; n + 1 < m_vV.size(); ++n) {
-        for (size_t k = 0; k + 1 < m_vH.size(); ++k) {
-            Rect cell(m_vV[n], m_vH[k], m_vV[n + 1], m_vH[k + 1]);
+    m_aCells.clear();
+    for (size_t n = 0; n + 1 < m_aV.size(); ++n) {
+        for (size_t k = 0; k + 1 < m_aH.size(); ++k) {
+            Rect cell(m_aV[n], m_aH[k], m_aV[n + 1], m_aH[k + 1]);
             int nCx = static_cast<int>((static_cast<long long>(cell.left) + cell.right) / 2);
             int nCy = static_cast<int>((static_cast<long long>(cell.top) + cell.bottom) / 2);
             int nDepth = getDepth(nCx, nCy);
@@ -88,46 +88,46 @@ void WalkMap::computePaths() {
             pCell->m_nCentreY = nCy;
             pCell->m_nColumn = static_cast<int>(n) + 1;
             pCell->m_nRow = static_cast<int>(k) + 1;
-            pCell->m_nIndex = static_cast<int>(m_vCells.size());
-            vGrid[pCell->m_nColumn * 100 + pCell->m_nRow] = pCell->m_nIndex;
+            pCell->m_nIndex = static_cast<int>(m_aCells.size());
+            aGrid[pCell->m_nColumn * 100 + pCell->m_nRow] = pCell->m_nIndex;
             lCells.append(pCell);
-            m_vCells.push_back(pCell);
+            m_aCells.push_back(pCell);
         }
     }
     m_lAreas = lCells;
 
-    const int c = static_cast<int>(m_vCells.size());
-    std::vector<int> vDist(static_cast<size_t>(c) * c, kFar);
-    m_vRoutes.assign(static_cast<size_t>(c) * c, -1);
+    const int c = static_cast<int>(m_aCells.size());
+    std::vector<int> aDist(static_cast<size_t>(c) * c, kFar);
+    m_aRoutes.assign(static_cast<size_t>(c) * c, -1);
     for (int a = 0; a < c; ++a) {
-        vDist[static_cast<size_t>(a) * c + a] = 0;
-        m_vRoutes[static_cast<size_t>(a) * c + a] = a;
+        aDist[static_cast<size_t>(a) * c + a] = 0;
+        m_aRoutes[static_cast<size_t>(a) * c + a] = a;
     }
     auto link = [&](int a, int b) {
-        int d = distance(m_vCells[a]->m_nCentreX, m_vCells[a]->m_nCentreY, m_vCells[b]->m_nCentreX,
-                         m_vCells[b]->m_nCentreY);
-        vDist[static_cast<size_t>(a) * c + b] = vDist[static_cast<size_t>(b) * c + a] = d;
-        m_vRoutes[static_cast<size_t>(a) * c + b] = b;
-        m_vRoutes[static_cast<size_t>(b) * c + a] = a;
+        int d = distance(m_aCells[a]->m_nCentreX, m_aCells[a]->m_nCentreY, m_aCells[b]->m_nCentreX,
+                         m_aCells[b]->m_nCentreY);
+        aDist[static_cast<size_t>(a) * c + b] = aDist[static_cast<size_t>(b) * c + a] = d;
+        m_aRoutes[static_cast<size_t>(a) * c + b] = b;
+        m_aRoutes[static_cast<size_t>(b) * c + a] = a;
     };
     for (int a = 0; a < c; ++a) {
-        int nCol = m_vCells[a]->m_nColumn, nRow = m_vCells[a]->m_nRow;
-        if (nRow + 1 < 100 && vGrid[nCol * 100 + nRow + 1] != -1) {
-            link(a, vGrid[nCol * 100 + nRow + 1]);
+        int nCol = m_aCells[a]->m_nColumn, nRow = m_aCells[a]->m_nRow;
+        if (nRow + 1 < 100 && aGrid[nCol * 100 + nRow + 1] != -1) {
+            link(a, aGrid[nCol * 100 + nRow + 1]);
         }
-        if (nCol + 1 < 100 && vGrid[(nCol + 1) * 100 + nRow] != -1) {
-            link(a, vGrid[(nCol + 1) * 100 + nRow]);
+        if (nCol + 1 < 100 && aGrid[(nCol + 1) * 100 + nRow] != -1) {
+            link(a, aGrid[(nCol + 1) * 100 + nRow]);
         }
     }
     for (int k = 0; k < c; ++k) {
         for (int a = 0; a < c; ++a) {
-            long long nAk = vDist[static_cast<size_t>(a) * c + k];
+            long long nAk = aDist[static_cast<size_t>(a) * c + k];
             for (int b = 0; b < c; ++b) {
-                long long nSum = nAk + vDist[static_cast<size_t>(k) * c + b];
-                if (nSum < vDist[static_cast<size_t>(a) * c + b]) {
-                    vDist[static_cast<size_t>(a) * c + b] =
+                long long nSum = nAk + aDist[static_cast<size_t>(k) * c + b];
+                if (nSum < aDist[static_cast<size_t>(a) * c + b]) {
+                    aDist[static_cast<size_t>(a) * c + b] =
                         static_cast<int>(std::min<long long>(nSum, 0x7fffffff));
-                    m_vRoutes[static_cast<size_t>(a) * c + b] = k;
+                    m_aRoutes[static_cast<size_t>(a) * c + b] = k;
                 }
             }
         }
@@ -136,18 +136,18 @@ void WalkMap::computePaths() {
 }
 
 int WalkMap::getRoute(int nFrom, int nTo) const {
-    const int c = static_cast<int>(m_vCells.size());
+    const int c = static_cast<int>(m_aCells.size());
     if (nFrom < 0 || nTo < 0 || nFrom >= c || nTo >= c) {
         return -1;
     }
-    return m_vRoutes[static_cast<size_t>(nFrom) * c + nTo];
+    return m_aRoutes[static_cast<size_t>(nFrom) * c + nTo];
 }
 
 int WalkMap::nextCell(int nFrom, int nTo) const {
     int r = nTo;
     // Each step moves r to an intermediate cell of a strictly shorter sub-route, so the walk
     // back ends within the cell count.
-    for (size_t nGuard = 0; nGuard <= m_vCells.size(); ++nGuard) {
+    for (size_t nGuard = 0; nGuard <= m_aCells.size(); ++nGuard) {
         int nEntry = getRoute(nFrom, r);
         if (nEntry == -1) {
             return -1;
@@ -161,13 +161,13 @@ int WalkMap::nextCell(int nFrom, int nTo) const {
 }
 
 std::vector<int> WalkMap::unreachableCells(int nFrom) const {
-    std::vector<int> vOut;
-    for (int b = 0; b < static_cast<int>(m_vCells.size()); ++b) {
+    std::vector<int> aOut;
+    for (int b = 0; b < static_cast<int>(m_aCells.size()); ++b) {
         if (getRoute(nFrom, b) == -1) {
-            vOut.push_back(b);
+            aOut.push_back(b);
         }
     }
-    return vOut;
+    return aOut;
 }
 
 bool WalkMap::isConnected() const {
@@ -175,28 +175,28 @@ bool WalkMap::isConnected() const {
 }
 
 std::vector<Point> WalkMap::route(int nX0, int nY0, int nX1, int nY1) const {
-    std::vector<Point> vOut;
+    std::vector<Point> aOut;
     ORV::SmartPtr<WalkArea> pFrom = findArea(nX0, nY0), pTo = findArea(nX1, nY1);
     if (!pFrom || !pTo) {
-        return vOut;
+        return aOut;
     }
     int nCur = pFrom->m_nIndex;
-    for (size_t nGuard = 0; nGuard <= m_vCells.size(); ++nGuard) {
+    for (size_t nGuard = 0; nGuard <= m_aCells.size(); ++nGuard) {
         int r = nextCell(nCur, pTo->m_nIndex);
         if (r == -1) {
-            vOut.clear();
-            return vOut;
+            aOut.clear();
+            return aOut;
         }
         if (r == pTo->m_nIndex) {
-            vOut.push_back(Point(static_cast<float>(nX1), static_cast<float>(nY1)));
-            return vOut;
+            aOut.push_back(Point(static_cast<float>(nX1), static_cast<float>(nY1)));
+            return aOut;
         }
-        vOut.push_back(
-            Point(static_cast<float>(m_vCells[r]->m_nCentreX), static_cast<float>(m_vCells[r]->m_nCentreY)));
+        aOut.push_back(
+            Point(static_cast<float>(m_aCells[r]->m_nCentreX), static_cast<float>(m_aCells[r]->m_nCentreY)));
         nCur = r;
     }
-    vOut.clear();
-    return vOut;
+    aOut.clear();
+    return aOut;
 }
 
 void WalkMap::clampStep(float fX, float fY, float& fDx, float& fDy) const {

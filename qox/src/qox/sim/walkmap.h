@@ -71,8 +71,8 @@ public:
     // an axis fails as "Assertion failed : lVLines.getLength() + 1 <= 100" (or lHLines).
     void computePaths();
     // The grid lines of the last computePaths (ascending), for tests.
-    const std::vector<int>& getVLines() const { return m_vV; }
-    const std::vector<int>& getHLines() const { return m_vH; }
+    const std::vector<int>& getVLines() const { return m_aV; }
+    const std::vector<int>& getHLines() const { return m_aH; }
     // Routing table entry (a, b) as a cell index, -1 when b cannot be reached from a.
     int getRoute(int nFrom, int nTo) const;
     // The first cell of the route from cell nFrom toward nTo: nTo itself when it is nFrom or a
@@ -97,8 +97,8 @@ public:
 private:
     ORV::List<ORV::SmartPtr<WalkArea>> m_lAreas;     // scene areas, then grid cells
     ORV::List<ORV::SmartPtr<PrefLine>> m_lPrefLines; // scene order
-    std::vector<int> m_vRoutes;                      // c x c routing table (cell indices, -1 none)
-    std::vector<WalkArea*> m_vCells;                 // the cells by index (held by m_lAreas)
-    std::vector<int> m_vV, m_vH;                     // grid lines
+    std::vector<int> m_aRoutes;                      // c x c routing table (cell indices, -1 none)
+    std::vector<WalkArea*> m_aCells;                 // the cells by index (held by m_lAreas)
+    std::vector<int> m_aV, m_aH;                     // grid lines
     bool m_bComputed = false;                        // computePaths ran
 };
