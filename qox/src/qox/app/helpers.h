@@ -11,8 +11,9 @@
 #include "orv2/random.h"
 #include "orv2/str.h"
 
-// Headings: 0 north, 1 east, 2 south, 3 west; their letters "n", "e", "s", "w".
-enum Heading { kNorth = 0, kEast = 1, kSouth = 2, kWest = 3 };
+// Headings: 0 north, 1 east, 2 south, 3 west; their letters "n", "e", "s", "w"; kNoHeading where
+// none is given.
+enum Heading { kNoHeading = -1, kNorth = 0, kEast = 1, kSouth = 2, kWest = 3 };
 
 // abFlags[i] = the letter of heading i occurs anywhere in pText ("sw" sets south and west).
 void parseHeadingLetters(const char* pText, bool abFlags[4]);

@@ -12,7 +12,6 @@
 namespace {
 constexpr int kAlignTitle = Table::kAlignRight | Table::kAlignVCenter;
 constexpr int kIdOk = 0;
-constexpr int kStory = 0, kFreePlay = 2;
 } // namespace
 
 GameStatsMode::GameStatsMode(PlayState* pState, QOXPlayer*) : m_pState(pState) {}
@@ -47,7 +46,7 @@ void GameStatsMode::onStart() {
     QOXDialog::onStart();
     GameApp* pApp = getApp();
     ORV::SmartPtr<Table> pTable = getTable();
-    bool bStory = m_pState->m_nPlayMode == kStory;
+    bool bStory = m_pState->m_nPlayMode == PlayState::kModeStory;
     int nMugs = 0;
     m_nCleanCount = 0;
     for (auto* pNode = m_pState->m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
@@ -71,7 +70,7 @@ void GameStatsMode::onStart() {
     addTitleRow("text_cleanbonus");
     addDigits(m_pBonusDigits, 0);
     addSeparator();
-    if (m_pState->m_nPlayMode == kFreePlay) {
+    if (m_pState->m_nPlayMode == PlayState::kModeFreePlay) {
         int nSeconds = static_cast<int>(m_pState->m_fElapsed);
         addTitleRow("text_timeplayed");
         pTable->newCell(1);
@@ -100,7 +99,7 @@ void GameStatsMode::onStart() {
 
     pApp->showCursor(true);
     centerOnScreen(true);
-    m_nStage = 0;
+    m_nStage = kStageSales;
     m_pCounter = m_pBeerDigits;
     m_nTarget = m_pState->m_nSales;
     m_fValue = 0.0f;
@@ -123,7 +122,7 @@ void GameStatsMode::update(float fDt) {
         }
         return;
     }
-    if (m_nStage >= 4) {
+    if (m_nStage >= kStageDone) {
         return;
     }
     // The counter moves towards its target (a day can end below 0), so it always arrives.
@@ -140,7 +139,8 @@ void GameStatsMode::update(float fDt) {
     if (m_pRegister) {
         getApp()->playSample(m_pRegister, false, -1);
     }
-    if (m_pState->m_nPlayMode == kStory && m_nStage == 0 && m_pState->m_nSalesGoal > m_nTarget) {
+    if (m_pState->m_nPlayMode == PlayState::kModeStory && m_nStage == kStageSales &&
+        m_pState->m_nSalesGoal > m_nTarget) {
         m_fBlinkTime = kBlinkTime;
         m_bBlinking = true;
         return;
@@ -152,15 +152,15 @@ void GameStatsMode::nextStage() {
     ++m_nStage;
     float fStart = 0.0f;
     switch (m_nStage) {
-    case 1:
+    case kStageBonus:
         m_pCounter = m_pBonusDigits;
         m_nTarget = m_nCleanCount * kCleanMugBonus;
         break;
-    case 2:
+    case kStageEarnings:
         m_pCounter = m_pEarnDigits;
         m_nTarget = m_pBonusDigits->getValue() + m_pBeerDigits->getValue();
         break;
-    case 3:
+    case kStageTotal:
         // Timed and free play have no total: the earnings counter completes once more.
         if (m_pTotalDigits) {
             m_pCounter = m_pTotalDigits;

@@ -30,6 +30,10 @@ public:
     // Seconds a counter takes; seconds the missed goal blinks.
     static constexpr float kCountTime = 1.5f;
     static constexpr float kBlinkTime = 3.0f;
+    // The counters in the order they run (getStage): the sales, the clean-mug bonus, the
+    // earnings, the total; then done.
+    static constexpr int kStageSales = 0, kStageBonus = 1, kStageEarnings = 2, kStageTotal = 3,
+                         kStageDone = 4;
 
     // pPlayer: the day's player, kept by the play screen; not used by this dialog.
     GameStatsMode(PlayState* pState, QOXPlayer* pPlayer);
@@ -75,7 +79,7 @@ private:
     ORV::SmartPtr<Button> m_pOkButton;        // closes the dialog
     ORV::SmartPtr<Sample> m_pRegister;        // the register sound, loaded by the first update
     int m_nCleanCount = 0;                    // mugs clean and empty at the end of the day
-    int m_nStage = 0;                         // the counter running, 0..3; 4 when done
+    int m_nStage = kStageSales;               // the counter running; kStageDone when done
     ORV::SmartPtr<CashDigits> m_pCounter;     // the counter running
     int m_nTarget = 0;                        // where it stops
     float m_fValue = 0.0f;                    // where it is

@@ -461,7 +461,7 @@ void MenuMode::doCommand(int nCommand) {
         break;
     }
     case kCmdTutorial:
-        startDay("disco", 3, 0, 0);
+        startDay("disco", PlayState::kModeTutorial, PlayState::kDifficultyEasy, 0);
         break;
     case kCmdPlayer:
         pApp->startMode(new SelectProfileDialog(getProfileManager(), 0));
@@ -501,7 +501,8 @@ void MenuMode::doCommand(int nCommand) {
         m_nScene = nCommand - kCmdWorkplace0;
         if (m_nGameType == kFreePlay) {
             resetSlides();
-            startDay(StoryManagerMode::s_apSceneNames[m_nScene], 2, settingInt("Difficulty"), 0);
+            startDay(StoryManagerMode::s_apSceneNames[m_nScene], PlayState::kModeFreePlay,
+                     settingInt("Difficulty"), 0);
         } else if (m_nGameType == kTimed) {
             doCommand(kCmdChooseLength);
         } else {
@@ -519,7 +520,8 @@ void MenuMode::doCommand(int nCommand) {
             pApp->startMode(new StoryManagerMode(settingInt("Difficulty"), nMinutes, m_pPlayer));
         } else if (m_nGameType == kTimed) {
             resetSlides();
-            startDay(StoryManagerMode::s_apSceneNames[m_nScene], 1, settingInt("Difficulty"), nMinutes);
+            startDay(StoryManagerMode::s_apSceneNames[m_nScene], PlayState::kModeTimed,
+                     settingInt("Difficulty"), nMinutes);
         }
         break;
     }

@@ -8,11 +8,12 @@
 #pragma once
 
 #include "qox/app/qoxdialog.h"
+#include "qox/sim/playstate.h"
 
 class PowerupInfoMode : public QOXDialog {
 public:
     // The power-ups by index: time stop, happy hour, soap hands, coffee pill.
-    static constexpr int kPowerupCount = 4;
+    static constexpr int kPowerupCount = PlayState::kPowerupCount;
     // Their codes, which name the icon "powerup_<code>" and the title "text_powerup_<code>".
     static const char* const s_apCodes[kPowerupCount];
     // The string-table keys of their explanations.

@@ -14,8 +14,8 @@ using ORV::SmartPtr;
 using ORV::String;
 
 SlideshowMode::SlideshowMode(const List<SmartPtr<SlideSpec>>& lSlides, bool bAlbum)
-    : QOXMode(kActive), m_lSlides(lSlides), m_fTimer(0.0f), m_nFadeState(0), m_fAlpha(0.0f), m_bAlbum(bAlbum),
-      m_nPageStart(0) {}
+    : QOXMode(kActive), m_lSlides(lSlides), m_fTimer(0.0f), m_nFadeState(kFadeShown), m_fAlpha(0.0f),
+      m_bAlbum(bAlbum), m_nPageStart(0) {}
 
 SlideshowMode::~SlideshowMode() {}
 
@@ -96,7 +96,7 @@ void SlideshowMode::update(float fDt) {
     if (m_bAlbum) {
         return;
     }
-    if (m_nFadeState == 0) {
+    if (m_nFadeState == kFadeShown) {
         m_fTimer -= fDt;
         if (m_fTimer > 0.0f) {
             return;
@@ -109,7 +109,7 @@ void SlideshowMode::update(float fDt) {
     if (m_fAlpha >= 255.0f) {
         finishFade();
         m_fTimer = kShowTime;
-        m_nFadeState = 0;
+        m_nFadeState = kFadeShown;
     } else if (static_cast<int>(m_fAlpha) != nBefore) {
         showFadeStep(static_cast<int>(m_fAlpha));
     }
@@ -124,7 +124,7 @@ void SlideshowMode::startNextSlide() {
     SmartPtr<SlideSpec> pSlide = m_lSlides.removeFirst();
     ORV::setTraceArg(pSlide->m_sImage.c_str());
     m_fAlpha = 0.0f;
-    m_nFadeState = 1;
+    m_nFadeState = kFadeIn;
     if (pSlide->m_bNewPage) {
         clearPage();
     }
@@ -174,10 +174,10 @@ void SlideshowMode::finishFade() {
 
 void SlideshowMode::skip() {
     ORV_TRACE("SlideshowMode::skip");
-    if (m_nFadeState == 1) {
+    if (m_nFadeState == kFadeIn) {
         finishFade();
     }
-    m_nFadeState = 0;
+    m_nFadeState = kFadeShown;
     m_fTimer = -1.0f;
 }
 

@@ -36,6 +36,8 @@ public:
     static constexpr float kShowTime = 4.0f;
     // Alpha gained per second while a story panel fades in.
     static constexpr float kFadeSpeed = 128.0f;
+    // The fade states of a story panel (getFadeState): shown, or fading in.
+    static constexpr int kFadeShown = 0, kFadeIn = 1;
 
     // Active (the modes below are neither drawn nor ticked); keeps a copy of the list.
     SlideshowMode(const ORV::List<ORV::SmartPtr<SlideSpec>>& lSlides, bool bAlbum);
@@ -73,7 +75,7 @@ public:
     ORV::SmartPtr<Label> getCaption() const { return m_pCaption; }
     ORV::SmartPtr<CustomButton> getPrevButton() const { return m_pPrevButton; }
     ORV::SmartPtr<CustomButton> getNextButton() const { return m_pNextButton; }
-    // 1 while the newest panel fades in, 0 while it is shown.
+    // kFadeIn while the newest panel fades in, kFadeShown while it is shown.
     int getFadeState() const { return m_nFadeState; }
     float getFadeAlpha() const { return m_fAlpha; }
     float getTimer() const { return m_fTimer; }
@@ -95,7 +97,7 @@ private:
     float m_fTimer;                                  // story: seconds the current panel still stays
     ORV::List<ORV::SmartPtr<Sprite>> m_lPageSprites; // panel sprites of the current page
     ORV::SmartPtr<Label> m_pCaption;                 // story: the caption line
-    int m_nFadeState;                                // story: 0 shown, 1 fading in
+    int m_nFadeState;                                // story: kFadeShown or kFadeIn
     float m_fAlpha;                                  // story: fade progress, 0..255
     ORV::SmartPtr<Image> m_pFadeImage;               // story: private copy of the panel fading in
     bool m_bAlbum;                                   // album form

@@ -59,7 +59,7 @@ StoryManagerMode::StoryManagerMode(int nDifficulty, int nMinutes, QOXPlayer* pPl
       m_pPlayer(pPlayer) {
     if (pPlayer != nullptr && !pPlayer->m_bStoryInProgress && nMinutes != 0) {
         pPlayer->m_bStoryInProgress = true;
-        pPlayer->m_nStoryWorkplace = 0;
+        pPlayer->m_nStoryWorkplace = kWorkplaceBar;
         pPlayer->m_nStoryDifficulty = nDifficulty;
         pPlayer->m_nStoryMinutes = nMinutes;
         pPlayer->m_nStoryMoney = 0;
@@ -93,7 +93,7 @@ int StoryManagerMode::getTimeIndex() const {
 int StoryManagerMode::getSalesGoal() const {
     int nTime = getTimeIndex();
     int nDifficulty = m_pPlayer->m_nStoryDifficulty;
-    if (nDifficulty < 0 || nDifficulty > 3) {
+    if (nDifficulty < PlayState::kDifficultyEasy || nDifficulty > PlayState::kDifficultyImpossible) {
         ORV_THROW(ORV::FatalErrorException,
                   ORV::String::format("Invalid difficulty %d", nDifficulty).c_str());
     }
@@ -119,8 +119,9 @@ int StoryManagerMode::getWorkplace() const {
 bool StoryManagerMode::isStoryValid(const QOXPlayer& player) {
     int nMinutes = player.m_nStoryMinutes;
     return (nMinutes == 3 || nMinutes == 5 || nMinutes == 10 || nMinutes == 15) &&
-           player.m_nStoryWorkplace >= 0 && player.m_nStoryWorkplace <= kFinished &&
-           player.m_nStoryDifficulty >= 0 && player.m_nStoryDifficulty <= 3 && player.m_nStoryMoney >= 0 &&
+           player.m_nStoryWorkplace >= kWorkplaceBar && player.m_nStoryWorkplace <= kFinished &&
+           player.m_nStoryDifficulty >= PlayState::kDifficultyEasy &&
+           player.m_nStoryDifficulty <= PlayState::kDifficultyImpossible && player.m_nStoryMoney >= 0 &&
            player.m_nStoryDays >= 0;
 }
 
@@ -265,7 +266,7 @@ GameMode* StoryManagerMode::newBoard() {
 }
 
 GameMode* StoryManagerMode::newDay() {
-    PlayMode* pDay = new PlayMode(s_apSceneNames[m_pPlayer->m_nStoryWorkplace], 0,
+    PlayMode* pDay = new PlayMode(s_apSceneNames[m_pPlayer->m_nStoryWorkplace], PlayState::kModeStory,
                                   m_pPlayer->m_nStoryDifficulty, m_pPlayer, m_pPlayer->m_nStoryMinutes);
     pDay->setStoryManager(this);
     return pDay;

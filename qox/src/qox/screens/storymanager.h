@@ -33,7 +33,9 @@ public:
     enum State { kStateCutscene = 0, kStateStartDay = 1, kStateDayEnded = 2, kStateBoard = 3 };
     // Reported by the play screen (setDayResult).
     enum DayResult { kResultNone = 0, kResultLeave = 1, kResultFired = 2 };
-    // Workplaces 0..3; kFinished marks a story that reached its ending.
+    // The workplaces, and kFinished for a story that reached its ending.
+    static constexpr int kWorkplaceBar = 0, kWorkplaceDisco = 1, kWorkplaceRestaurant = 2,
+                         kWorkplaceBeach = 3;
     static constexpr int kWorkplaceCount = 4;
     static constexpr int kFinished = 4;
     // The scene names of the workplaces.

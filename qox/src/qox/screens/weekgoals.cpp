@@ -8,6 +8,8 @@
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
 
+#include <algorithm>
+
 using ORV::SmartPtr;
 using ORV::String;
 
@@ -24,7 +26,8 @@ WeekGoalDialog::~WeekGoalDialog() {}
 
 const char* WeekGoalDialog::difficultyName(int nDifficulty) {
     static const char* const apNames[4] = {"Easy", "Medium", "Hard", "Impossible"};
-    return apNames[nDifficulty < 0 ? 0 : (nDifficulty > 3 ? 3 : nDifficulty)];
+    return apNames[std::min(PlayState::kDifficultyImpossible,
+                            std::max(PlayState::kDifficultyEasy, nDifficulty))];
 }
 
 String WeekGoalDialog::timeImageName(float fSeconds) {

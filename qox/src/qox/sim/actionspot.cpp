@@ -155,7 +155,7 @@ void GlassFiller::doAction(int nHand) {
     if (m_nType == Mug::kBeer) {
         ++m_pPlayState->m_nBeerFills;
         m_pPlayMode->playSound(kSoundBeer, m_nSoundX);
-        if (m_pPlayState->m_nActivePowerup == 3) {
+        if (m_pPlayState->m_nActivePowerup == PlayState::kPowerupCoffeePill) {
             pMug->setSobering(true);
         }
     } else {

@@ -37,7 +37,7 @@ Character::Character(PlayMode* pMode, const char* pName, int nSpot, int nX, int 
     ORV::Random& random = gameRandom();
     m_nDrunkLimit = random.nextInt(3, 8);
     m_nMaxDrinks = random.nextInt(2, 8);
-    if (pMode->getMode() == 3) {
+    if (pMode->getMode() == PlayState::kModeTutorial) {
         m_nDrunkLimit = 10000;
     }
     setState(kCharEntering);
@@ -52,7 +52,8 @@ Character::~Character() {
 
 float Character::drawTimer(int nState) {
     PlayState* pState = m_pPlayMode->getPlayState();
-    if (m_pPlayMode->getMode() == 3 && (nState == kCharWaiting || nState == kCharHolding)) {
+    if (m_pPlayMode->getMode() == PlayState::kModeTutorial &&
+        (nState == kCharWaiting || nState == kCharHolding)) {
         return 1.5f;
     }
     float fLo, fHi;
@@ -69,10 +70,11 @@ float Character::drawTimer(int nState) {
     default:
         return 0.0f;
     }
-    int nDifficulty = std::min(3, std::max(0, pState->m_nDifficulty));
+    int nDifficulty = std::min(PlayState::kDifficultyImpossible,
+                               std::max(PlayState::kDifficultyEasy, pState->m_nDifficulty));
     float f = std::max(0.9f, kPatienceBase[nDifficulty] - 0.05f * static_cast<float>(pState->m_nDayCount));
     float fTime = static_cast<float>(gameRandom().nextFloat(fLo * f, fHi * f));
-    if (pState->m_nActivePowerup == 1) {
+    if (pState->m_nActivePowerup == PlayState::kPowerupHappyHour) {
         fTime *= 1.5f;
     }
     return fTime;
@@ -155,7 +157,7 @@ void Character::advance() {
         ++m_nCalls;
         if (m_nCalls < 3) {
             setState(kCharCalling);
-        } else if (m_pPlayMode->getMode() == 3) {
+        } else if (m_pPlayMode->getMode() == PlayState::kModeTutorial) {
             setState(kCharWaitingAfterCall);
         } else {
             m_bPays = false;
@@ -249,14 +251,15 @@ void Character::giveMug(ORV::SmartPtr<Mug> pMug) {
     PlayState* pState = m_pPlayMode->getPlayState();
     bool bBeer = pMug->getType() == Mug::kBeer;
     bool bAccepted;
-    if (m_pPlayMode->getMode() == 3) {
+    if (m_pPlayMode->getMode() == PlayState::kModeTutorial) {
         bAccepted = pMug->isFull() && ((bBeer && m_nDrinks == 0) || (!bBeer && m_nDrinks == 1));
     } else {
         bAccepted = pMug->isFull() && (bBeer || m_bDrunk);
     }
     if (!bAccepted) {
         // A wrong drink counts as one more call, except on easy.
-        if (pState->m_nDifficulty > 0 && (m_eState == kCharWaiting || m_eState == kCharWaitingAfterCall)) {
+        if (pState->m_nDifficulty > PlayState::kDifficultyEasy &&
+            (m_eState == kCharWaiting || m_eState == kCharWaitingAfterCall)) {
             setState(kCharWaitingAfterCall);
             advance();
         }
@@ -268,7 +271,8 @@ void Character::giveMug(ORV::SmartPtr<Mug> pMug) {
         m_lQueue.append(kCharHolding);
     }
     int nStars = std::max(0, 2 - m_nCalls);
-    m_nBill += pState->m_nTipPerStar * nStars * (pState->m_nActivePowerup == 1 ? 2 : 1);
+    m_nBill +=
+        pState->m_nTipPerStar * nStars * (pState->m_nActivePowerup == PlayState::kPowerupHappyHour ? 2 : 1);
     pMug->setStandFrame(1);
     pMug->setDrinkFrame(0);
     bool bClean = pMug->isClean();
@@ -291,7 +295,7 @@ ORV::SmartPtr<Mug> Character::takeMug() {
     ORV_ASSERT(m_pMug);
     if (m_eState == kCharHolding) {
         PlayState* pState = m_pPlayMode->getPlayState();
-        if (pState->m_nActivePowerup == 1) {
+        if (pState->m_nActivePowerup == PlayState::kPowerupHappyHour) {
             setState(kCharWaiting);
         } else {
             m_bPays = false;
@@ -312,7 +316,7 @@ bool Character::canGiveMug() const {
     if (!m_pMug || isDrinking()) {
         return false;
     }
-    if (m_pPlayMode->getMode() == 3) {
+    if (m_pPlayMode->getMode() == PlayState::kModeTutorial) {
         return m_pMug->isEmpty() || m_eState == kCharWaitingAfterCall;
     }
     return true;

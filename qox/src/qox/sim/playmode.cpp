@@ -29,24 +29,36 @@
 #include <cstring>
 #include <string>
 
-const char* const PlayMode::s_apSoundNames[12] = {
+const char* const PlayMode::s_apSoundNames[kSoundCount] = {
     "snd_sitglas",  "snd_stars", "snd_wash",    "snd_pickup", "snd_beer",      "snd_coffee",
     "snd_register", "",          "snd_powerup", "snd_gong",   "snd_clocktick", "snd_mistake"};
 
 namespace {
-// Power-up codes by index, their durations and time-stop scales by difficulty, and which may
-// appear at each difficulty.
-const char* const kPowerupCodes[4] = {"ts", "hh", "sh", "cp"};
+// Power-up durations and time-stop scales by difficulty, and which power-ups may appear at each
+// difficulty.
 const float kPowerupDuration[4] = {60.0f, 30.0f, 15.0f, 5.0f};
 const float kTimeStopScale[4] = {6.0f, 4.5f, 3.0f, 1.0f};
 bool powerupAllowed(int nPowerup, int nDifficulty) {
-    if (nDifficulty == 3) {
+    if (nDifficulty == PlayState::kDifficultyImpossible) {
         return false;
     }
-    return nPowerup != 0 || nDifficulty == 2;
+    return nPowerup != PlayState::kPowerupTimeStop || nDifficulty == PlayState::kDifficultyHard;
+}
+// One walking step of the waitress toward the horizontal heading, sideways toward the vertical
+// one, or toward the vertical one alone; false (no step) when neither is given.
+bool walkToward(Waitress& waitress, int nHorizontal, int nVertical) {
+    if (nHorizontal != kNoHeading) {
+        waitress.walk(nHorizontal, nVertical);
+        return true;
+    }
+    if (nVertical != kNoHeading) {
+        waitress.walk(nVertical, kNoHeading);
+        return true;
+    }
+    return false;
 }
 int clampDifficulty(int n) {
-    return n < 0 ? 0 : n > 3 ? 3 : n;
+    return std::min(PlayState::kDifficultyImpossible, std::max(PlayState::kDifficultyEasy, n));
 }
 // The lowest z of bonus stars.
 constexpr int kBonusStarZ = 900;
@@ -123,10 +135,10 @@ void PlayMode::onStart() {
 void PlayMode::runSetupStage() {
     GameApp* pApp = getApp();
     switch (m_nSetupStage) {
-    case 0:
+    case kSetupDayRecord:
         m_pSpawner->loadCharacters(m_sS.c_str());
         m_State.m_fElapsed = 0.0f;
-        m_State.m_nActivePowerup = -1;
+        m_State.m_nActivePowerup = PlayState::kPowerupNone;
         m_State.m_fTimeScale = 1.0f;
         m_State.m_nDayEarnings = 0;
         m_State.m_nDrinkPrice = 100;
@@ -147,7 +159,7 @@ void PlayMode::runSetupStage() {
         pApp->preloadAnimation(ORV::String::format("%c_rovia.anim", m_sS[0]).c_str());
         ++m_nSetupStage;
         break;
-    case 1: {
+    case kSetupPreload: {
         int nStart = pApp->getTicks();
         while (pApp->isPreloading() && pApp->getTicks() - nStart < 150) {
             pApp->updatePreloading();
@@ -157,25 +169,25 @@ void PlayMode::runSetupStage() {
         }
         break;
     }
-    case 2:
+    case kSetupSounds:
         // One sound per frame; the event without a sample is passed over.
-        while (m_nSoundIndex < 12 && s_apSoundNames[m_nSoundIndex][0] == '\0') {
+        while (m_nSoundIndex < kSoundCount && s_apSoundNames[m_nSoundIndex][0] == '\0') {
             ++m_nSoundIndex;
         }
-        if (m_nSoundIndex < 12) {
+        if (m_nSoundIndex < kSoundCount) {
             m_hSounds.set(m_nSoundIndex, pApp->getSample(s_apSoundNames[m_nSoundIndex]));
             ++m_nSoundIndex;
         }
-        if (m_nSoundIndex >= 12) {
+        if (m_nSoundIndex >= kSoundCount) {
             ++m_nSetupStage;
         }
         break;
-    case 3:
+    case kSetupScene:
         loadScene();
         m_pSpawner->setSpots(m_vSpotX.data(), static_cast<int>(m_vSpotX.size()), m_nCharPosY, m_nCharDepth);
         ++m_nSetupStage;
         break;
-    case 4: {
+    case kSetupWaitressAndHud: {
         m_State.m_pWaitress = new Waitress(this, ORV::String::format("%c_rovia", m_sS[0]).c_str(),
                                            SceneFile::kStartX, SceneFile::kStartY);
         clearArrowKeys();
@@ -187,7 +199,7 @@ void PlayMode::runSetupStage() {
         addHudSprite("clock", kAlignCentre, 61, 434, 1002);
         m_pClockHand = new AnimSprite(pApp->getAnimation("clock.anim"), 60, 435, 1001);
         addSprite(m_pClockHand.get());
-        if (m_State.m_nPlayMode == 2) {
+        if (m_State.m_nPlayMode == PlayState::kModeFreePlay) {
             addHudSprite("text_freeplay1", kAlignCentre, 60, 435, 1003);
         }
         m_pHandIcons[H_LEFT] = new Sprite(220, 440, 1001);
@@ -198,7 +210,8 @@ void PlayMode::runSetupStage() {
         addHudSprite("burbuja_3", kAlignCentre, 420, 440, 1000);
         addHudSprite("text_left", kAlignBottomRight, 240, 431, 1001);
         addHudSprite("text_right", kAlignBottomRight, 465, 440, 1001);
-        m_pCashDigits = new CashDigits(this, 6, m_State.m_nPlayMode == 0 ? m_State.m_nSalesGoal : 0);
+        m_pCashDigits =
+            new CashDigits(this, 6, m_State.m_nPlayMode == PlayState::kModeStory ? m_State.m_nSalesGoal : 0);
         {
             int nW = 0, nH = 0;
             m_pCashDigits->updateLayout();
@@ -207,7 +220,7 @@ void PlayMode::runSetupStage() {
             m_pCashDigits->setZ(1003);
         }
         updateMoneyDisplay();
-        if (m_State.m_nPlayMode == 3) {
+        if (m_State.m_nPlayMode == PlayState::kModeTutorial) {
             setupTutorial();
         }
         m_pMessage = new Sprite(pApp->getScreenWidth() / 2, pApp->getScreenHeight() - 100, 1010);
@@ -220,8 +233,8 @@ void PlayMode::runSetupStage() {
         m_bReady = true;
         DialogTimeout::reset();
         addFlags(kVisible);
-        if (m_State.m_nPlayMode == 0) {
-            m_nNextOnFocus = 2;
+        if (m_State.m_nPlayMode == PlayState::kModeStory) {
+            m_nNextOnFocus = kNextWeekGoal;
         }
         m_pWalkMarker = new AnimSprite(pApp->getAnimation("walk_marker.anim"), 160, 240, 3);
         addSprite(m_pWalkMarker.get());
@@ -431,7 +444,7 @@ void PlayMode::update(float fDt) {
             m_pMessage->setImage(ORV::SmartPtr<Image>());
         }
     }
-    if (m_State.m_nPlayMode != 3 && !m_State.m_bClosing) {
+    if (m_State.m_nPlayMode != PlayState::kModeTutorial && !m_State.m_bClosing) {
         m_pSpawner->update(fSdt);
     }
     updateSceneAnimations(fSdt);
@@ -447,7 +460,7 @@ void PlayMode::update(float fDt) {
     }
     updateWaitress(fDt);
     updateBonusStars(fDt);
-    if (m_State.m_nPlayMode == 3) {
+    if (m_State.m_nPlayMode == PlayState::kModeTutorial) {
         updateTutorial(fDt);
         if (getState() != kStateRunning) {
             return;
@@ -488,7 +501,7 @@ void PlayMode::updateSceneAnimations(float fDt) {
 }
 
 bool PlayMode::updateClock(float fSdt) {
-    if (m_State.m_nPlayMode == 2) {
+    if (m_State.m_nPlayMode == PlayState::kModeFreePlay) {
         m_State.m_fElapsed += fSdt;
         return false;
     }
@@ -536,13 +549,13 @@ void PlayMode::runClosing(float fSdt) {
         m_State.m_fCleanupTime = -0.1f;
     }
     m_State.m_fCleanupTime -= fSdt;
-    if (m_State.m_fCleanupTime < 0.0f && m_nNextOnFocus != 1) {
+    if (m_State.m_fCleanupTime < 0.0f && m_nNextOnFocus != kNextLeave) {
         finishDay();
     }
 }
 
 void PlayMode::finishDay() {
-    m_nNextOnFocus = 1;
+    m_nNextOnFocus = kNextLeave;
     getApp()->startMode(new GameStatsMode(&m_State, m_pPlayer));
 }
 
@@ -559,27 +572,27 @@ void PlayMode::exitPlay() {
 
 int PlayMode::callback(int nId, int nData) {
     if (nId == kOptionsLeave) {
-        if (m_State.m_nPlayMode == 2) {
+        if (m_State.m_nPlayMode == PlayState::kModeFreePlay) {
             finishDay();
         } else {
             // A story hears that the day was left, so it goes back to the menu instead of
             // counting the day.
-            if (m_State.m_nPlayMode == 0 && m_pStoryManager != nullptr) {
+            if (m_State.m_nPlayMode == PlayState::kModeStory && m_pStoryManager != nullptr) {
                 m_pStoryManager->setDayResult(StoryManagerMode::kResultLeave);
             }
             exitPlay();
         }
-    } else if (nId == 3 && m_State.m_nPlayMode == 3) {
+    } else if (nId == kTutorialDialogClosed && m_State.m_nPlayMode == PlayState::kModeTutorial) {
         onTutorialDialogClosed();
     }
     return 0;
 }
 
 void PlayMode::onGainFocus() {
-    if (m_nNextOnFocus == 1) {
+    if (m_nNextOnFocus == kNextLeave) {
         // The day's statistics are closed: a story hears the earnings, and the firing when the
         // sales stayed below the goal.
-        if (m_pStoryManager != nullptr && m_State.m_nPlayMode == 0) {
+        if (m_pStoryManager != nullptr && m_State.m_nPlayMode == PlayState::kModeStory) {
             m_pStoryManager->addMoney(m_State.m_nDayEarnings);
             if (m_State.m_nSales < m_State.m_nSalesGoal) {
                 m_pStoryManager->setDayResult(StoryManagerMode::kResultFired);
@@ -589,9 +602,9 @@ void PlayMode::onGainFocus() {
         // decides about the pointer.
         exitPlay();
         return;
-    } else if (m_nNextOnFocus == 2) {
+    } else if (m_nNextOnFocus == kNextWeekGoal) {
         // A story day opens with its week card; the day waits under it until "go".
-        m_nNextOnFocus = 0;
+        m_nNextOnFocus = kNextNothing;
         getApp()->startMode(new WeekGoalDialog(&m_State));
     }
     getApp()->showCursor(true);
@@ -766,20 +779,20 @@ bool PlayMode::onChar(int nChar) {
         return true;
     };
     if (typed("PASS")) {
-        if (m_State.m_nPlayMode == 0 && m_nNextOnFocus != 1) {
+        if (m_State.m_nPlayMode == PlayState::kModeStory && m_nNextOnFocus != kNextLeave) {
             m_State.m_fElapsed = m_State.m_fDayLength;
             m_State.m_nSales = m_State.m_nSalesGoal;
             updateMoneyDisplay();
             finishDay();
         }
     } else if (typed("SOAPY")) {
-        cheatPowerup(2);
+        cheatPowerup(PlayState::kPowerupSoapHands);
     } else if (typed("AWAKE")) {
-        cheatPowerup(3);
+        cheatPowerup(PlayState::kPowerupCoffeePill);
     } else if (typed("HAPPY")) {
-        cheatPowerup(1);
+        cheatPowerup(PlayState::kPowerupHappyHour);
     } else if (typed("SLOWDOWN")) {
-        cheatPowerup(0);
+        cheatPowerup(PlayState::kPowerupTimeStop);
     }
     return false;
 }
@@ -792,36 +805,36 @@ void PlayMode::cheatPowerup(int nPowerup) {
 void PlayMode::onMugEmptied(ORV::SmartPtr<Character> pChar) {
     int i = m_State.m_lCharacters.indexOf(pChar);
     if (i >= 0) {
-        trySpawnPowerup(m_State.m_lCharSpots.get(i), -1);
+        trySpawnPowerup(m_State.m_lCharSpots.get(i), kPowerupAny);
     }
 }
 
 void PlayMode::trySpawnPowerup(ORV::SmartPtr<CharacterSpot> pSpot, int nPowerup) {
-    if (m_State.m_nPlayMode == 3 || !pSpot) {
+    if (m_State.m_nPlayMode == PlayState::kModeTutorial || !pSpot) {
         return;
     }
     // Drawn also for a given power-up, so that a cheat word moves the generator the same way.
     double r = m_Random.nextDouble();
-    if (nPowerup != -1) {
+    if (nPowerup != kPowerupAny) {
         r = 0.0;
     }
-    if (m_pPowerupIcon || m_State.m_nActivePowerup != -1 || r >= 0.05) {
+    if (m_pPowerupIcon || m_State.m_nActivePowerup != PlayState::kPowerupNone || r >= 0.05) {
         return;
     }
     int nDifficulty = clampDifficulty(m_State.m_nDifficulty);
     int nX, nY, nZ;
     pSpot->getPlacement(nX, nY, nZ);
     int c = nPowerup;
-    if (c == -1) {
+    if (c == kPowerupAny) {
         bool bAny = false;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < PlayState::kPowerupCount; ++i) {
             bAny = bAny || (powerupAllowed(i, nDifficulty) && i != m_nLastPowerup);
         }
         if (!bAny) {
             return;
         }
         do {
-            c = gameRand() % 4;
+            c = gameRand() % PlayState::kPowerupCount;
         } while (c == m_nLastPowerup || !powerupAllowed(c, nDifficulty));
     }
     if (!powerupAllowed(c, nDifficulty)) {
@@ -843,15 +856,15 @@ void PlayMode::activatePowerup(int nPowerup) {
         m_pPowerupIcon->setPosition(580, 435);
         m_pPowerupIcon->setZ(1002);
     }
-    showMessage(ORV::String::format("text_powerup_%s", kPowerupCodes[nPowerup & 3]).c_str());
+    showMessage(ORV::String::format("text_powerup_%s", PowerupInfoMode::s_apCodes[nPowerup & 3]).c_str());
     if (m_pPlayer != nullptr && !m_pPlayer->testAndSetFlag(nPowerup)) {
         getApp()->startMode(new PowerupInfoMode(nPowerup));
     }
     playSound(kSoundPowerup, 320);
     Waitress* pWaitress = m_State.m_pWaitress.get();
-    if (nPowerup == 0) {
+    if (nPowerup == PlayState::kPowerupTimeStop) {
         m_State.m_fTimeScale = kTimeStopScale[nDifficulty];
-    } else if (nPowerup == 2 && pWaitress != nullptr) {
+    } else if (nPowerup == PlayState::kPowerupSoapHands && pWaitress != nullptr) {
         for (int h = H_RIGHT; h >= H_LEFT; --h) {
             if (!pWaitress->isHandEmpty(h)) {
                 pWaitress->getMug(h)->setClean();
@@ -859,7 +872,7 @@ void PlayMode::activatePowerup(int nPowerup) {
         }
         pWaitress->updateMugPositions();
         refreshHandIcons();
-    } else if (nPowerup == 3) {
+    } else if (nPowerup == PlayState::kPowerupCoffeePill) {
         for (auto* pNode = m_State.m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
             if (pNode->value->getType() == Mug::kBeer) {
                 pNode->value->setSobering(true);
@@ -872,7 +885,7 @@ void PlayMode::updatePowerupIcon(float fDt) {
     if (!m_pPowerupIcon) {
         return;
     }
-    if (m_State.m_nActivePowerup == -1) {
+    if (m_State.m_nActivePowerup == PlayState::kPowerupNone) {
         m_pPowerupIcon->setPosition(m_pPowerupIcon->getX(),
                                     static_cast<int>(std::sin(m_fBobPhase) * 15.0f + m_nBobBaseY));
         m_fBobPhase += fDt * 2.0f;
@@ -885,10 +898,10 @@ void PlayMode::updatePowerupIcon(float fDt) {
     if (m_fPowerupTimeLeft <= 0.0f) {
         removeSprite(m_pPowerupIcon);
         m_pPowerupIcon = nullptr;
-        if (m_State.m_nActivePowerup == 0) {
+        if (m_State.m_nActivePowerup == PlayState::kPowerupTimeStop) {
             m_State.m_fTimeScale = 1.0f;
         }
-        m_State.m_nActivePowerup = -1;
+        m_State.m_nActivePowerup = PlayState::kPowerupNone;
     }
 }
 
@@ -901,7 +914,7 @@ void PlayMode::removeAnimatedSprite(ORV::SmartPtr<AnimSprite> pSprite) {
 
 void PlayMode::refreshHandIcons() {
     Waitress* pWaitress = m_State.m_pWaitress.get();
-    for (int h = 0; h < 2; ++h) {
+    for (int h = H_LEFT; h < kHandCount; ++h) {
         if (!m_pHandIcons[h]) {
             continue;
         }
@@ -996,13 +1009,9 @@ void PlayMode::followPath(float fDt) {
         m_nStepDirX = nIx = static_cast<int>(m_fWaypointX - fX);
         m_nStepDirY = nIy = static_cast<int>(m_fWaypointY - fY);
     }
-    int nHorizontal = nIx > 0 ? 1 : nIx < 0 ? 3 : -1;
-    int nVertical = nIy < 0 ? 0 : nIy > 0 ? 2 : -1;
-    if (nHorizontal != -1) {
-        pWaitress->walk(nHorizontal, nVertical);
-    } else if (nVertical != -1) {
-        pWaitress->walk(nVertical, -1);
-    } else {
+    int nHorizontal = nIx > 0 ? kEast : nIx < 0 ? kWest : kNoHeading;
+    int nVertical = nIy < 0 ? kNorth : nIy > 0 ? kSouth : kNoHeading;
+    if (!walkToward(*pWaitress, nHorizontal, nVertical)) {
         stopPathWalk();
         return;
     }
@@ -1192,7 +1201,7 @@ bool PlayMode::chooseHandAndUse(ORV::SmartPtr<IActionTarget> pTarget) {
         if (pChar->hasMug()) {
             ORV_ASSERT(!pMugR && !pMugL);
         }
-        bool bHard = m_State.m_nDifficulty == 2;
+        bool bHard = m_State.m_nDifficulty == PlayState::kDifficultyHard;
         if (!(pMugR && pMugR->isFull()) && !(pMugL && pMugL->isFull()) && !bHard) {
             return false;
         }
@@ -1271,7 +1280,7 @@ ORV::SmartPtr<IActionTarget> PlayMode::findNearestTarget(int nMaxDistance) {
     int nBest = 0;
     for (auto* pNode = m_lTargets.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
         IActionTarget* pTarget = pNode->value.get();
-        for (int h = 0; h < 2; ++h) {
+        for (int h = H_LEFT; h < kHandCount; ++h) {
             if (!pTarget->canDoAction(h) || pTarget->isMarked()) {
                 continue;
             }
@@ -1290,13 +1299,13 @@ void PlayMode::updateWaitress(float fDt) {
     if (m_bPathWalking) {
         followPath(fDt);
     } else {
-        int nHorizontal = m_bKeyRight ? 1 : m_bKeyLeft ? 3 : -1;
-        int nVertical = m_bKeyUp ? 0 : m_bKeyDown ? 2 : -1;
-        if (nHorizontal != -1) {
-            pWaitress->walk(nHorizontal, nVertical);
-        } else if (nVertical != -1) {
-            pWaitress->walk(nVertical, -1);
-        }
+        walkToward(*pWaitress,
+                   m_bKeyRight  ? kEast
+                   : m_bKeyLeft ? kWest
+                                : kNoHeading,
+                   m_bKeyUp     ? kNorth
+                   : m_bKeyDown ? kSouth
+                                : kNoHeading);
     }
     pWaitress->update(fDt);
     if (pWaitress->hasJustStoppedWalking()) {

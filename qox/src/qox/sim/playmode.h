@@ -32,6 +32,7 @@
 
 class CashDigits;
 class LoadingDialog;
+class Mug;
 class QOXPlayer;
 class Sample;
 class Character;
@@ -74,13 +75,23 @@ struct ActionQueueItem {
 
 class PlayMode : public QOXMode {
 public:
-    // What the options dialog over a day reports: leave the day, or continue it.
-    static constexpr int kOptionsLeave = 1, kOptionsContinue = 2;
-    // The sample names of the sound events 0..11 ("" for the event without a sample).
-    static const char* const s_apSoundNames[12];
+    // The callback ids: the options dialog over a day reports leave the day or continue it, a
+    // tutorial step's dialog that it closed.
+    static constexpr int kOptionsLeave = 1, kOptionsContinue = 2, kTutorialDialogClosed = 3;
+    // The stages of the set-up (getSetupStage): the day record, preloading, the sounds, the
+    // scene file, the waitress and the HUD.
+    static constexpr int kSetupDayRecord = 0, kSetupPreload = 1, kSetupSounds = 2, kSetupScene = 3,
+                         kSetupWaitressAndHud = 4;
+    // What the next gain of the focus does (m_nNextOnFocus): nothing, leave the finished day, or
+    // show the week-goal card.
+    static constexpr int kNextNothing = 0, kNextLeave = 1, kNextWeekGoal = 2;
+    // trySpawnPowerup's power-up chosen by chance.
+    static constexpr int kPowerupAny = -1;
+    // The sample names of the sound events ("" for the event without a sample).
+    static const char* const s_apSoundNames[kSoundCount];
 
-    // sceneName: "bar", "disco", "restaurant" or "playa"; playMode 0 story, 1 timed, 2 free
-    // play, 3 tutorial; difficulty 0..3; the player is not owned; minutes: the day's length.
+    // sceneName: "bar", "disco", "restaurant" or "playa"; playMode one of PlayState's kMode
+    // values; difficulty 0..3; the player is not owned; minutes: the day's length.
     PlayMode(const char* pSceneName, int nPlayMode, int nDifficulty, QOXPlayer* pPlayer, int nMinutes);
     ~PlayMode() override;
 
@@ -147,7 +158,7 @@ public:
     // A customer emptied a mug: a chance of a power-up at its spot.
     void onMugEmptied(ORV::SmartPtr<Character> pChar);
     // 5 % (or surely, for a given power-up) when none lies or is active: a power-up item at the
-    // spot; powerup -1 chooses one the difficulty allows, never the last one again.
+    // spot; kPowerupAny chooses one the difficulty allows, never the last one again.
     void trySpawnPowerup(ORV::SmartPtr<CharacterSpot> pSpot, int nPowerup);
     // The power-up item was picked up: it takes effect for the difficulty's duration.
     void activatePowerup(int nPowerup);
@@ -248,6 +259,26 @@ public:
         kTutGuestMoney,
         kTutThingCount
     };
+    // The steps of the tutorial (getTutorialStep; kTutStepNone before the first). Each opens its
+    // dialog, then waits for its goal; the tutorial ends when the last step's dialog closes.
+    enum TutorialStep {
+        kTutStepNone = -1,
+        kTutStepTakeGlass,
+        kTutStepPutGlass,
+        kTutStepFillGlass,
+        kTutStepWaitCustomer,
+        kTutStepServeBeer,
+        kTutStepWaitBeer,
+        kTutStepCleanMug,
+        kTutStepTakeCup,
+        kTutStepFillCup,
+        kTutStepWaitCoffee,
+        kTutStepCollect,
+        kTutStepCashDesc,
+        kTutStepBonusDesc,
+        kTutStepEnd,
+        kTutStepCount
+    };
     // The spot where the tutorial's guest sits.
     static constexpr int kTutorialSpot = 3;
     // Found on the floor when the tutorial is set up; each point lies beside its thing on the
@@ -280,6 +311,25 @@ private:
     void runBackground(const SceneLine& line);
     // Finds the tutorial's things on the floor and where the marker shows each.
     void findTutorialPoints();
+    // One frame of the tutorial's current step: its marker and its customer; true once the
+    // step's goal is reached.
+    bool runTutorialStep();
+    // The steps of the first beer: a glass taken, put on a free coaster, filled at the tap.
+    bool runTutorialBeerStep(const ORV::SmartPtr<Mug>& pHeld);
+    // The steps around the customer: it comes in, takes its beer, drinks.
+    bool runTutorialGuestStep();
+    // The steps of the coffee: the empty mug taken and washed, a cup taken, filled and served.
+    bool runTutorialCoffeeStep(const ORV::SmartPtr<Mug>& pHeld);
+    // The last step of play: the customer goes home and its money is collected.
+    bool runTutorialCollectStep();
+    // The next step, once the pause after the step's dialog has passed.
+    void advanceTutorial(float fDt);
+    // The marker points at the thing (a TutorialThing) from its side.
+    void showTutorialMarker(int nThing);
+    // The tutorial's customer holds a mug of the type (Mug::Type), waiting to drink.
+    bool isTutorialGuestHolding(int nType) const;
+    // The waitress steps aside to the left of the customer and turns to watch.
+    void watchTutorialGuest();
     // A hand for the target when both could act; true when an action started.
     bool chooseHandAndUse(ORV::SmartPtr<IActionTarget> pTarget);
     // Scene animations, then the path sprites' hops.
@@ -329,13 +379,13 @@ private:
     float m_fMessageTime = -1.0f;                                  // seconds the message stays
     ORV::SmartPtr<AnimSprite> m_pWalkMarker;                       // where a path walk ends
     ORV::SmartPtr<Sprite> m_pQueueMarker;                          // at the last click acted on
-    int m_nNextOnFocus = 0;                                        // 0 nothing, 1 leave, 2 week goal
+    int m_nNextOnFocus = kNextNothing;                             // what the next focus does
     int m_nCharPosY = 0;                                           // customers' row y
     int m_nCharDepth = 0;                                          // customers' z
     ORV::Random m_Random;                                          // the play screen's own generator
     QOXPlayer* m_pPlayer;                                          // not owned
     StoryManagerMode* m_pStoryManager = nullptr;                   // story days only; not owned
-    int m_nLastPowerup = -1;                                       // the last power-up shown
+    int m_nLastPowerup = PlayState::kPowerupNone;                  // the last power-up shown
     ORV::SmartPtr<SpawnManager> m_pSpawner;                        // the customer spawner
     ORV::List<ORV::SmartPtr<AnimSprite>> m_lStarSprites;           // star animations of bonus stars
     ORV::List<ORV::SmartPtr<BonusStar>> m_lBonusStars;             // rising bonus stars
@@ -360,7 +410,7 @@ private:
     int m_nLastActionKind = -1;               // its kind; -1 none
     int m_nHighlightTime = 0;                 // ticks of the last highlight refresh
     // Tutorial
-    int m_nTutStep = -1;                        // current step; -1 before the first
+    int m_nTutStep = kTutStepNone;              // current step (TutorialStep)
     bool m_bTutDialogOpen = false;              // a step's dialog is open: the steps wait
     float m_fTutDelay = 0.0f;                   // seconds before the next step may start
     ORV::SmartPtr<Label> m_pTutLabel;           // the hint line

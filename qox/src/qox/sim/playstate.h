@@ -13,7 +13,8 @@ class Mug;
 class Character;
 class CharacterSpot;
 
-// Sound events: the keys of the play screen's sound table (event 7 has no sample).
+// Sound events: the keys of the play screen's sound table (event 7 has no sample), and their
+// count.
 enum EventSound {
     kSoundSetGlass = 0,
     kSoundStars = 1,
@@ -26,7 +27,8 @@ enum EventSound {
     kSoundPowerup = 8,
     kSoundGong = 9,
     kSoundClockTick = 10,
-    kSoundMistake = 11
+    kSoundMistake = 11,
+    kSoundCount = 12
 };
 
 struct PlayState {
@@ -35,13 +37,23 @@ struct PlayState {
     PlayState(const PlayState&) = delete;
     PlayState& operator=(const PlayState&) = delete;
 
-    ORV::SmartPtr<Waitress> m_pWaitress; // made in set-up stage 4; null before
-    int m_nActivePowerup = -1;           // -1 none, 0 time stop, 1 happy hour, 2 soap hands, 3 coffee pill
+    // The play modes (m_nPlayMode).
+    static constexpr int kModeStory = 0, kModeTimed = 1, kModeFreePlay = 2, kModeTutorial = 3;
+    // The difficulties (m_nDifficulty).
+    static constexpr int kDifficultyEasy = 0, kDifficultyMedium = 1, kDifficultyHard = 2,
+                         kDifficultyImpossible = 3;
+    // The power-ups (m_nActivePowerup; kPowerupNone while none is in effect).
+    static constexpr int kPowerupNone = -1, kPowerupTimeStop = 0, kPowerupHappyHour = 1,
+                         kPowerupSoapHands = 2, kPowerupCoffeePill = 3;
+    static constexpr int kPowerupCount = 4;
+
+    ORV::SmartPtr<Waitress> m_pWaitress;               // made in set-up stage 4; null before
+    int m_nActivePowerup = kPowerupNone;               // the kPowerup value in effect
     ORV::List<ORV::SmartPtr<Character>> m_lCharacters; // by spot index; null = free (7 after set-up stage 0)
     ORV::List<ORV::SmartPtr<CharacterSpot>> m_lCharSpots; // by spot index (7 after set-up stage 0)
     ORV::List<ORV::SmartPtr<GlassSpot>> m_lGlassSpots;    // every coaster, scene order
-    int m_nDifficulty = 0;                                // 0 easy .. 3 impossible
-    int m_nPlayMode = 0;                                  // 0 story, 1 timed, 2 free play, 3 tutorial
+    int m_nDifficulty = 0;                                // a kDifficulty value
+    int m_nPlayMode = 0;                                  // a kMode value
     int m_nDayCount = 0;                                  // story: days played over the whole story
     int m_nSalesGoal = 0;                                 // story: the day's goal
     int m_nWorkplace = 0;                                 // story: 0 bar, 1 disco, 2 restaurant, 3 beach

@@ -8,6 +8,7 @@
 #include "fenlow/graphics/font.h"
 #include "fenlow/graphics/image.h"
 #include "orv2/error.h"
+#include "qox/app/helpers.h"
 #include "qox/screens/tutdlg.h"
 #include "qox/sim/character.h"
 #include "qox/sim/mug.h"
@@ -19,13 +20,9 @@
 
 namespace {
 
-// The callback id of a closed step dialog.
-constexpr int kTutorialDialogClosed = 3;
 // The pause before the first step, and after each step's dialog.
 constexpr float kFirstStepDelay = 1.0f;
 constexpr float kStepDelay = 0.75f;
-// Headings.
-constexpr int kEast = 1;
 // The hint line at the top of the screen, and the room a rising bonus star leaves below it.
 constexpr int kHintX = 5, kHintY = 5, kHintWidth = 630, kHintHeight = 30, kBonusStarGap = 2;
 // The tutorial's arrow beside the point it shows (its pictures are 40 x 34).
@@ -84,6 +81,7 @@ const TutorialStep kSteps[] = {
     {"TutWaitCoffee", "TshWaitCoffee"}, {"TutCollect", "TshCollect"},     {"TutCashDesc", nullptr},
     {"TutBonusDesc", nullptr},          {"TutEndText", nullptr}};
 constexpr int kStepCount = static_cast<int>(sizeof(kSteps) / sizeof(kSteps[0]));
+static_assert(kStepCount == PlayMode::kTutStepCount, "one dialog and hint per tutorial step");
 
 } // namespace
 
@@ -160,7 +158,7 @@ void PlayMode::findTutorialPoints() {
 }
 
 int PlayMode::bonusCeiling() const {
-    return m_State.m_nPlayMode == 3 ? kHintY + kHintHeight + kBonusStarGap : 0;
+    return m_State.m_nPlayMode == PlayState::kModeTutorial ? kHintY + kHintHeight + kBonusStarGap : 0;
 }
 
 void PlayMode::setupTutorial() {
@@ -205,174 +203,198 @@ void PlayMode::updateTutorial(float fDt) {
     if (m_bTutDialogOpen) {
         return;
     }
-    Waitress* pRovia = m_State.m_pWaitress.get();
-    // The next step, once the pause after the step's dialog has passed.
-    auto advance = [&]() {
-        if (m_fTutDelay > 0.0f) {
-            m_fTutDelay -= fDt;
-        }
-        if (m_fTutDelay <= 0.0f) {
-            startTutorialStep(m_nTutStep + 1);
-        }
-    };
-    auto showMarker = [&](int nThing) {
-        const TutorialPoint& point = m_aTutPoints[nThing];
-        m_pTutMarker->play(point.pSequence, 0.0f, -1);
-        m_pTutMarker->setPosition(point.nX, point.nY);
-        m_pTutMarker->setVisible(true);
-    };
-    auto markerHidden = [&]() { return !m_pTutMarker->isVisible(); };
-    auto markerShows = [&](const char* pSequence) { return m_pTutMarker->getSequence() == pSequence; };
+    if (m_nTutStep >= kTutStepEnd) {
+        // The last step's dialog has been closed.
+        exitPlay();
+        return;
+    }
+    if (runTutorialStep()) {
+        advanceTutorial(fDt);
+    }
+}
+
+bool PlayMode::runTutorialStep() {
     // The mug in the hand of the player's last action (null when that hand is empty).
-    ORV::SmartPtr<Mug> pMug = pRovia->getMug(m_nLastHand);
-    auto holds = [&](int nType) { return pMug && pMug->getType() == nType; };
-    ORV::SmartPtr<Character> pGuest = m_pTutCustomer;
-    auto guestAbout = [&](int nType) {
-        return pGuest && pGuest->hasMug() && pGuest->getMug()->getType() == nType &&
-               pGuest->getState() == kCharHolding;
-    };
-    // She steps aside to the left of the customer and turns to watch.
-    auto watchGuest = [&]() {
-        if (pRovia->getX() > 230) {
-            if (!m_bPathWalking) {
-                startWalk(220, pRovia->getY());
-            }
-        } else if (!pRovia->isWalking()) {
-            pRovia->standFacing(kEast);
-        }
-    };
+    ORV::SmartPtr<Mug> pHeld = m_State.m_pWaitress->getMug(m_nLastHand);
     switch (m_nTutStep) {
-    case -1:
+    case kTutStepNone:
         if (!m_pTutMarker) {
             m_pTutMarker = new AnimSprite(getApp()->getAnimation("tutorial_marker.anim"), 160, 240, 10000);
             addSprite(m_pTutMarker.get());
             addAnimatedSprite(m_pTutMarker);
             m_pTutMarker->setVisible(false);
         }
-        advance();
-        break;
-    case 0:
-        if (markerHidden()) {
-            showMarker(kTutGlasses);
+        return true;
+    case kTutStepTakeGlass:
+    case kTutStepPutGlass:
+    case kTutStepFillGlass:
+        return runTutorialBeerStep(pHeld);
+    case kTutStepWaitCustomer:
+    case kTutStepServeBeer:
+    case kTutStepWaitBeer:
+    case kTutStepWaitCoffee:
+        return runTutorialGuestStep();
+    case kTutStepCleanMug:
+    case kTutStepTakeCup:
+    case kTutStepFillCup:
+        return runTutorialCoffeeStep(pHeld);
+    case kTutStepCollect:
+        return runTutorialCollectStep();
+    default:
+        // The steps that only explain: on once their dialog has closed.
+        return true;
+    }
+}
+
+bool PlayMode::runTutorialBeerStep(const ORV::SmartPtr<Mug>& pHeld) {
+    const bool bHoldsBeer = pHeld && pHeld->getType() == Mug::kBeer;
+    switch (m_nTutStep) {
+    case kTutStepTakeGlass:
+        if (!m_pTutMarker->isVisible()) {
+            showTutorialMarker(kTutGlasses);
         }
-        if (holds(Mug::kBeer)) {
-            advance();
-        }
-        break;
-    case 1:
-        if (!markerShows(m_aTutPoints[kTutFreeCoaster].pSequence) ||
+        return bHoldsBeer;
+    case kTutStepPutGlass:
+        if (m_pTutMarker->getSequence() != m_aTutPoints[kTutFreeCoaster].pSequence ||
             m_pTutMarker->getX() != m_aTutPoints[kTutFreeCoaster].nX) {
-            showMarker(kTutFreeCoaster);
+            showTutorialMarker(kTutFreeCoaster);
         }
-        if (m_nLastActionKind == kActionServe) {
-            advance();
-        }
-        break;
-    case 2:
-        if (!pMug) {
+        return m_nLastActionKind == kActionServe;
+    default:
+        if (!pHeld) {
             // Back at the glasses: the marker points at them again.
             if (m_pTutMarker->getX() != m_aTutPoints[kTutGlasses].nX) {
-                showMarker(kTutGlasses);
+                showTutorialMarker(kTutGlasses);
             }
-            break;
+            return false;
         }
         if (m_pTutMarker->getX() != m_aTutPoints[kTutTap].nX) {
-            showMarker(kTutTap);
+            showTutorialMarker(kTutTap);
         }
-        if (!pMug->isEmpty() && holds(Mug::kBeer)) {
-            advance();
-        }
-        break;
-    case 3:
+        return !pHeld->isEmpty() && bHoldsBeer;
+    }
+}
+
+bool PlayMode::runTutorialGuestStep() {
+    Waitress* pRovia = m_State.m_pWaitress.get();
+    switch (m_nTutStep) {
+    case kTutStepWaitCustomer:
         m_pTutMarker->setVisible(false);
         if (!m_pTutCustomer) {
             int nType = m_pSpawner->findTypeIndex("preso");
             ORV_ASSERT(nType >= 0);
             m_pTutCustomer = m_pSpawner->spawn(nType, kTutorialSpot);
-        } else if (m_pTutCustomer->getState() != kCharEntering) {
-            advance();
+            return false;
         }
-        break;
-    case 4:
-        if (markerHidden()) {
-            showMarker(kTutGuest);
+        return m_pTutCustomer->getState() != kCharEntering;
+    case kTutStepServeBeer:
+        if (!m_pTutMarker->isVisible()) {
+            showTutorialMarker(kTutGuest);
         }
-        if (guestAbout(Mug::kBeer)) {
-            watchGuest();
-            advance();
+        if (!isTutorialGuestHolding(Mug::kBeer)) {
+            return false;
         }
-        break;
-    case 5:
-    case 9:
+        watchTutorialGuest();
+        return true;
+    default:
+        // The customer drinks while she watches.
         m_pTutMarker->setVisible(false);
         if (!pRovia->isWalking()) {
             pRovia->standFacing(kEast);
         }
-        if (pGuest && pGuest->getState() != kCharDrinking && pGuest->getState() != kCharHolding) {
-            advance();
-        }
-        break;
-    case 6:
-        if (markerHidden()) {
-            showMarker(kTutGuestMug);
+        return m_pTutCustomer && m_pTutCustomer->getState() != kCharDrinking &&
+               m_pTutCustomer->getState() != kCharHolding;
+    }
+}
+
+bool PlayMode::runTutorialCoffeeStep(const ORV::SmartPtr<Mug>& pHeld) {
+    const bool bHoldsCoffee = pHeld && pHeld->getType() == Mug::kCoffee;
+    switch (m_nTutStep) {
+    case kTutStepCleanMug:
+        if (!m_pTutMarker->isVisible()) {
+            showTutorialMarker(kTutGuestMug);
         } else if (m_nLastActionKind == kActionTake && m_pTutMarker->getX() != m_aTutPoints[kTutWasher].nX) {
-            showMarker(kTutWasher);
+            showTutorialMarker(kTutWasher);
         }
-        if (m_nLastActionKind == kActionWash) {
-            // Now it wants a coffee.
-            if (pGuest) {
-                pGuest->setDrunk(true);
-            }
-            m_pTutMarker->setVisible(false);
-            advance();
+        if (m_nLastActionKind != kActionWash) {
+            return false;
         }
-        break;
-    case 7:
-        if (markerHidden()) {
-            showMarker(kTutCups);
-        }
-        if (holds(Mug::kCoffee)) {
-            m_pTutMarker->setVisible(false);
-            advance();
-        }
-        break;
-    case 8:
-        if (markerHidden()) {
-            showMarker(kTutCoffeeMachine);
-        } else if (holds(Mug::kCoffee) && pMug->isFull() &&
-                   m_pTutMarker->getY() != m_aTutPoints[kTutGuest].nY) {
-            showMarker(kTutGuest);
-        }
-        if (guestAbout(Mug::kCoffee)) {
-            watchGuest();
-            advance();
-        }
-        break;
-    case 10:
-        // The customer goes home, even from a drink, and leaves its money on the spot.
+        // Now it wants a coffee.
         if (m_pTutCustomer) {
-            if (m_pTutCustomer->getState() == kCharGone) {
-                m_pTutCustomer = nullptr;
-            } else if (m_pTutCustomer->getState() != kCharLeaving &&
-                       m_pTutCustomer->getState() != kCharExiting) {
-                m_pTutCustomer->setState(kCharLeaving);
-            }
+            m_pTutCustomer->setDrunk(true);
         }
-        if (markerHidden()) {
-            showMarker(kTutGuestMoney);
+        m_pTutMarker->setVisible(false);
+        return true;
+    case kTutStepTakeCup:
+        if (!m_pTutMarker->isVisible()) {
+            showTutorialMarker(kTutCups);
         }
-        if (m_State.m_nSales > 2 * m_State.m_nDrinkPrice) {
-            m_pTutMarker->setVisible(false);
-            advance();
+        if (!bHoldsCoffee) {
+            return false;
         }
-        break;
-    case 11:
-    case 12:
-        advance();
-        break;
+        m_pTutMarker->setVisible(false);
+        return true;
     default:
-        // The last step's dialog has been closed.
-        exitPlay();
-        break;
+        if (!m_pTutMarker->isVisible()) {
+            showTutorialMarker(kTutCoffeeMachine);
+        } else if (bHoldsCoffee && pHeld->isFull() && m_pTutMarker->getY() != m_aTutPoints[kTutGuest].nY) {
+            showTutorialMarker(kTutGuest);
+        }
+        if (!isTutorialGuestHolding(Mug::kCoffee)) {
+            return false;
+        }
+        watchTutorialGuest();
+        return true;
+    }
+}
+
+bool PlayMode::runTutorialCollectStep() {
+    // The customer goes home, even from a drink, and leaves its money on the spot.
+    if (m_pTutCustomer) {
+        if (m_pTutCustomer->getState() == kCharGone) {
+            m_pTutCustomer = nullptr;
+        } else if (m_pTutCustomer->getState() != kCharLeaving && m_pTutCustomer->getState() != kCharExiting) {
+            m_pTutCustomer->setState(kCharLeaving);
+        }
+    }
+    if (!m_pTutMarker->isVisible()) {
+        showTutorialMarker(kTutGuestMoney);
+    }
+    if (m_State.m_nSales <= 2 * m_State.m_nDrinkPrice) {
+        return false;
+    }
+    m_pTutMarker->setVisible(false);
+    return true;
+}
+
+void PlayMode::advanceTutorial(float fDt) {
+    if (m_fTutDelay > 0.0f) {
+        m_fTutDelay -= fDt;
+    }
+    if (m_fTutDelay <= 0.0f) {
+        startTutorialStep(m_nTutStep + 1);
+    }
+}
+
+void PlayMode::showTutorialMarker(int nThing) {
+    const TutorialPoint& point = m_aTutPoints[nThing];
+    m_pTutMarker->play(point.pSequence, 0.0f, -1);
+    m_pTutMarker->setPosition(point.nX, point.nY);
+    m_pTutMarker->setVisible(true);
+}
+
+bool PlayMode::isTutorialGuestHolding(int nType) const {
+    return m_pTutCustomer && m_pTutCustomer->hasMug() && m_pTutCustomer->getMug()->getType() == nType &&
+           m_pTutCustomer->getState() == kCharHolding;
+}
+
+void PlayMode::watchTutorialGuest() {
+    Waitress* pRovia = m_State.m_pWaitress.get();
+    if (pRovia->getX() > 230) {
+        if (!m_bPathWalking) {
+            startWalk(220, pRovia->getY());
+        }
+    } else if (!pRovia->isWalking()) {
+        pRovia->standFacing(kEast);
     }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 const char* const kHeadingLetters[4] = {"n", "e", "s", "w"};
-const char* const kHandNames[2] = {"left", "right"};
+const char* const kHandNames[kHandCount] = {"left", "right"};
 const char* const kActionWords[4] = {"serve", "fill", "take", "wash"};
 const float kSpeed[4] = {168.0f, 228.0f, 168.0f, 228.0f};
 const int kDirX[4] = {0, 1, 0, -1};
@@ -29,13 +29,13 @@ Waitress::Waitress(PlayMode* pMode, const char* pAnimName, int nX, int nY)
     ORV::SmartPtr<Animation> pAnim =
         pMode->getApp()->getAnimation(ORV::String::format("%s.anim", pAnimName).c_str());
     m_pBody = new AnimSprite(pAnim, nX, nY, 100);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = H_LEFT; i < kHandCount; ++i) {
         m_pArmSprites[i] = new AnimSprite(pAnim, nX, nY, 101);
     }
     pMode->addSprite(m_pBody.get());
     pMode->addSprite(m_pArmSprites[0].get());
     pMode->addSprite(m_pArmSprites[1].get());
-    standFacing(2);
+    standFacing(kSouth);
 }
 
 Waitress::~Waitress() {}
@@ -58,7 +58,7 @@ void Waitress::getHandPosition(int& nX, int& nY, int nHand) const {
 void Waitress::putMug(int nHand, ORV::SmartPtr<Mug> pMug) {
     ORV_ASSERT(isHandEmpty(nHand));
     m_pMugs[nHand] = pMug;
-    if (pMug && m_pPlayMode->getPlayState()->m_nActivePowerup == 2) {
+    if (pMug && m_pPlayMode->getPlayState()->m_nActivePowerup == PlayState::kPowerupSoapHands) {
         pMug->setClean();
     }
     updateMugPositions();
@@ -88,7 +88,7 @@ void Waitress::setState(int nState) {
 }
 
 void Waitress::setStandArms() {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = H_LEFT; i < kHandCount; ++i) {
         m_pArmSprites[i]->play(
             ORV::String::format("stand_%s_arm_%s_%s", kHeadingLetters[m_nHeading], load(i), kHandNames[i])
                 .c_str(),
@@ -113,7 +113,7 @@ void Waitress::stop() {
 }
 
 void Waitress::updateArmDepths() {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = H_LEFT; i < kHandCount; ++i) {
         m_pArmSprites[i]->setZ(m_pBody->getZ() + kArmZ[i][m_nHeading]);
     }
 }
@@ -122,7 +122,7 @@ void Waitress::updateMugPositions() {
     ORV::SmartPtr<Image> pBodyImage = m_pBody->getImage();
     int nInsX = pBodyImage ? pBodyImage->getInsPointX() : 0,
         nInsY = pBodyImage ? pBodyImage->getInsPointY() : 0;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = H_LEFT; i < kHandCount; ++i) {
         if (!m_pMugs[i]) {
             continue;
         }
@@ -167,7 +167,7 @@ void Waitress::computeStep(float fDt, float& fDx, float& fDy) const {
     float fSpeed = kSpeed[m_nHeading];
     fDx = fDt * fSpeed * kDirX[m_nHeading];
     fDy = fDt * fSpeed * kDirY[m_nHeading];
-    if (m_nSecondHeading != -1) {
+    if (m_nSecondHeading != kNoHeading) {
         fDx += 0.75f * fDt * fSpeed * kDirX[m_nSecondHeading];
         fDy += 0.75f * fDt * fSpeed * kDirY[m_nSecondHeading];
     }
@@ -192,7 +192,7 @@ void Waitress::walk(int nHeading, int nSecondHeading) {
             .c_str(),
         0.0f, -1);
     static const char* const kArmWords[4] = {"back", "front", "front", "back"};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = H_LEFT; i < kHandCount; ++i) {
         m_pArmSprites[i]->play(ORV::String::format("walk_%s_arm_%s_%s_%s", kHeadingLetters[nHeading], load(i),
                                                    kHandNames[i], kArmWords[i + 2 * (m_bStepRight ? 1 : 0)])
                                    .c_str(),
@@ -273,7 +273,7 @@ void Waitress::update(float fDt) {
     case kStand:
         m_fIdleTime -= fDt;
         if (m_fIdleTime < 0.0f) {
-            for (int i = 0; i < 2; ++i) {
+            for (int i = H_LEFT; i < kHandCount; ++i) {
                 if (isHandEmpty(i)) {
                     m_pArmSprites[i]->play(ORV::String::format("stand_%s_arm_idle_%s",
                                                                kHeadingLetters[m_nHeading], kHandNames[i])
@@ -296,7 +296,7 @@ void Waitress::update(float fDt) {
             computeStep(fDt, fDx, fDy);
             float fNx = m_fX + fDx, fNy = m_fY + fDy;
             int nIx = static_cast<int>(fNx), nIy = static_cast<int>(fNy);
-            m_pPlayMode->applyPreferredLines(nIx, nIy, -1, m_nHeading);
+            m_pPlayMode->applyPreferredLines(nIx, nIy, kNoHeading, m_nHeading);
             moveTo(0.9f * fNx + 0.1f * nIx, 0.9f * fNy + 0.1f * nIy);
         }
         break;

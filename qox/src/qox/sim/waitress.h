@@ -13,12 +13,15 @@
 
 #include "fenlow/animation/animsprite.h"
 #include "orv2/refcount.h"
+#include "qox/app/helpers.h"
 #include "qox/sim/actionspot.h"
 #include "qox/sim/mug.h"
 
 class PlayMode;
 
+// The waitress's hands, and how many she has.
 enum Hand { H_LEFT = 0, H_RIGHT = 1 };
+constexpr int kHandCount = 2;
 
 class Waitress : public ORV::RefCountedObject {
 public:
@@ -52,7 +55,7 @@ public:
     bool isFree() const { return !isWalking() && !isUsingHand(H_LEFT) && !isUsingHand(H_RIGHT); }
     bool hasJustStoppedWalking() const { return m_ePrevState == kWalk && m_eState != kWalk; }
 
-    // One walking step toward nHeading (nSecondHeading -1 for none).
+    // One walking step toward nHeading (nSecondHeading kNoHeading for none).
     void walk(int nHeading, int nSecondHeading);
     // Stop and stand facing the heading.
     void standFacing(int nHeading);
@@ -85,17 +88,17 @@ private:
     // The arm sequence word of a hand: "empty" or "full".
     const char* load(int nHand) const { return isHandEmpty(nHand) ? "empty" : "full"; }
 
-    ORV::SmartPtr<AnimSprite> m_pBody;          // the body ("main")
-    ORV::SmartPtr<AnimSprite> m_pArmSprites[2]; // left and right arms
-    ORV::SmartPtr<Mug> m_pMugs[2];              // held mugs; null when the hand is empty
-    PlayMode* m_pPlayMode;                      // not owned
-    int m_eState = kStand;                      // State
-    int m_ePrevState = kStand;                  // the state before the last change
-    float m_fX, m_fY;                           // position, float pixels
-    float m_fIdleTime = 3.0f;                   // seconds to the idle pose
-    int m_nHeading = 2;                         // 0..3
-    int m_nSecondHeading = -1;                  // diagonal keyboard walking; -1 none
-    bool m_bStepRight = false;                  // the foot of the next step
-    ORV::SmartPtr<IActionTarget> m_pTarget;     // target of the action in progress
-    int m_nActionHand = 0;                      // hand of the action in progress
+    ORV::SmartPtr<AnimSprite> m_pBody;                   // the body ("main")
+    ORV::SmartPtr<AnimSprite> m_pArmSprites[kHandCount]; // left and right arms
+    ORV::SmartPtr<Mug> m_pMugs[kHandCount];              // held mugs; null when the hand is empty
+    PlayMode* m_pPlayMode;                               // not owned
+    int m_eState = kStand;                               // State
+    int m_ePrevState = kStand;                           // the state before the last change
+    float m_fX, m_fY;                                    // position, float pixels
+    float m_fIdleTime = 3.0f;                            // seconds to the idle pose
+    int m_nHeading = 2;                                  // 0..3
+    int m_nSecondHeading = kNoHeading;                   // diagonal keyboard walking
+    bool m_bStepRight = false;                           // the foot of the next step
+    ORV::SmartPtr<IActionTarget> m_pTarget;              // target of the action in progress
+    int m_nActionHand = 0;                               // hand of the action in progress
 };

@@ -225,7 +225,7 @@ void WalkMap::clampStep(float fX, float fY, float& fDx, float& fDy) const {
 }
 
 void WalkMap::applyPreferredLines(int& nX, int& nY, int nNoHeading, int nHeading) const {
-    if (nHeading == nNoHeading || nHeading < 0 || nHeading > 3) {
+    if (nHeading == nNoHeading || nHeading < kNorth || nHeading > kWest) {
         return;
     }
     for (auto* pNode = m_lPrefLines.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
