@@ -12,6 +12,11 @@
 // waitress is busy up to four clicks wait in a queue and are replayed when she is free. Arrow
 // keys walk her; Ctrl and Alt make her use the nearest target with the left or right hand;
 // Escape opens the options dialog as a pause menu (showOptions).
+//
+// One class, implemented in one file per role: playmode.cpp (set-up, scene and the frame),
+// pmclicks.cpp (clicks, keys, walking and the waitress's commands), pmmoney.cpp (money, bonus
+// stars, power-ups and cheat words), pmclock.cpp (the day's clock and its end) and pmtutorial.cpp
+// (the tutorial).
 #pragma once
 
 #include "fenlow/animation/animsprite.h"
