@@ -39,6 +39,233 @@ ORV::String tooFew(const SceneLine& line, const char* pFile, int nMin) {
         line.sCommand.c_str(), pFile, line.nLine, nMin, line.sText.c_str());
 }
 
+// The check of a whole scene file, line by line and then as a floor: what the lines so far have
+// loaded and named, the walk points that must lie on the walk areas, and the walk map the walk
+// areas and preferred lines build (borrowed).
+class SceneCheck {
+public:
+    SceneCheck(const char* pFileName, int nScreenWidth, WalkMap& walkMap)
+        : m_pFileName(pFileName), m_nScreenWidth(nScreenWidth), m_walkMap(walkMap) {}
+
+    // Notes what the line loads or names, and refuses what it uses before an earlier line
+    // loaded or named it.
+    void readLine(const SceneLine& line) {
+        const ORV::String& c = line.sCommand;
+        if (c == "image") {
+            m_images.insert(line.token(1).c_str());
+        } else if (c == "animation") {
+            m_animations.insert(line.token(1).c_str());
+        } else if (c == "clone") {
+            needImage(line, 1);
+            if (line.count() > 2) {
+                m_images.insert(line.token(2).c_str());
+            }
+        } else if (c == "hflip") {
+            needImage(line, 1);
+        } else if (c == "sprite") {
+            needImage(line, 1);
+            nameSprite(line);
+        } else if (c == "animsprite") {
+            needAnimation(line);
+            nameSprite(line);
+        } else if (c == "inspos") {
+            needImage(line, 3);
+        } else if (c == "charspots") {
+            readCharSpots(line);
+        } else if (c == "walkarea") {
+            m_walkMap.addArea(Rect(line.number(1), line.number(2), line.number(3), line.number(4), true),
+                              line.number(5));
+            m_vAreaLines.push_back(line.nLine);
+        } else if (c == "preferred") {
+            addPreferredLine(line);
+        } else if (c == "path") {
+            m_sCurrentPath = line.token(1).c_str();
+            m_bHavePath = true;
+            m_pathsWithPoints.erase(m_sCurrentPath);
+        } else if (c == "waypoint") {
+            readWaypoint(line);
+        } else if (c == "pathsprite") {
+            readPathSprite(line);
+        } else if (c == "actionspot") {
+            readActionSpot(line);
+        }
+    }
+
+    // After the last line (nLastLine): a "charspots" line, the start point and every walk point
+    // on the walk areas, every walk area reachable from the start's, an "actionspot" line.
+    void checkFloor(int nLastLine) {
+        if (m_pCharSpots == nullptr) {
+            refuse(ORV::String::format("PlayMode::loadScene : %s, line %d : no charspots line", m_pFileName,
+                                       nLastLine));
+        }
+        // The areas of the scene, kept to name the line of an unreachable cell after routing.
+        ORV::List<ORV::SmartPtr<WalkArea>> lSceneAreas = m_walkMap.getAreas();
+        checkWalkPoints(nLastLine);
+        m_walkMap.computePaths();
+        checkConnected(lSceneAreas, nLastLine);
+        // Without a single action target the waitress has nothing to take, fill or serve from.
+        if (!m_bHaveActionSpot) {
+            refuse(ORV::String::format("PlayMode::loadScene : %s, line %d : no actionspot line", m_pFileName,
+                                       nLastLine));
+        }
+    }
+
+private:
+    // A point the waitress must be able to walk to, and the line that asks for it.
+    struct WalkPoint {
+        const SceneLine* pLine;
+        int nX, nY;
+    };
+
+    void needImage(const SceneLine& line, int nToken) {
+        if (m_images.count(line.token(nToken).c_str()) == 0) {
+            refuse(ORV::String::format("PlayMode::loadScene : %s in %s, line %d : image %s not loaded",
+                                       line.sCommand.c_str(), m_pFileName, line.nLine,
+                                       line.token(nToken).c_str()));
+        }
+    }
+    void needAnimation(const SceneLine& line) {
+        if (m_animations.count(line.token(1).c_str()) == 0) {
+            refuse(ORV::String::format("PlayMode::loadScene : %s in %s, line %d : animation %s not loaded",
+                                       line.sCommand.c_str(), m_pFileName, line.nLine,
+                                       line.token(1).c_str()));
+        }
+    }
+    // The sprite's optional name, which an action target may use.
+    void nameSprite(const SceneLine& line) {
+        if (line.count() > 5) {
+            m_spriteNames.insert(line.token(5).c_str());
+        }
+    }
+    // The spot count in range; each spot's walk point.
+    void readCharSpots(const SceneLine& line) {
+        m_pCharSpots = &line;
+        const int nCount = SceneFile::spotCount(line);
+        if (nCount < 1 || nCount > SceneFile::kMaxSpotCount) {
+            refuse(ORV::String::format(
+                "PlayMode::loadScene : charspots in %s, line %d : spot count %d outside 1..%d", m_pFileName,
+                line.nLine, nCount, SceneFile::kMaxSpotCount));
+        }
+        for (int i = 0; i < nCount; ++i) {
+            WalkPoint point{&line, 0, 0};
+            SceneFile::spotWalkPoint(i, nCount, line.number(1), line.number(2), m_nScreenWidth, point.nX,
+                                     point.nY);
+            m_vPoints.push_back(point);
+        }
+    }
+    void addPreferredLine(const SceneLine& line) {
+        ORV::SmartPtr<PrefLine> pPref(new PrefLine());
+        pPref->m_bVertical = line.token(1) == "x";
+        pPref->m_nCoord = line.number(2);
+        parseHeadingLetters(line.token(3).c_str(), pPref->m_abHeadings);
+        pPref->m_rRect = Rect(line.number(4), line.number(5), line.number(6), line.number(7), true);
+        m_walkMap.addPrefLine(pPref);
+    }
+    void readWaypoint(const SceneLine& line) {
+        if (!m_bHavePath) {
+            refuse(
+                ORV::String::format("PlayMode::loadScene : waypoint in %s, line %d : no path line before it",
+                                    m_pFileName, line.nLine));
+        }
+        m_pathsWithPoints.insert(m_sCurrentPath);
+    }
+    void readPathSprite(const SceneLine& line) {
+        needAnimation(line);
+        if (m_pathsWithPoints.count(line.token(2).c_str()) == 0) {
+            refuse(ORV::String::format(
+                "PlayMode::loadScene : pathsprite in %s, line %d : path %s has no waypoints", m_pFileName,
+                line.nLine, line.token(2).c_str()));
+        }
+    }
+    // Enough tokens for the kind; a coaster's walk point, or a filler's or washer's sprite named
+    // earlier and the middle of its rectangle as its walk point.
+    void readActionSpot(const SceneLine& line) {
+        m_bHaveActionSpot = true;
+        const char* pKind = line.token(1).c_str();
+        int nMin = SceneFile::minActionTokens(pKind);
+        if (nMin < 0) {
+            return; // the target factory names the unknown kind
+        }
+        if (line.count() < nMin) {
+            refuse(tooFew(line, m_pFileName, nMin));
+        }
+        if (std::strcmp(pKind, "glassspot") == 0) {
+            m_vPoints.push_back(WalkPoint{&line, line.number(5), line.number(6)});
+            return;
+        }
+        if (line.count() <= nMin) {
+            refuse(
+                ORV::String::format("PlayMode::loadScene : actionspot %s in %s, line %d : needs the name of "
+                                    "its sprite",
+                                    pKind, m_pFileName, line.nLine));
+        }
+        const ORV::String& sSprite = line.token(nMin);
+        if (m_spriteNames.count(sSprite.c_str()) == 0) {
+            refuse(
+                ORV::String::format("PlayMode::loadScene : actionspot %s in %s, line %d : sprite %s is not "
+                                    "named by an earlier line",
+                                    pKind, m_pFileName, line.nLine, sSprite.c_str()));
+        }
+        Rect rect(line.number(3), line.number(4), line.number(5), line.number(6), true);
+        // The centre in 64 bits: a file may give edges near the ends of the int range.
+        m_vPoints.push_back(WalkPoint{&line, static_cast<int>((int64_t(rect.left) + rect.right) / 2),
+                                      static_cast<int>((int64_t(rect.top) + rect.bottom) / 2)});
+    }
+    // The start point, then every walk point in the order of their lines, on a walk area.
+    void checkWalkPoints(int nLastLine) {
+        if (m_walkMap.getDepth(SceneFile::kStartX, SceneFile::kStartY) == -1) {
+            refuse(ORV::String::format(
+                "PlayMode::loadScene : %s, line %d : the start point (%d, %d) is outside every walk area",
+                m_pFileName, nLastLine, SceneFile::kStartX, SceneFile::kStartY));
+        }
+        for (const WalkPoint& point : m_vPoints) {
+            if (m_walkMap.getDepth(point.nX, point.nY) == -1) {
+                refuse(ORV::String::format("PlayMode::loadScene : %s in %s, line %d : walk point (%d, %d) is "
+                                           "outside every walk area",
+                                           point.pLine->sCommand.c_str(), m_pFileName, point.pLine->nLine,
+                                           point.nX, point.nY));
+            }
+        }
+    }
+    // Every cell of the routed map reachable from the start's; a cut-off one is named by the line
+    // of the scene's walk area (of lSceneAreas, before routing) that holds its centre.
+    void checkConnected(const ORV::List<ORV::SmartPtr<WalkArea>>& lSceneAreas, int nLastLine) {
+        auto areaLineAt = [&](int nX, int nY) {
+            int i = 0;
+            for (auto* pNode = lSceneAreas.getHeadNode(); pNode != nullptr; pNode = pNode->next, ++i) {
+                if (pNode->value->m_rRect.contains(nX, nY)) {
+                    return m_vAreaLines[i];
+                }
+            }
+            return nLastLine;
+        };
+        ORV::SmartPtr<WalkArea> pStart = m_walkMap.findArea(SceneFile::kStartX, SceneFile::kStartY);
+        std::vector<int> vUnreached = m_walkMap.unreachableCells(pStart->m_nIndex);
+        if (!vUnreached.empty()) {
+            const WalkArea& first = *pStart;
+            const WalkArea& cut = *m_walkMap.getAreas()[vUnreached[0]];
+            refuse(ORV::String::format(
+                "PlayMode::loadScene : walkarea in %s, line %d : not connected to the walk area of line %d",
+                m_pFileName, areaLineAt(cut.m_nCentreX, cut.m_nCentreY),
+                areaLineAt(first.m_nCentreX, first.m_nCentreY)));
+        }
+    }
+
+    const char* m_pFileName;                 // for the messages
+    int m_nScreenWidth;                      // the customer spots' columns span it
+    WalkMap& m_walkMap;                      // the walk map being built; borrowed
+    std::set<std::string> m_images;          // loaded by "image" and "clone"
+    std::set<std::string> m_animations;      // loaded by "animation"
+    std::set<std::string> m_spriteNames;     // named by "sprite" and "animsprite"
+    std::set<std::string> m_pathsWithPoints; // paths with a waypoint so far
+    std::string m_sCurrentPath;              // the path of the last "path" line
+    bool m_bHavePath = false;                // a "path" line came
+    const SceneLine* m_pCharSpots = nullptr; // the "charspots" line; null before one
+    bool m_bHaveActionSpot = false;          // an "actionspot" line came
+    std::vector<int> m_vAreaLines;           // the line of each walk area, in order
+    std::vector<WalkPoint> m_vPoints;        // the walk points to check, in line order
+};
+
 } // namespace
 
 int SceneFile::minTokens(const char* pCommand) {
@@ -123,179 +350,10 @@ void SceneFile::spotWalkPoint(int nIndex, int nCount, int nTop, int nBottom, int
 
 void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileName, int nScreenWidth,
                       WalkMap& walkMap) {
-    std::set<std::string> images, animations, spriteNames;
-    std::set<std::string> paths, pathsWithPoints;
-    std::string sCurrentPath;
-    bool bHavePath = false;
-    const SceneLine* pCharSpots = nullptr;
-    bool bHaveActionSpot = false;
-    std::vector<int> vAreaLines;
-    struct WalkPoint {
-        const SceneLine* pLine;
-        int nX, nY;
-    };
-    std::vector<WalkPoint> vPoints;
-
     walkMap.clear();
-    auto needImage = [&](const SceneLine& line, int nToken) {
-        if (images.count(line.token(nToken).c_str()) == 0) {
-            refuse(ORV::String::format("PlayMode::loadScene : %s in %s, line %d : image %s not loaded",
-                                       line.sCommand.c_str(), pFileName, line.nLine,
-                                       line.token(nToken).c_str()));
-        }
-    };
-    auto needAnimation = [&](const SceneLine& line) {
-        if (animations.count(line.token(1).c_str()) == 0) {
-            refuse(ORV::String::format("PlayMode::loadScene : %s in %s, line %d : animation %s not loaded",
-                                       line.sCommand.c_str(), pFileName, line.nLine, line.token(1).c_str()));
-        }
-    };
-
+    SceneCheck scene(pFileName, nScreenWidth, walkMap);
     for (const SceneLine& line : vLines) {
-        const ORV::String& c = line.sCommand;
-        if (c == "image") {
-            images.insert(line.token(1).c_str());
-        } else if (c == "animation") {
-            animations.insert(line.token(1).c_str());
-        } else if (c == "clone") {
-            needImage(line, 1);
-            if (line.count() > 2) {
-                images.insert(line.token(2).c_str());
-            }
-        } else if (c == "hflip") {
-            needImage(line, 1);
-        } else if (c == "sprite") {
-            needImage(line, 1);
-            if (line.count() > 5) {
-                spriteNames.insert(line.token(5).c_str());
-            }
-        } else if (c == "animsprite") {
-            needAnimation(line);
-            if (line.count() > 5) {
-                spriteNames.insert(line.token(5).c_str());
-            }
-        } else if (c == "inspos") {
-            needImage(line, 3);
-        } else if (c == "charspots") {
-            pCharSpots = &line;
-            const int nCount = spotCount(line);
-            if (nCount < 1 || nCount > kMaxSpotCount) {
-                refuse(ORV::String::format(
-                    "PlayMode::loadScene : charspots in %s, line %d : spot count %d outside 1..%d", pFileName,
-                    line.nLine, nCount, kMaxSpotCount));
-            }
-            for (int i = 0; i < nCount; ++i) {
-                WalkPoint point{&line, 0, 0};
-                spotWalkPoint(i, nCount, line.number(1), line.number(2), nScreenWidth, point.nX, point.nY);
-                vPoints.push_back(point);
-            }
-        } else if (c == "walkarea") {
-            walkMap.addArea(Rect(line.number(1), line.number(2), line.number(3), line.number(4), true),
-                            line.number(5));
-            vAreaLines.push_back(line.nLine);
-        } else if (c == "preferred") {
-            ORV::SmartPtr<PrefLine> pPref(new PrefLine());
-            pPref->m_bVertical = line.token(1) == "x";
-            pPref->m_nCoord = line.number(2);
-            parseHeadingLetters(line.token(3).c_str(), pPref->m_abHeadings);
-            pPref->m_rRect = Rect(line.number(4), line.number(5), line.number(6), line.number(7), true);
-            walkMap.addPrefLine(pPref);
-        } else if (c == "path") {
-            sCurrentPath = line.token(1).c_str();
-            bHavePath = true;
-            paths.insert(sCurrentPath);
-            pathsWithPoints.erase(sCurrentPath);
-        } else if (c == "waypoint") {
-            if (!bHavePath) {
-                refuse(ORV::String::format(
-                    "PlayMode::loadScene : waypoint in %s, line %d : no path line before it", pFileName,
-                    line.nLine));
-            }
-            pathsWithPoints.insert(sCurrentPath);
-        } else if (c == "pathsprite") {
-            needAnimation(line);
-            if (pathsWithPoints.count(line.token(2).c_str()) == 0) {
-                refuse(ORV::String::format(
-                    "PlayMode::loadScene : pathsprite in %s, line %d : path %s has no waypoints", pFileName,
-                    line.nLine, line.token(2).c_str()));
-            }
-        } else if (c == "actionspot") {
-            bHaveActionSpot = true;
-            const char* pKind = line.token(1).c_str();
-            int nMin = minActionTokens(pKind);
-            if (nMin < 0) {
-                continue; // the target factory names the unknown kind
-            }
-            if (line.count() < nMin) {
-                refuse(tooFew(line, pFileName, nMin));
-            }
-            if (std::strcmp(pKind, "glassspot") == 0) {
-                vPoints.push_back(WalkPoint{&line, line.number(5), line.number(6)});
-                continue;
-            }
-            if (line.count() <= nMin) {
-                refuse(ORV::String::format(
-                    "PlayMode::loadScene : actionspot %s in %s, line %d : needs the name of "
-                    "its sprite",
-                    pKind, pFileName, line.nLine));
-            }
-            const ORV::String& sSprite = line.token(nMin);
-            if (spriteNames.count(sSprite.c_str()) == 0) {
-                refuse(ORV::String::format(
-                    "PlayMode::loadScene : actionspot %s in %s, line %d : sprite %s is not "
-                    "named by an earlier line",
-                    pKind, pFileName, line.nLine, sSprite.c_str()));
-            }
-            Rect rect(line.number(3), line.number(4), line.number(5), line.number(6), true);
-            // The centre in 64 bits: a file may give edges near the ends of the int range.
-            vPoints.push_back(WalkPoint{&line, static_cast<int>((int64_t(rect.left) + rect.right) / 2),
-                                        static_cast<int>((int64_t(rect.top) + rect.bottom) / 2)});
-        }
+        scene.readLine(line);
     }
-
-    int nLastLine = vLines.empty() ? 0 : vLines.back().nLine;
-    if (pCharSpots == nullptr) {
-        refuse(ORV::String::format("PlayMode::loadScene : %s, line %d : no charspots line", pFileName,
-                                   nLastLine));
-    }
-
-    // The areas of the scene, kept to name the line of an unreachable cell after routing.
-    ORV::List<ORV::SmartPtr<WalkArea>> lSceneAreas = walkMap.getAreas();
-    if (walkMap.getDepth(kStartX, kStartY) == -1) {
-        refuse(ORV::String::format(
-            "PlayMode::loadScene : %s, line %d : the start point (%d, %d) is outside every walk area",
-            pFileName, nLastLine, kStartX, kStartY));
-    }
-    for (const WalkPoint& point : vPoints) {
-        if (walkMap.getDepth(point.nX, point.nY) == -1) {
-            refuse(ORV::String::format(
-                "PlayMode::loadScene : %s in %s, line %d : walk point (%d, %d) is outside every walk area",
-                point.pLine->sCommand.c_str(), pFileName, point.pLine->nLine, point.nX, point.nY));
-        }
-    }
-    auto areaLineAt = [&](int nX, int nY) {
-        int i = 0;
-        for (auto* pNode = lSceneAreas.getHeadNode(); pNode != nullptr; pNode = pNode->next, ++i) {
-            if (pNode->value->m_rRect.contains(nX, nY)) {
-                return vAreaLines[i];
-            }
-        }
-        return nLastLine;
-    };
-    walkMap.computePaths();
-    ORV::SmartPtr<WalkArea> pStart = walkMap.findArea(kStartX, kStartY);
-    std::vector<int> vUnreached = walkMap.unreachableCells(pStart->m_nIndex);
-    if (!vUnreached.empty()) {
-        const WalkArea& first = *pStart;
-        const WalkArea& cut = *walkMap.getAreas()[vUnreached[0]];
-        refuse(ORV::String::format(
-            "PlayMode::loadScene : walkarea in %s, line %d : not connected to the walk area of line %d",
-            pFileName, areaLineAt(cut.m_nCentreX, cut.m_nCentreY),
-            areaLineAt(first.m_nCentreX, first.m_nCentreY)));
-    }
-    // Without a single action target the waitress has nothing to take, fill or serve from.
-    if (!bHaveActionSpot) {
-        refuse(ORV::String::format("PlayMode::loadScene : %s, line %d : no actionspot line", pFileName,
-                                   nLastLine));
-    }
+    scene.checkFloor(vLines.empty() ? 0 : vLines.back().nLine);
 }
