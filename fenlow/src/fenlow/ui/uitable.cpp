@@ -42,13 +42,6 @@ int alignedOffset(int nSpace, int nSize, int nAlignment, int nFarBit, int nCentr
     return 0;
 }
 
-// The cell-spanning width requirement of one pass.
-struct Constraint {
-    int nFirst; // first column
-    int nLast;  // last column
-    int nSize;  // pixels needed over them
-};
-
 } // namespace
 
 Table::Table(GameMode* pOwner)
@@ -421,17 +414,47 @@ String Table::getLayoutIndent() {
 
 // ---- Layout and placing ----
 
+// The sizes one layout pass works out.
+struct Table::Grid {
+    // The width a spanning cell needs over its columns.
+    struct Constraint {
+        int nFirst; // first column
+        int nLast;  // last column
+        int nSize;  // pixels needed over them
+    };
+
+    std::vector<int> colWidths;          // per column
+    std::vector<bool> colStretch;        // the column may take extra width
+    std::vector<int> rowHeights;         // per row
+    std::vector<Constraint> constraints; // the widths spanning cells need
+};
+
 void Table::layout() {
     ORV_TRACE("Table::layout");
     m_nWidth = 0;
     m_nHeight = 0;
     DepthScope depth(s_nLayoutDepth);
 
-    std::vector<int> colWidths;
-    std::vector<bool> colStretch;
-    std::vector<int> rowHeights;
-    std::vector<Constraint> constraints;
+    Grid grid;
+    measureCells(grid);
+    widenSpannedColumns(grid);
+    stretchToRequestedSize(grid);
+    sizeCells(grid);
 
+    int nWidth = 0;
+    for (int nColumnWidth : grid.colWidths) {
+        nWidth += nColumnWidth + m_nHSpacing;
+    }
+    m_nWidth = std::max(0, nWidth - m_nHSpacing);
+    int nHeight = 0;
+    for (int nRowHeight : grid.rowHeights) {
+        nHeight += nRowHeight + m_nVSpacing;
+    }
+    m_nHeight = nHeight - m_nVSpacing;
+    m_bLayoutValid = true;
+}
+
+void Table::measureCells(Grid& grid) {
     for (ORV::ListNode<SmartPtr<Row>>* pRow = m_lRows.getHeadNode(); pRow != nullptr; pRow = pRow->next) {
         int nRowHeight = 0;
         int nColumn = 0;
@@ -455,28 +478,29 @@ void Table::layout() {
             nRowHeight = std::max(nRowHeight, nContentH);
             int nSpan = std::max(pCell->nSpan, 1);
             int nEnd = nColumn + nSpan;
-            if (static_cast<int>(colWidths.size()) < nEnd) {
-                colWidths.resize(nEnd, 0);
-                colStretch.resize(nEnd, false);
+            if (static_cast<int>(grid.colWidths.size()) < nEnd) {
+                grid.colWidths.resize(nEnd, 0);
+                grid.colStretch.resize(nEnd, false);
             }
             if ((pCell->nFlags & kCellNoStretch) == 0) {
                 for (int i = nColumn; i < nEnd; ++i) {
-                    colStretch[i] = true;
+                    grid.colStretch[i] = true;
                 }
             }
             if (nSpan == 1) {
-                colWidths[nColumn] = std::max(colWidths[nColumn], nContentW);
+                grid.colWidths[nColumn] = std::max(grid.colWidths[nColumn], nContentW);
             } else {
-                constraints.push_back({nColumn, nEnd - 1, nContentW});
+                grid.constraints.push_back({nColumn, nEnd - 1, nContentW});
             }
             nColumn = nEnd;
         }
-        rowHeights.push_back(nRowHeight);
+        grid.rowHeights.push_back(nRowHeight);
     }
+}
 
-    // Spanning cells widen their columns: empty columns take the need, else it is shared in
-    // proportion to the widths (the last column of the range gets what integer division left).
-    for (const Constraint& c : constraints) {
+void Table::widenSpannedColumns(Grid& grid) {
+    std::vector<int>& colWidths = grid.colWidths;
+    for (const Grid::Constraint& c : grid.constraints) {
         int nSum = 0;
         int nEmpty = 0;
         for (int i = c.nFirst; i <= c.nLast; ++i) {
@@ -506,34 +530,38 @@ void Table::layout() {
             colWidths[c.nLast] = nLeft;
         }
     }
+}
 
-    const int nColumns = static_cast<int>(colWidths.size());
-    const int nRows = static_cast<int>(rowHeights.size());
+void Table::stretchToRequestedSize(Grid& grid) const {
+    const int nColumns = static_cast<int>(grid.colWidths.size());
+    const int nRows = static_cast<int>(grid.rowHeights.size());
     int nSumW = 0;
-    for (int nWidth : colWidths) {
+    for (int nWidth : grid.colWidths) {
         nSumW += nWidth;
     }
     int nExtraW = m_nRequestedWidth - (nColumns - 1) * m_nHSpacing - nSumW;
-    int nStretchable = static_cast<int>(std::count(colStretch.begin(), colStretch.end(), true));
+    int nStretchable = static_cast<int>(std::count(grid.colStretch.begin(), grid.colStretch.end(), true));
     if (nExtraW > 0 && nColumns > 0 && nStretchable > 0) {
         for (int i = 0; i < nColumns; ++i) {
-            if (colStretch[i]) {
-                colWidths[i] += nExtraW / nStretchable;
+            if (grid.colStretch[i]) {
+                grid.colWidths[i] += nExtraW / nStretchable;
             }
         }
     }
     int nSumH = 0;
-    for (int nHeight : rowHeights) {
+    for (int nHeight : grid.rowHeights) {
         nSumH += nHeight;
     }
     int nExtraH = m_nRequestedHeight - (nRows - 1) * m_nVSpacing - nSumH;
     if (nExtraH > 0 && nRows > 0) {
-        for (int& nHeight : rowHeights) {
+        for (int& nHeight : grid.rowHeights) {
             nHeight += nExtraH / nRows;
         }
     }
+}
 
-    // Cell sizes, then every object gets its cell's size.
+void Table::sizeCells(const Grid& grid) {
+    const int nColumns = static_cast<int>(grid.colWidths.size());
     int nRowIndex = 0;
     for (ORV::ListNode<SmartPtr<Row>>* pRow = m_lRows.getHeadNode(); pRow != nullptr; pRow = pRow->next) {
         int nColumn = 0;
@@ -541,10 +569,10 @@ void Table::layout() {
              pCellNode != nullptr; pCellNode = pCellNode->next) {
             Cell* pCell = pCellNode->value.get();
             int nSpan = std::max(pCell->nSpan, 1);
-            pCell->nHeight = rowHeights[nRowIndex];
+            pCell->nHeight = grid.rowHeights[nRowIndex];
             pCell->nWidth = 0;
             for (int i = nColumn; i < nColumn + nSpan && i < nColumns; ++i) {
-                pCell->nWidth += colWidths[i];
+                pCell->nWidth += grid.colWidths[i];
             }
             nColumn += nSpan;
             for (ORV::ListNode<SmartPtr<CellLayer>>* pLayer = pCell->lLayers.getHeadNode(); pLayer != nullptr;
@@ -563,18 +591,6 @@ void Table::layout() {
         }
         ++nRowIndex;
     }
-
-    int nWidth = 0;
-    for (int nColumnWidth : colWidths) {
-        nWidth += nColumnWidth + m_nHSpacing;
-    }
-    m_nWidth = std::max(0, nWidth - m_nHSpacing);
-    int nHeight = 0;
-    for (int nRowHeight : rowHeights) {
-        nHeight += nRowHeight + m_nVSpacing;
-    }
-    m_nHeight = nHeight - m_nVSpacing;
-    m_bLayoutValid = true;
 }
 
 void Table::placeChildren() {

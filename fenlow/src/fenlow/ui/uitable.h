@@ -200,6 +200,19 @@ private:
     // Column widths and row heights from the content, stretched to the requested size; every
     // object gets its cell's size.
     void layout();
+    // The column widths, column stretch marks, row heights and spanning cells' needs of one
+    // layout pass (defined in uitable.cpp).
+    struct Grid;
+    // Row heights, the widths of single-column cells' columns, which columns stretch, and the
+    // widths spanning cells need, from the sizes of what the cells hold.
+    void measureCells(Grid& grid);
+    // Spanning cells widen their columns: empty columns take the need, else it is shared in
+    // proportion to the widths (the last column of the range gets what integer division left).
+    static void widenSpannedColumns(Grid& grid);
+    // What the requested size leaves over is shared among the stretchable columns and all rows.
+    void stretchToRequestedSize(Grid& grid) const;
+    // Every cell gets its size from its row and columns, every object its cell's size.
+    void sizeCells(const Grid& grid);
     // Places the frame, every object and the attached sprites (laying out first when needed).
     void placeChildren();
     void placeAttachedSprites();
