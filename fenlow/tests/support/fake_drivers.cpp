@@ -56,7 +56,7 @@ void FakeAudioDriver::stopMusicPlayback(float fFadeSeconds) {
 FakePlatform::FakePlatform(FakeVideoDriver* pVideo, IAudioDriver* pAudio, ImageFactory* pFactory)
     : m_pVideo(pVideo), m_pAudio(pAudio), m_pFactory(pFactory != nullptr ? pFactory : new MemImageFactory()),
       m_nTicks(0), m_nMouseX(0), m_nMouseY(0), m_nButtonDown(0), m_nKeyDown(0), m_nModifiers(0),
-      m_nShutdowns(0) {}
+      m_nShutdowns(0), m_nRaises(0) {}
 
 FakePlatform::~FakePlatform() {
     delete m_pFactory;

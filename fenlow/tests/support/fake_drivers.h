@@ -163,6 +163,11 @@ public:
     float getJoystickAxis(int nAxis, int nJoystick) override { return float(nAxis * 100 + nJoystick); }
     bool isJoystickButtonDown(int nButton, int nJoystick) override { return nButton == 3 && nJoystick == 1; }
     bool openURL(const char* pTarget) override { return true; }
+    // Counts the request; there is a window to raise.
+    bool raiseWindow() override {
+        ++m_nRaises;
+        return true;
+    }
     MutexImpl* createMutexImpl() override { return nullptr; }
     IVideoSpriteImpl* createVideoPlayer() override { return nullptr; }
     IVideoDriver* getVideoDriver() override { return m_pVideo; }
@@ -179,6 +184,7 @@ public:
     int m_nKeyDown;        // the one key reported down
     int m_nModifiers;      // modifier mask
     int m_nShutdowns;      // shutdown calls
+    int m_nRaises;         // raiseWindow calls
     static int s_nDeleted; // FakePlatforms destroyed
 };
 

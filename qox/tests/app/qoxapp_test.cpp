@@ -19,6 +19,7 @@
 #include "qox/app/qoxdialog.h"
 #include "qox/app/qoxexitconfirmmode.h"
 #include "qox/app/qoxmode.h"
+#include "qox/app/singleinstance.h"
 #include "qox/screens/menumode.h"
 #include "support/game_session.h"
 #include "support/recording_opener.h"
@@ -34,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using qoxtest::ScriptedEvent;
@@ -232,6 +234,38 @@ TEST_F(QOXAppTest, TrackingQueryCountsHoursSinceTheFirstRun) {
                   "custom1=10_" + std::to_string((today.toTimestamp() - nStored) / 3600) + "_")
             << pStored;
     }
+}
+
+// A second start of the game asks the running one to come forward: the platform raises the
+// window, except in fullscreen, where the game is in front of everything already; every request
+// is counted as answered.
+TEST_F(QOXAppTest, RaiseRequestsBringTheWindowForwardUnlessFullscreen) {
+    TestApp app;
+    ASSERT_NO_FATAL_FAILURE(start(app));
+    const std::string sLockName = "qox-test-qoxapp-raise-" + std::to_string(getpid());
+    SingleInstance lock(sLockName.c_str());
+    ASSERT_TRUE(lock.acquire());
+    app.setInstanceLock(&lock);
+    app.pollProcessRequests();
+    EXPECT_EQ(app.getRaiseCount(), 0);
+    EXPECT_EQ(app.platform()->m_nRaises, 0);
+
+    struct Case {
+        bool bFullscreen;
+        int nRaisesAfter; // the platform's raiseWindow calls so far
+    } cases[] = {{false, 1}, {true, 1}, {false, 2}};
+    int nRequests = 0;
+    for (const Case& c : cases) {
+        app.setFullscreen(c.bFullscreen);
+        {
+            SingleInstance second(sLockName.c_str());
+            EXPECT_FALSE(second.acquire());
+        }
+        app.pollProcessRequests();
+        EXPECT_EQ(app.getRaiseCount(), ++nRequests) << c.bFullscreen;
+        EXPECT_EQ(app.platform()->m_nRaises, c.nRaisesAfter) << c.bFullscreen;
+    }
+    app.setInstanceLock(nullptr);
 }
 
 // A crash ended the last run: the crash handler kept its log beside the log as the pending

@@ -54,6 +54,10 @@ public:
     // Opens a document or web address with the desktop's handler; true when it was handed on
     // (false when the handler is missing or failed).
     virtual bool openURL(const char* pTarget) = 0;
+    // Brings the application's window forward and asks the window system to give it the focus
+    // (restoring it when it was iconified). True when the request went out; false when there is
+    // no window or the window system takes no such request.
+    virtual bool raiseWindow() = 0;
     // New objects that the caller owns: a mutex, and a video player for a video sprite (null when
     // the platform cannot play video).
     virtual MutexImpl* createMutexImpl() = 0;

@@ -108,7 +108,7 @@ public:
     // Brings the window forward and asks the window manager to give it the focus (restoring it
     // when it was iconified). True when the request went out: false without a window or on a
     // display other than X11 (SDL's dummy driver, for one).
-    bool raiseWindow();
+    bool raiseWindow() override;
 
     // The opened joystick of that SDL index, opened (and kept) on first use; null when it cannot
     // be opened, in which case nothing is kept and the next call tries again.

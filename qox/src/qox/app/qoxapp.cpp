@@ -2,6 +2,7 @@
 
 #include "fenlow/app/links.h"
 #include "fenlow/graphics/font.h"
+#include "fenlow/platform/platform.h"
 #include "fenlow/platform/sysutil.h"
 #include "fenlow/platform/videodriver.h"
 #include "fenlow/sdl/sdl_audio.h"
@@ -217,7 +218,7 @@ String QOXApp::trackingQuery() {
 }
 
 bool QOXApp::raiseWindow() {
-    SDLPlatform* pPlatform = dynamic_cast<SDLPlatform*>(getPlatform());
+    IPlatform* pPlatform = getPlatform();
     return pPlatform != nullptr && pPlatform->raiseWindow();
 }
 
