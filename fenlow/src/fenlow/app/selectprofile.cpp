@@ -2,6 +2,7 @@
 
 #include "fenlow/app/gameapp.h"
 #include "fenlow/app/profilemanager.h"
+#include "fenlow/platform/platform.h"
 #include "fenlow/ui/button.h"
 #include "fenlow/ui/editbox.h"
 #include "fenlow/ui/label.h"
@@ -23,8 +24,6 @@ namespace {
 const int kKeyReturn = 13;
 const int kKeyEscape = 27;
 const int kKeyKeypadEnter = 271;
-const int kWheelUp = 8;
-const int kWheelDown = 16;
 
 // The theme's button style when it has it, else the fallback (which may be "" for none).
 String themeButtonStyle(const char* pStyle, const char* pFallback) {
@@ -342,8 +341,8 @@ int SelectProfileDialog::callback(int nId, int nData) {
 }
 
 bool SelectProfileDialog::onMouseDown(int nButton, int nX, int nY) {
-    if (nButton == kWheelUp || nButton == kWheelDown) {
-        callback(nButton == kWheelUp ? kIdUp : kIdDown, 0);
+    if (nButton == kMouseWheelUp || nButton == kMouseWheelDown) {
+        callback(nButton == kMouseWheelUp ? kIdUp : kIdDown, 0);
         return true;
     }
     return false;

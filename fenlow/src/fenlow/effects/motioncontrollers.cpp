@@ -150,7 +150,7 @@ void SCWipe::begin(SmartPtr<Sprite> pSprite) {
     Rect second;
     int nSecondX = m_nX;
     int nSecondY = m_nY;
-    if (m_nType <= 1) {
+    if (m_nType <= kWipeDown) {
         int nHalf = m_nHeight / 2;
         first = Rect(0, 0, m_nWidth, nHalf);
         second = Rect(0, nHalf, m_nWidth, m_nHeight);
@@ -181,14 +181,14 @@ bool SCWipe::update(float fDt, SmartPtr<Sprite> pSprite) {
         Rect cut;
         Point pos = pSprite->getPosition();
         switch (m_nType) {
-        case 0:
+        case kWipeUp:
             cut = Rect(0, 0, nW, int(nH * fR));
             break;
-        case 1:
+        case kWipeDown:
             cut = Rect(0, int(nH - nH * fR), nW, nH);
             pos = Point(float(pSprite->getX()), m_nY + nH - nH * fR);
             break;
-        case 2:
+        case kWipeLeft:
             cut = Rect(0, 0, int(nW * fR), nH);
             break;
         default:
@@ -201,7 +201,7 @@ bool SCWipe::update(float fDt, SmartPtr<Sprite> pSprite) {
     } else if (notNULL(m_pImage)) {
         Rect first;
         Rect second;
-        if (m_nType <= 1) {
+        if (m_nType <= kWipeDown) {
             int nHalf = nH / 2;
             first = Rect(0, 0, nW, int(nHalf * fR));
             second = Rect(0, int(nH - nHalf * fR), nW, nH);
@@ -212,7 +212,7 @@ bool SCWipe::update(float fDt, SmartPtr<Sprite> pSprite) {
         }
         pSprite->setImage(m_pImage->createSubImage(first));
         m_pSecond->setImage(m_pImage->createSubImage(second));
-        if (m_nType <= 1) {
+        if (m_nType <= kWipeDown) {
             m_pSecond->setPosition(m_nX, m_nY + second.top);
         } else {
             m_pSecond->setPosition(m_nX + nW - second.getWidth(), m_nY);

@@ -95,7 +95,10 @@ private:
 // first update. A sprite without an image is only timed (and removed when done).
 class SCWipe : public SpriteController {
 public:
-    // A type outside 0..3 fails the assertion "nType >= 0 && nType <= 3".
+    // The types: the side the picture shrinks toward.
+    static constexpr int kWipeUp = 0, kWipeDown = 1, kWipeLeft = 2, kWipeRight = 3;
+
+    // A type outside kWipeUp..kWipeRight fails the assertion "nType >= 0 && nType <= 3".
     SCWipe(int nType, bool bSplit, float fDuration, bool bRemoveWhenDone);
     // Releases the second sprite; it stays in its mode.
     ~SCWipe() override;
@@ -109,7 +112,7 @@ private:
     // Takes the sprite's geometry and, when split, cuts it in two.
     void begin(ORV::SmartPtr<Sprite> pSprite);
 
-    int m_nType;                     // 0 up, 1 down, 2 left, 3 right
+    int m_nType;                     // kWipeUp .. kWipeRight
     bool m_bSplit;                   // two halves
     ORV::SmartPtr<Sprite> m_pSecond; // the other half when split; held, not owned by the mode
     int m_nHeight;                   // the sprite's canvas size when the wipe began

@@ -14,6 +14,16 @@ class ImageFactory;
 class MutexImpl;
 class IVideoSpriteImpl;
 
+// The mouse-button bits of input events (GameApp::onMouseDown and onMouseUp, and the modes' and
+// sprites' handlers they call).
+enum MouseButton {
+    kMouseLeft = 1,
+    kMouseMiddle = 2,
+    kMouseRight = 4,
+    kMouseWheelUp = 8,
+    kMouseWheelDown = 16
+};
+
 class IPlatform {
 public:
     // Display scale 1.0.

@@ -26,7 +26,7 @@ namespace {
 // The application's button bit of an SDL button number: 0 none, 1 left, 2 middle, 3 right, 4
 // wheel up, 5 wheel down. Higher numbers (horizontal wheel, side buttons) have no bit and are
 // not delivered.
-const int kButtonBits[] = {0, 1, 2, 4, 8, 16};
+const int kButtonBits[] = {0, kMouseLeft, kMouseMiddle, kMouseRight, kMouseWheelUp, kMouseWheelDown};
 const int kButtonBitCount = sizeof(kButtonBits) / sizeof(kButtonBits[0]);
 
 // Window pixels -> logical pixels, truncated toward zero.

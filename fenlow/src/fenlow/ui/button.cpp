@@ -2,6 +2,7 @@
 
 #include "fenlow/app/gameapp.h"
 #include "fenlow/app/gamemode.h"
+#include "fenlow/platform/platform.h"
 #include "fenlow/ui/theme.h"
 #include "orv2/error.h"
 
@@ -107,7 +108,7 @@ void Button::onMouseLeave() {
 }
 
 bool Button::onMouseDown(int nButton) {
-    if (nButton != 1 || !isEnabled()) {
+    if (nButton != kMouseLeft || !isEnabled()) {
         return false;
     }
     Control::onMouseDown(nButton);
@@ -116,7 +117,7 @@ bool Button::onMouseDown(int nButton) {
 }
 
 bool Button::onMouseUp(int nButton) {
-    if (nButton != 1 || !isEnabled()) {
+    if (nButton != kMouseLeft || !isEnabled()) {
         return false;
     }
     // The release counts over the button only: a focused button hears releases elsewhere too.
@@ -198,7 +199,7 @@ void ToggleButton::onMouseLeave() {
 }
 
 bool ToggleButton::onMouseDown(int nButton) {
-    if (nButton != 1) {
+    if (nButton != kMouseLeft) {
         return false;
     }
     Control::onMouseDown(nButton);

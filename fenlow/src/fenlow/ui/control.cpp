@@ -1,6 +1,7 @@
 #include "fenlow/ui/control.h"
 
 #include "fenlow/app/gamemode.h"
+#include "fenlow/platform/platform.h"
 #include "orv2/error.h"
 
 using ORV::SmartPtr;
@@ -54,7 +55,7 @@ bool Control::hasFocus() {
 
 bool Control::onMouseDown(int nButton) {
     ORV_TRACE("Control::onMouseDown");
-    if (m_bEnabled && m_bFocusable && (nButton == 1 || nButton == 4)) {
+    if (m_bEnabled && m_bFocusable && (nButton == kMouseLeft || nButton == kMouseRight)) {
         setFocus();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "fenlow/graphics/font.h"
 #include "fenlow/graphics/image.h"
 #include "fenlow/graphics/sprite.h"
+#include "fenlow/platform/platform.h"
 #include "fenlow/ui/custombutton.h"
 #include "fenlow/ui/label.h"
 #include "fenlow/ui/uitable.h"
@@ -208,7 +209,7 @@ bool SlideshowMode::onMouseDown(int nButton, int nX, int nY) {
     if (m_bAlbum) {
         return false;
     }
-    if (nButton == 1) {
+    if (nButton == kMouseLeft) {
         skip();
     } else {
         endMode();

@@ -3,6 +3,7 @@
 #include "fenlow/animation/animation.h"
 #include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/platform/platform.h"
 #include "orv2/error.h"
 #include "qox/app/helpers.h"
 #include "qox/sim/character.h"
@@ -128,7 +129,7 @@ void ActionSpot::onClick(int nX, int nY, int nButton) {
             break;
         }
     }
-    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == 1 ? H_LEFT : H_RIGHT, this));
+    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == kMouseLeft ? H_LEFT : H_RIGHT, this));
 }
 
 // ---- GlassFiller ----
@@ -291,7 +292,7 @@ int GlassSpot::getHitDepth(int nX, int nY) {
 void GlassSpot::onClick(int nX, int nY, int nButton) {
     m_pPlayMode->queueCommand(new CmdWalk(m_nStandX, m_nStandY));
     m_pPlayMode->queueCommand(new CmdSetHeading(m_nHeading));
-    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == 1 ? H_LEFT : H_RIGHT, this));
+    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == kMouseLeft ? H_LEFT : H_RIGHT, this));
 }
 
 // ---- Pick-ups ----
@@ -467,7 +468,7 @@ int CharacterSpot::getHitDepth(int nX, int nY) {
 void CharacterSpot::onClick(int nX, int nY, int nButton) {
     m_pPlayMode->queueCommand(new CmdWalk((m_rRect.left + m_rRect.right) / 2, m_rRect.bottom - 10));
     m_pPlayMode->queueCommand(new CmdSetHeading(kNorth));
-    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == 1 ? H_LEFT : H_RIGHT, this));
+    m_pPlayMode->queueCommand(new CmdUseTarget(nButton == kMouseLeft ? H_LEFT : H_RIGHT, this));
 }
 
 void CharacterSpot::seatCharacter(ORV::SmartPtr<Character> pChar) {

@@ -6,6 +6,7 @@
 
 #include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/platform/platform.h"
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
 #include "qox/app/helpers.h"
@@ -215,7 +216,7 @@ void PlayMode::replayQueuedClick() {
         return;
     }
     ActionQueueItem* pItem = m_lQueuedClicks.removeAt(0);
-    onMouseDown(1, pItem->nX, pItem->nY);
+    onMouseDown(kMouseLeft, pItem->nX, pItem->nY);
     removeSprite(pItem->pMarker);
     delete pItem;
     updateQueueMarkers();
