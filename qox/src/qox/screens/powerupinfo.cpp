@@ -8,6 +8,8 @@
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
 
+#include <algorithm>
+
 using ORV::SmartPtr;
 
 const char* const PowerupInfoMode::s_apCodes[PowerupInfoMode::kPowerupCount] = {"ts", "hh", "sh", "cp"};
@@ -20,7 +22,7 @@ const int kIdOk = 1;
 
 PowerupInfoMode::PowerupInfoMode(int nPowerup) : QOXDialog(true) {
     ORV_TRACE("PowerupInfoMode::PowerupInfoMode");
-    int nIndex = nPowerup < 0 ? 0 : nPowerup >= kPowerupCount ? kPowerupCount - 1 : nPowerup;
+    int nIndex = std::min(kPowerupCount - 1, std::max(PlayState::kPowerupTimeStop, nPowerup));
     const char* pCode = s_apCodes[nIndex];
     SmartPtr<Table> pTable = getTable();
     QOXDialog::onStart();

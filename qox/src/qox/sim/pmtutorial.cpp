@@ -178,7 +178,7 @@ void PlayMode::setupTutorial() {
 void PlayMode::startTutorialStep(int nStep) {
     m_nTutStep = nStep;
     m_pTutLabel->setVisible(false);
-    const char* pDialog = nStep >= 0 && nStep < kStepCount ? kSteps[nStep].pDialog : nullptr;
+    const char* pDialog = nStep >= kTutStepTakeGlass && nStep < kStepCount ? kSteps[nStep].pDialog : nullptr;
     if (pDialog != nullptr) {
         getApp()->startMode(new TutorialDialog(this, getString(pDialog), kTutorialDialogClosed, false));
         m_bTutDialogOpen = true;
@@ -190,7 +190,8 @@ void PlayMode::startTutorialStep(int nStep) {
 
 void PlayMode::onTutorialDialogClosed() {
     clearArrowKeys();
-    const char* pHint = m_nTutStep >= 0 && m_nTutStep < kStepCount ? kSteps[m_nTutStep].pHint : nullptr;
+    const char* pHint =
+        m_nTutStep >= kTutStepTakeGlass && m_nTutStep < kStepCount ? kSteps[m_nTutStep].pHint : nullptr;
     if (pHint != nullptr) {
         m_pTutLabel->setText(getString(pHint));
         m_pTutLabel->setVisible(true);
