@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::string sText(reinterpret_cast<const char*>(pData), nSize);
     sText = sText.c_str(); // the resource text ends at its first NUL
     try {
-        std::vector<SceneLine> vLines = SceneFile::parse(sText.c_str(), "fuzz.scene");
+        std::vector<SceneLine> aLines = SceneFile::parse(sText.c_str(), "fuzz.scene");
         int nAreas = 0;
-        for (const SceneLine& line : vLines) {
+        for (const SceneLine& line : aLines) {
             qoxfuzz::check(line.count() >= SceneFile::minTokens(line.sCommand.c_str()));
             nAreas += line.sCommand == "walkarea" ? 1 : 0;
         }
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             return 0;
         }
         WalkMap walkMap;
-        SceneFile::check(vLines, "fuzz.scene", 640, walkMap);
+        SceneFile::check(aLines, "fuzz.scene", 640, walkMap);
         qoxfuzz::check(walkMap.isConnected());
         qoxfuzz::check(walkMap.getDepth(SceneFile::kStartX, SceneFile::kStartY) != -1);
         std::vector<Point> vRoute =

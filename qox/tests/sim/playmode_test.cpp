@@ -212,9 +212,9 @@ TEST(PlayModeTest, PathSpritesHopAtTheirRate) {
     int nStart = gull.m_nIndex;
     // A hop in the first update (the timer starts at 0), then one every 0.25 s.
     play.frames(60);
-    int nCount = static_cast<int>(gull.m_vWaypoints.size());
+    int nCount = static_cast<int>(gull.m_aWaypoints.size());
     EXPECT_EQ(gull.m_nIndex, (nStart + 4) % nCount);
-    EXPECT_EQ(gull.m_pSprite->getX(), gull.m_vWaypoints[gull.m_nIndex].nX);
+    EXPECT_EQ(gull.m_pSprite->getX(), gull.m_aWaypoints[gull.m_nIndex].nX);
 }
 
 TEST(PlayModeTest, FillerWasherAndCoasterRules) {

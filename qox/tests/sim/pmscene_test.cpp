@@ -188,27 +188,27 @@ TEST(SceneFileTest, WorkplaceScenesRouteBetweenEveryPairOfSpots) {
         std::string sText =
             qoxtest::readFileBytes(std::string(QOX_SOURCE_DIR) + "/qox/content/data/" + pScene);
         ASSERT_FALSE(sText.empty()) << pScene;
-        std::vector<SceneLine> vLines = SceneFile::parse(sText.c_str(), pScene);
+        std::vector<SceneLine> aLines = SceneFile::parse(sText.c_str(), pScene);
         WalkMap map;
-        SceneFile::check(vLines, pScene, 640, map);
+        SceneFile::check(aLines, pScene, 640, map);
         // The walk points: the start, the customer spots, the taps, machines, washer and coasters.
-        std::vector<Point> vPoints = {Point(SceneFile::kStartX, SceneFile::kStartY)};
+        std::vector<Point> aPoints = {Point(SceneFile::kStartX, SceneFile::kStartY)};
         int nFillers = 0, nWashers = 0, nBeer = 0, nCoffee = 0;
-        for (const SceneLine& line : vLines) {
+        for (const SceneLine& line : aLines) {
             if (line.sCommand == "charspots") {
                 for (int i = 0; i < SceneFile::spotCount(line); ++i) {
                     int x, y;
                     SceneFile::spotWalkPoint(i, SceneFile::spotCount(line), line.number(1), line.number(2),
                                              640, x, y);
-                    vPoints.push_back(Point(x, y));
+                    aPoints.push_back(Point(x, y));
                 }
             } else if (line.sCommand == "actionspot" && line.token(1) == "glassspot") {
-                vPoints.push_back(Point(line.number(5), line.number(6)));
+                aPoints.push_back(Point(line.number(5), line.number(6)));
                 nBeer += line.count() > 8 && line.token(8) == "beer";
                 nCoffee += line.count() > 8 && line.token(8) == "coffee";
             } else if (line.sCommand == "actionspot") {
                 Rect r(line.number(3), line.number(4), line.number(5), line.number(6), true);
-                vPoints.push_back(Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+                aPoints.push_back(Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
                 nFillers += line.token(1) == "filler";
                 nWashers += line.token(1) == "washer";
             }
@@ -217,8 +217,8 @@ TEST(SceneFileTest, WorkplaceScenesRouteBetweenEveryPairOfSpots) {
         EXPECT_GE(nWashers, 1) << pScene;
         EXPECT_GE(nBeer, 1) << pScene;
         EXPECT_GE(nCoffee, 1) << pScene;
-        for (const Point& from : vPoints) {
-            for (const Point& to : vPoints) {
+        for (const Point& from : aPoints) {
+            for (const Point& to : aPoints) {
                 std::vector<Point> vRoute = map.route(int(from.x), int(from.y), int(to.x), int(to.y));
                 std::string sWhat = std::string(pScene) + " " + std::to_string(int(from.x)) + "," +
                                     std::to_string(int(from.y)) + " -> " + std::to_string(int(to.x)) + "," +

@@ -38,9 +38,9 @@ int dijkstra(const WalkMap& map, int nFrom, int nTo) {
         if (d > aDist[a]) {
             continue;
         }
-        const Rect& ra = lCells[a]->m_rRect;
+        const Rect& ra = lCells[a]->m_rect;
         for (int b = 0; b < c; ++b) {
-            const Rect& rb = lCells[b]->m_rRect;
+            const Rect& rb = lCells[b]->m_rect;
             bool bSide =
                 (ra.right == rb.left || rb.right == ra.left) && ra.top == rb.top && ra.bottom == rb.bottom;
             bool bAbove =
@@ -110,7 +110,7 @@ TEST(WalkMapTest, CellsCoverTheWalkableRegionWithTheFirstAreasDepth) {
     }
     for (auto* pNode = map.getAreas().getHeadNode(); pNode; pNode = pNode->next) {
         const WalkArea& cell = *pNode->value;
-        EXPECT_TRUE(cell.m_rRect.contains(cell.m_nCentreX, cell.m_nCentreY));
+        EXPECT_TRUE(cell.m_rect.contains(cell.m_nCentreX, cell.m_nCentreY));
         EXPECT_EQ(map.getAreas()[cell.m_nIndex].get(), &cell);
     }
     EXPECT_TRUE(map.isConnected());
@@ -221,7 +221,7 @@ TEST(WalkMapTest, FirstMatchingPreferredLineSnapsOneCoordinate) {
         p->m_bVertical = bVertical;
         p->m_nCoord = nCoord;
         parseHeadingLetters(pHeadings, p->m_abHeadings);
-        p->m_rRect = rect;
+        p->m_rect = rect;
         map.addPrefLine(p);
     };
     line(false, 250, "ew", Rect(0, 200, 640, 300));

@@ -87,7 +87,7 @@ bool ScriptedPlayer::playGame(const GameChoice& choice, int nMaxFrames) {
     int nEnd = m_nFrames + nMaxFrames;
     while (!m_bGameDone && m_nFrames < nEnd && m_pApp->getModeCount() > 0) {
         frame();
-        if (!m_vFaults.empty()) {
+        if (!m_aFaults.empty()) {
             return false;
         }
     }
@@ -96,7 +96,7 @@ bool ScriptedPlayer::playGame(const GameChoice& choice, int nMaxFrames) {
 
 std::string ScriptedPlayer::dayLog() const {
     std::string s = "mode  workplace   day  goal   sales earnings  at-work served lost powerups idle-s\n";
-    for (const PlayedDay& d : m_vDays) {
+    for (const PlayedDay& d : m_aDays) {
         char aLine[160];
         std::snprintf(aLine, sizeof(aLine), "%-5s %-10s %4d %5d %7d %8d %8d %6d %4d %8d %6d\n",
                       d.nPlayMode == 0   ? "story"
@@ -118,7 +118,7 @@ QOXPlayer* ScriptedPlayer::record() {
 }
 
 void ScriptedPlayer::fault(const std::string& sText) {
-    m_vFaults.push_back(sText + " (frame " + std::to_string(m_nFrames) + ")");
+    m_aFaults.push_back(sText + " (frame " + std::to_string(m_nFrames) + ")");
 }
 
 bool ScriptedPlayer::isOnStack(GameMode* pMode) {
@@ -201,8 +201,8 @@ void ScriptedPlayer::look() {
     GameMode* pTop = m_pApp->getTopMode();
     if (pTop != m_pLastTop) {
         std::string sName = screenName(pTop);
-        if (m_vScreens.empty() || m_vScreens.back() != sName) {
-            m_vScreens.push_back(sName);
+        if (m_aScreens.empty() || m_aScreens.back() != sName) {
+            m_aScreens.push_back(sName);
         }
         m_pLastTop = pTop;
         m_nTopSince = m_nFrames;
@@ -411,7 +411,7 @@ void ScriptedPlayer::watchDay(PlayMode& day) {
 }
 
 void ScriptedPlayer::closeDay() {
-    m_vDays.push_back(m_current);
+    m_aDays.push_back(m_current);
     m_pDay = nullptr;
     m_bLeaving = false;
 }

@@ -108,11 +108,11 @@ public:
     // The pace of the days played from now on (kInstant at first).
     void setPace(Pace ePace) { m_ePace = ePace; }
     // The days played so far, in order.
-    const std::vector<PlayedDay>& days() const { return m_vDays; }
+    const std::vector<PlayedDay>& days() const { return m_aDays; }
     // The screens that were on top, by class name, each run of one screen once, in order.
-    const std::vector<std::string>& screens() const { return m_vScreens; }
+    const std::vector<std::string>& screens() const { return m_aScreens; }
     // Things a player would call faults: a screen that could not be left, an exception.
-    const std::vector<std::string>& faults() const { return m_vFaults; }
+    const std::vector<std::string>& faults() const { return m_aFaults; }
     // The log of days: one line per day (play mode, workplace, day, goal, sales, earnings, money
     // at the workplace after the day, customers served and lost, power-ups, idle seconds).
     std::string dayLog() const;
@@ -186,9 +186,9 @@ private:
     int m_nLastClickTicks = -1000000; // the game's clock at the last click
     std::set<Character*> m_called;    // customers whose balloon showed since their last serve
 
-    std::vector<PlayedDay> m_vDays;
-    std::vector<std::string> m_vScreens;
-    std::vector<std::string> m_vFaults;
+    std::vector<PlayedDay> m_aDays;
+    std::vector<std::string> m_aScreens;
+    std::vector<std::string> m_aFaults;
     std::function<void(PlayMode&, int)> m_fnDayWatcher; // told of every frame of a day
     std::unique_ptr<DummyScreen> m_pScreen;             // the real renderer; made at the first picture
 };

@@ -150,7 +150,7 @@ void PlayMode::runSetupStage() {
         break;
     case kSetupScene:
         loadScene();
-        m_pSpawner->setSpots(m_vSpotX.data(), static_cast<int>(m_vSpotX.size()), m_nCharPosY, m_nCharDepth);
+        m_pSpawner->setSpots(m_aSpotX.data(), static_cast<int>(m_aSpotX.size()), m_nCharPosY, m_nCharDepth);
         ++m_nSetupStage;
         break;
     case kSetupWaitressAndHud: {
@@ -235,17 +235,17 @@ void PlayMode::loadScene() {
     ORV::String sFile = m_sS + ".scene";
     m_State.m_bCheated = false;
     ORV::String sText = getApp()->getResource(sFile.c_str())->toString();
-    std::vector<SceneLine> vLines = SceneFile::parse(sText.c_str(), sFile.c_str());
+    std::vector<SceneLine> aLines = SceneFile::parse(sText.c_str(), sFile.c_str());
     // The whole file is checked before any of it is carried out; the walk map comes from the
     // check already routed.
     clockCheckpoint("Calculating paths");
-    SceneFile::check(vLines, sFile.c_str(), getApp()->getScreenWidth(), m_WalkMap);
+    SceneFile::check(aLines, sFile.c_str(), getApp()->getScreenWidth(), m_walkMap);
     clockCheckpoint("END calculating paths");
     ORV::Hash<ORV::String, ORV::SmartPtr<Image>> hImages(97);
     ORV::Hash<ORV::String, ORV::SmartPtr<Animation>> hAnimations(97);
     ORV::Hash<ORV::String, std::vector<PathWaypoint>> hPaths(97);
     ORV::String sCurrentPath;
-    for (const SceneLine& line : vLines) {
+    for (const SceneLine& line : aLines) {
         runSceneLine(line, sFile.c_str(), hImages, hAnimations, hPaths, sCurrentPath);
     }
 }
@@ -306,14 +306,14 @@ void PlayMode::runSceneLine(const SceneLine& line, const char* pFileName,
         const int nCount = SceneFile::spotCount(line);
         m_State.m_lCharacters.clear();
         m_State.m_lCharSpots.clear();
-        m_vSpotRects.clear();
-        m_vSpotX.clear();
+        m_aSpotRects.clear();
+        m_aSpotX.clear();
         for (int i = 0; i < nCount; ++i) {
             Rect rect =
                 SceneFile::spotRect(i, nCount, line.number(1), line.number(2), pApp->getScreenWidth());
             const int nCentreX = (rect.left + rect.right) / 2;
-            m_vSpotRects.push_back(rect);
-            m_vSpotX.push_back(nCentreX);
+            m_aSpotRects.push_back(rect);
+            m_aSpotX.push_back(nCentreX);
             ORV::SmartPtr<CharacterSpot> pSpot(
                 new CharacterSpot(this, rect, "s", i, nCentreX, m_nCharPosY + 25, 3, m_nCharPosY));
             m_State.m_lCharacters.append(ORV::SmartPtr<Character>());
@@ -337,14 +337,14 @@ void PlayMode::runSceneLine(const SceneLine& line, const char* pFileName,
     } else if (c == "waypoint") {
         hPaths.get(sCurrentPath).push_back(PathWaypoint{line.number(1), line.number(2)});
     } else if (c == "pathsprite") {
-        const std::vector<PathWaypoint>& vPath = hPaths.get(line.token(2));
+        const std::vector<PathWaypoint>& aPath = hPaths.get(line.token(2));
         ORV::SmartPtr<AnimSprite> pSprite(
-            new AnimSprite(hAnimations.get(line.token(1)), vPath[0].nX, vPath[0].nY, line.number(3)));
+            new AnimSprite(hAnimations.get(line.token(1)), aPath[0].nX, aPath[0].nY, line.number(3)));
         addSprite(pSprite.get());
         m_lAnimSprites.append(pSprite);
         ORV::SmartPtr<PathSprite> pPath(new PathSprite());
         pPath->m_pSprite = pSprite;
-        pPath->m_vWaypoints = vPath;
+        pPath->m_aWaypoints = aPath;
         pPath->m_nIndex = line.number(5);
         float fRate = ORV::toFloat(line.token(4).c_str());
         pPath->m_fInterval = fRate != 0.0f ? 1.0f / fRate : 0.0f;
@@ -457,11 +457,11 @@ void PlayMode::updateSceneAnimations(float fDt) {
                 path.m_fTimer = path.m_fInterval;
             }
         }
-        if (bHop && !path.m_vWaypoints.empty()) {
-            int nCount = static_cast<int>(path.m_vWaypoints.size());
+        if (bHop && !path.m_aWaypoints.empty()) {
+            int nCount = static_cast<int>(path.m_aWaypoints.size());
             path.m_nIndex = ((path.m_nIndex + 1) % nCount + nCount) % nCount;
-            path.m_pSprite->setPosition(path.m_vWaypoints[path.m_nIndex].nX,
-                                        path.m_vWaypoints[path.m_nIndex].nY);
+            path.m_pSprite->setPosition(path.m_aWaypoints[path.m_nIndex].nX,
+                                        path.m_aWaypoints[path.m_nIndex].nY);
         }
     }
 }

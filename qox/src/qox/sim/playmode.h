@@ -65,7 +65,7 @@ struct PathWaypoint {
 class PathSprite : public ORV::RefCountedObject {
 public:
     ORV::SmartPtr<AnimSprite> m_pSprite;    // the sprite
-    std::vector<PathWaypoint> m_vWaypoints; // the path
+    std::vector<PathWaypoint> m_aWaypoints; // the path
     int m_nIndex = 0;                       // current waypoint
     float m_fTimer = 0.0f;                  // seconds to the next hop
     float m_fInterval = 0.0f;               // seconds between hops; 0 hops on every frame change
@@ -177,21 +177,21 @@ public:
     // The number of customer spots of the floor: 7 until the scene's "charspots" line sets it.
     int getSpotCount() const { return m_State.m_lCharSpots.getLength(); }
     // The x of the customer spots' centres, where the customers sit.
-    const std::vector<int>& getSpotX() const { return m_vSpotX; }
+    const std::vector<int>& getSpotX() const { return m_aSpotX; }
 
     // ---- Scene and walking ----
 
     // Reads "<scene>.scene", checks it as a whole, then carries it out line by line and routes
     // the walk areas.
     void loadScene();
-    int getWalkAreaDepth(int nX, int nY) const { return m_WalkMap.getDepth(nX, nY); }
-    ORV::SmartPtr<WalkArea> findWalkArea(int nX, int nY) const { return m_WalkMap.findArea(nX, nY); }
-    const WalkMap& getWalkMap() const { return m_WalkMap; }
+    int getWalkAreaDepth(int nX, int nY) const { return m_walkMap.getDepth(nX, nY); }
+    ORV::SmartPtr<WalkArea> findWalkArea(int nX, int nY) const { return m_walkMap.findArea(nX, nY); }
+    const WalkMap& getWalkMap() const { return m_walkMap; }
     void applyPreferredLines(int& nX, int& nY, int nNoHeading, int nHeading) const {
-        m_WalkMap.applyPreferredLines(nX, nY, nNoHeading, nHeading);
+        m_walkMap.applyPreferredLines(nX, nY, nNoHeading, nHeading);
     }
     void clampStep(float fX, float fY, float& fDx, float& fDy) const {
-        m_WalkMap.clampStep(fX, fY, fDx, fDy);
+        m_walkMap.clampStep(fX, fY, fDx, fDy);
     }
     // A path walk of the waitress to the point; false (and no walk) when the point is off the
     // walk areas or no route leads there; true without a walk on her own pixel.
@@ -297,7 +297,7 @@ public:
     const ORV::List<ORV::SmartPtr<AnimSprite>>& getAnimSprites() const { return m_lAnimSprites; }
     const ORV::List<ORV::SmartPtr<PathSprite>>& getPathSprites() const { return m_lPathSprites; }
     // The customer spots' rectangles of the "charspots" line, in spot order.
-    const std::vector<Rect>& getSpotRects() const { return m_vSpotRects; }
+    const std::vector<Rect>& getSpotRects() const { return m_aSpotRects; }
     int getCharPosY() const { return m_nCharPosY; }
     int getCharDepth() const { return m_nCharDepth; }
     ORV::SmartPtr<Sprite> getMessageSprite() const { return m_pMessage; }
@@ -368,9 +368,9 @@ private:
     PlayState m_State;                                             // the day record
     ORV::List<ORV::SmartPtr<AnimSprite>> m_lAnimSprites;           // advanced every frame
     ORV::List<ORV::SmartPtr<PathSprite>> m_lPathSprites;           // scenery on paths
-    WalkMap m_WalkMap;                                             // walk areas, routes and preferred lines
-    std::vector<Rect> m_vSpotRects;                                // the customer spots' rectangles
-    std::vector<int> m_vSpotX;                                     // the customer spots' centre x
+    WalkMap m_walkMap;                                             // walk areas, routes and preferred lines
+    std::vector<Rect> m_aSpotRects;                                // the customer spots' rectangles
+    std::vector<int> m_aSpotX;                                     // the customer spots' centre x
     ORV::List<ORV::SmartPtr<IActionTarget>> m_lTargets;            // every action target, scene order
     ORV::List<IClickListener*> m_lClickListeners;                  // registration order; not owned
     ORV::List<ORV::SmartPtr<IWaitressCommand>> m_lCommands;        // pending, oldest first

@@ -55,7 +55,7 @@ bool PlayMode::startWalk(int nX, int nY) {
     }
     ORV::SmartPtr<WalkArea> pTo = findWalkArea(nX, nY);
     ORV::SmartPtr<WalkArea> pFrom = findWalkArea(pWaitress->getX(), pWaitress->getY());
-    if (!pTo || !pFrom || (pTo != pFrom && m_WalkMap.nextCell(pFrom->m_nIndex, pTo->m_nIndex) == -1)) {
+    if (!pTo || !pFrom || (pTo != pFrom && m_walkMap.nextCell(pFrom->m_nIndex, pTo->m_nIndex) == -1)) {
         return false;
     }
     m_nTargetX = nX;
@@ -114,13 +114,13 @@ void PlayMode::followPath(float fDt) {
             stopPathWalk();
             return;
         }
-        int r = m_WalkMap.nextCell(m_nCurArea, m_nTargetArea);
+        int r = m_walkMap.nextCell(m_nCurArea, m_nTargetArea);
         if (r == -1) {
             // No route (the scene check refuses floors where this can happen).
             stopPathWalk();
             return;
         }
-        const WalkArea& cell = *m_WalkMap.getAreas()[r];
+        const WalkArea& cell = *m_walkMap.getAreas()[r];
         if (r == m_nTargetArea) {
             m_fWaypointX = static_cast<float>(m_nTargetX);
             m_fWaypointY = static_cast<float>(m_nTargetY);

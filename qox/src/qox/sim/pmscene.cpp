@@ -75,7 +75,7 @@ public:
         } else if (c == "walkarea") {
             m_walkMap.addArea(Rect(line.number(1), line.number(2), line.number(3), line.number(4), true),
                               line.number(5));
-            m_vAreaLines.push_back(line.nLine);
+            m_aAreaLines.push_back(line.nLine);
         } else if (c == "preferred") {
             addPreferredLine(line);
         } else if (c == "path") {
@@ -150,7 +150,7 @@ private:
             WalkPoint point{&line, 0, 0};
             SceneFile::spotWalkPoint(i, nCount, line.number(1), line.number(2), m_nScreenWidth, point.nX,
                                      point.nY);
-            m_vPoints.push_back(point);
+            m_aPoints.push_back(point);
         }
     }
     void addPreferredLine(const SceneLine& line) {
@@ -158,7 +158,7 @@ private:
         pPref->m_bVertical = line.token(1) == "x";
         pPref->m_nCoord = line.number(2);
         parseHeadingLetters(line.token(3).c_str(), pPref->m_abHeadings);
-        pPref->m_rRect = Rect(line.number(4), line.number(5), line.number(6), line.number(7), true);
+        pPref->m_rect = Rect(line.number(4), line.number(5), line.number(6), line.number(7), true);
         m_walkMap.addPrefLine(pPref);
     }
     void readWaypoint(const SceneLine& line) {
@@ -190,7 +190,7 @@ private:
             refuse(tooFew(line, m_pFileName, nMin));
         }
         if (std::strcmp(pKind, "glassspot") == 0) {
-            m_vPoints.push_back(WalkPoint{&line, line.number(5), line.number(6)});
+            m_aPoints.push_back(WalkPoint{&line, line.number(5), line.number(6)});
             return;
         }
         if (line.count() <= nMin) {
@@ -208,7 +208,7 @@ private:
         }
         Rect rect(line.number(3), line.number(4), line.number(5), line.number(6), true);
         // The centre in 64 bits: a file may give edges near the ends of the int range.
-        m_vPoints.push_back(WalkPoint{&line, static_cast<int>((int64_t(rect.left) + rect.right) / 2),
+        m_aPoints.push_back(WalkPoint{&line, static_cast<int>((int64_t(rect.left) + rect.right) / 2),
                                       static_cast<int>((int64_t(rect.top) + rect.bottom) / 2)});
     }
     // The start point, then every walk point in the order of their lines, on a walk area.
@@ -218,7 +218,7 @@ private:
                 "PlayMode::loadScene : %s, line %d : the start point (%d, %d) is outside every walk area",
                 m_pFileName, nLastLine, SceneFile::kStartX, SceneFile::kStartY));
         }
-        for (const WalkPoint& point : m_vPoints) {
+        for (const WalkPoint& point : m_aPoints) {
             if (m_walkMap.getDepth(point.nX, point.nY) == -1) {
                 refuse(ORV::String::format("PlayMode::loadScene : %s in %s, line %d : walk point (%d, %d) is "
                                            "outside every walk area",
@@ -233,17 +233,17 @@ private:
         auto areaLineAt = [&](int nX, int nY) {
             int i = 0;
             for (auto* pNode = lSceneAreas.getHeadNode(); pNode != nullptr; pNode = pNode->next, ++i) {
-                if (pNode->value->m_rRect.contains(nX, nY)) {
-                    return m_vAreaLines[i];
+                if (pNode->value->m_rect.contains(nX, nY)) {
+                    return m_aAreaLines[i];
                 }
             }
             return nLastLine;
         };
         ORV::SmartPtr<WalkArea> pStart = m_walkMap.findArea(SceneFile::kStartX, SceneFile::kStartY);
-        std::vector<int> vUnreached = m_walkMap.unreachableCells(pStart->m_nIndex);
-        if (!vUnreached.empty()) {
+        std::vector<int> aUnreached = m_walkMap.unreachableCells(pStart->m_nIndex);
+        if (!aUnreached.empty()) {
             const WalkArea& first = *pStart;
-            const WalkArea& cut = *m_walkMap.getAreas()[vUnreached[0]];
+            const WalkArea& cut = *m_walkMap.getAreas()[aUnreached[0]];
             refuse(ORV::String::format(
                 "PlayMode::loadScene : walkarea in %s, line %d : not connected to the walk area of line %d",
                 m_pFileName, areaLineAt(cut.m_nCentreX, cut.m_nCentreY),
@@ -262,8 +262,8 @@ private:
     bool m_bHavePath = false;                // a "path" line came
     const SceneLine* m_pCharSpots = nullptr; // the "charspots" line; null before one
     bool m_bHaveActionSpot = false;          // an "actionspot" line came
-    std::vector<int> m_vAreaLines;           // the line of each walk area, in order
-    std::vector<WalkPoint> m_vPoints;        // the walk points to check, in line order
+    std::vector<int> m_aAreaLines;           // the line of each walk area, in order
+    std::vector<WalkPoint> m_aPoints;        // the walk points to check, in line order
 };
 
 } // namespace
@@ -291,7 +291,7 @@ int SceneFile::minActionTokens(const char* pKind) {
 }
 
 std::vector<SceneLine> SceneFile::parse(const char* pText, const char* pFileName) {
-    std::vector<SceneLine> vLines;
+    std::vector<SceneLine> aLines;
     const char* p = pText ? pText : "";
     int nLine = 0;
     while (true) {
@@ -321,14 +321,14 @@ std::vector<SceneLine> SceneFile::parse(const char* pText, const char* pFileName
             if (line.count() < nMin) {
                 refuse(tooFew(line, pFileName, nMin));
             }
-            vLines.push_back(line);
+            aLines.push_back(line);
         }
         if (pEnd == nullptr) {
             break;
         }
         p = pEnd + 1;
     }
-    return vLines;
+    return aLines;
 }
 
 int SceneFile::spotCount(const SceneLine& line) {
@@ -348,12 +348,12 @@ void SceneFile::spotWalkPoint(int nIndex, int nCount, int nTop, int nBottom, int
     nY = rect.bottom >= INT_MIN + 10 ? rect.bottom - 10 : INT_MIN;
 }
 
-void SceneFile::check(const std::vector<SceneLine>& vLines, const char* pFileName, int nScreenWidth,
+void SceneFile::check(const std::vector<SceneLine>& aLines, const char* pFileName, int nScreenWidth,
                       WalkMap& walkMap) {
     walkMap.clear();
     SceneCheck scene(pFileName, nScreenWidth, walkMap);
-    for (const SceneLine& line : vLines) {
+    for (const SceneLine& line : aLines) {
         scene.readLine(line);
     }
-    scene.checkFloor(vLines.empty() ? 0 : vLines.back().nLine);
+    scene.checkFloor(aLines.empty() ? 0 : aLines.back().nLine);
 }

@@ -76,7 +76,7 @@ public:
     //   connect; the start point, a customer spot's, a tap's, a machine's, the washer's or a
     //   coaster's walk point outside every walk area.
     // Unknown action target kinds are left to the target factory.
-    static void check(const std::vector<SceneLine>& vLines, const char* pFileName, int nScreenWidth,
+    static void check(const std::vector<SceneLine>& aLines, const char* pFileName, int nScreenWidth,
                       WalkMap& walkMap);
 
     // The number of customer spots of a "charspots" line: its third value when it has one

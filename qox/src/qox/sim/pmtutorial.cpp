@@ -94,7 +94,7 @@ void PlayMode::findTutorialPoints() {
     const int nMiddle = nScreenWidth / 2;
     // The pictures of the floor's things: the taps, machines and basins, the coasters with
     // their mugs.
-    std::vector<Rect> vPictures;
+    std::vector<Rect> aPictures;
     Rect aThings[kTutThingCount];
     bool abFound[kTutThingCount] = {};
     auto nearer = [&](int nThing, const Rect& rect, int nToX) {
@@ -118,7 +118,7 @@ void PlayMode::findTutorialPoints() {
             aThings[kTutFreeCoaster] = rect;
             abFound[kTutFreeCoaster] = true;
         }
-        vPictures.push_back(rect);
+        aPictures.push_back(rect);
     }
     // The tap nearest the glasses, the washer nearest that tap, the coffee machine nearest the
     // cups.
@@ -131,7 +131,7 @@ void PlayMode::findTutorialPoints() {
             const Rect rect = pictureOf(pSpot->getAttachedSprite().get());
             GlassFiller* pFiller = dynamic_cast<GlassFiller*>(pSpot);
             if (nPass == 0) {
-                vPictures.push_back(rect);
+                aPictures.push_back(rect);
                 if (pFiller != nullptr) {
                     const int nNear = pFiller->getType() == Mug::kBeer ? kTutGlasses : kTutCups;
                     nearer(pFiller->getType() == Mug::kBeer ? kTutTap : kTutCoffeeMachine, rect,
@@ -143,8 +143,8 @@ void PlayMode::findTutorialPoints() {
         }
     }
     // The guest's head above its row, its mug on the counter and the money it leaves.
-    if (kTutorialSpot < static_cast<int>(m_vSpotX.size())) {
-        const int nX = m_vSpotX[kTutorialSpot], nRow = m_nCharPosY;
+    if (kTutorialSpot < static_cast<int>(m_aSpotX.size())) {
+        const int nX = m_aSpotX[kTutorialSpot], nRow = m_nCharPosY;
         aThings[kTutGuest] = Rect(nX - 24, nRow - 102, nX + 24, nRow - 54);
         aThings[kTutGuestMug] = Rect(nX - 11, nRow - 3, nX + 11, nRow + 25);
         aThings[kTutGuestMoney] = Rect(nX, nRow + 11, nX + 40, nRow + 39);
@@ -153,7 +153,7 @@ void PlayMode::findTutorialPoints() {
     for (int i = 0; i < kTutThingCount; ++i) {
         // A floor without the thing: the arrow points at the middle of the screen.
         const Rect thing = abFound[i] ? aThings[i] : Rect(nMiddle, 240, nMiddle, 240);
-        m_aTutPoints[i] = pointBeside(thing, i >= kTutGuest ? std::vector<Rect>() : vPictures, nScreenWidth);
+        m_aTutPoints[i] = pointBeside(thing, i >= kTutGuest ? std::vector<Rect>() : aPictures, nScreenWidth);
     }
 }
 

@@ -27,7 +27,7 @@ int WalkMap::getDepth(int nX, int nY) const {
 
 ORV::SmartPtr<WalkArea> WalkMap::findArea(int nX, int nY) const {
     for (auto* pNode = m_lAreas.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
-        if (pNode->value->m_rRect.contains(nX, nY)) {
+        if (pNode->value->m_rect.contains(nX, nY)) {
             return pNode->value;
         }
     }
@@ -55,7 +55,7 @@ static std::vector<int> gridLines(std::vector<int> v) {
 void WalkMap::computePaths() {
     std::vector<int> aV, aH;
     for (auto* pNode = m_lAreas.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
-        const Rect& r = pNode->value->m_rRect;
+        const Rect& r = pNode->value->m_rect;
         aV.push_back(r.left);
         aV.push_back(r.right);
         aH.push_back(r.top);
@@ -230,7 +230,7 @@ void WalkMap::applyPreferredLines(int& nX, int& nY, int nNoHeading, int nHeading
     }
     for (auto* pNode = m_lPrefLines.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
         const PrefLine& line = *pNode->value;
-        if (line.m_abHeadings[nHeading] && line.m_rRect.contains(nX, nY)) {
+        if (line.m_abHeadings[nHeading] && line.m_rect.contains(nX, nY)) {
             (line.m_bVertical ? nX : nY) = line.m_nCoord;
             return;
         }

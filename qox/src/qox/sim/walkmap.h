@@ -22,9 +22,9 @@
 // One walk area: a scene rectangle, or a cell of the routing grid after computePaths.
 class WalkArea : public ORV::RefCountedObject {
 public:
-    WalkArea(const Rect& rect, int nDepth) : m_rRect(rect), m_nDepth(nDepth) {}
+    WalkArea(const Rect& rect, int nDepth) : m_rect(rect), m_nDepth(nDepth) {}
 
-    Rect m_rRect;       // right and bottom exclusive
+    Rect m_rect;        // right and bottom exclusive
     int m_nDepth;       // the waitress's z while she stands in it
     int m_nCentreX = 0; // centre (integer halves), cells only
     int m_nCentreY = 0;
@@ -37,7 +37,7 @@ public:
 // rectangle.
 class PrefLine : public ORV::RefCountedObject {
 public:
-    Rect m_rRect;                                        // where the line applies
+    Rect m_rect;                                         // where the line applies
     bool m_abHeadings[4] = {false, false, false, false}; // headings (n, e, s, w) it applies to
     bool m_bVertical = false;                            // fixes x when true, y when false
     int m_nCoord = 0;                                    // the x or y it fixes
