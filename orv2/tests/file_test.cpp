@@ -196,6 +196,9 @@ TEST(File, ExistsAndRemove) {
     ASSERT_TRUE(writeFileBytes(sPlain, "x"));
     ASSERT_TRUE(writeFileBytes(sEmpty, ""));
     ASSERT_EQ(mkdir(sFolder.c_str(), 0755), 0);
+    // A pipe nobody writes to: opening it the ordinary way would wait for ever.
+    const std::string sPipe = dir.file("pipe");
+    ASSERT_EQ(mkfifo(sPipe.c_str(), 0600), 0);
 
     struct Case {
         const char* pPath;
@@ -203,10 +206,17 @@ TEST(File, ExistsAndRemove) {
     };
     const std::string sUnderFile = sPlain + "/inner";
     const std::string sMissing = dir.file("missing");
-    const Case cases[] = {{nullptr, false},         {"", false},
-                          {sPlain.c_str(), true},   {sEmpty.c_str(), true},
-                          {sFolder.c_str(), false}, {sUnderFile.c_str(), false},
-                          {sMissing.c_str(), false}};
+    const Case cases[] = {{nullptr, false},          {"", false},
+                          {sPlain.c_str(), true},    {sEmpty.c_str(), true},
+                          {sFolder.c_str(), false},  {sUnderFile.c_str(), false},
+                          {sMissing.c_str(), false}, {sPipe.c_str(), false},
+                          {"/dev/null", true}};
+    alarm(30); // a wait ends the test instead of hanging it
+    for (const char* pMode : {"rb", "wb", "ab", "r+b"}) {
+        errno = 0;
+        EXPECT_EQ(File::openFile(sPipe.c_str(), pMode), nullptr) << pMode;
+        EXPECT_EQ(errno, ENXIO) << pMode;
+    }
     for (const Case& c : cases) {
         EXPECT_EQ(File::exists(c.pPath), c.bExists) << (c.pPath ? c.pPath : "(null)");
     }
@@ -216,8 +226,11 @@ TEST(File, ExistsAndRemove) {
     File::remove(sPlain.c_str()); // already gone: nothing happens
     File::remove(nullptr);
     File::remove(sFolder.c_str()); // a folder is not a file: it stays
+    File::remove(sPipe.c_str());   // nor is a pipe
+    alarm(0);
     struct stat st;
     EXPECT_EQ(stat(sFolder.c_str(), &st), 0);
+    EXPECT_EQ(stat(sPipe.c_str(), &st), 0);
 }
 
 TEST(File, LostWritesAreReportedOnClose) {

@@ -64,12 +64,18 @@ TEST(LogFile, WritesThatCannotReachAFileReturnZero) {
     TempDir dir("log");
     const std::string sPlain = dir.file("plain");
     ASSERT_TRUE(qoxtest::writeFileBytes(sPlain, "x"));
-    for (const std::string& sPath : {dir.file("no/such/folder.log"), sPlain + "/inner.log", dir.path()}) {
+    // A pipe, whose ordinary opening would wait for a reader for ever.
+    const std::string sPipe = dir.file("pipe.log");
+    ASSERT_EQ(mkfifo(sPipe.c_str(), 0600), 0);
+    alarm(30); // a wait ends the test instead of hanging it
+    for (const std::string& sPath :
+         {dir.file("no/such/folder.log"), sPlain + "/inner.log", dir.path(), sPipe}) {
         LogFile log(sPath.c_str());
         EXPECT_EQ(log.write(3, "abc"), 0) << sPath;
         EXPECT_FALSE(log.writeText("abc")) << sPath;
         EXPECT_EQ(log.size(), 0) << sPath;
     }
+    alarm(0);
     EXPECT_EQ(readFileBytes(sPlain), "x");
 
     struct stat st;

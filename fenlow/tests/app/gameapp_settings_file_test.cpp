@@ -1,18 +1,26 @@
 // The settings file on disk: byte for byte what an independent Python reader expects (and
 // files written by its writer in the current and both older byte orders load), a kill at any
-// moment of a save leaves the old or the new file whole, failed writes are reported and keep
-// the old file, and a damaged file is kept beside the clean one that replaces it.
+// moment of a save leaves the old or the new file whole, failed writes keep the old file (a
+// full or failing disk is logged and the program goes on, a file that cannot be created at all
+// throws), what is not a regular file is never opened, and damaged files are kept, numbered,
+// beside the clean one that replaces them.
 #include "fenlow/app/gameapp.h"
 
 #include "orv2/error.h"
 #include "support/app_harness.h"
+#include "support/full_disk.h"
 #include "support/run_command.h"
 #include "support/virtual_platform.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -161,11 +169,9 @@ TEST_F(SettingsFileTest, FailedWritesAreReportedAndKeepTheOldFile) {
     const std::string sOld = qoxtest::readFileBytes(file());
     m_pApp->setSetting("Round", "new");
 
-    EXPECT_NE("(no exception)",
-              qoxtest::thrownMessage<ORV::FileAccessException>([&] { m_pApp->saveSettingsTo("/dev/full"); }));
-
-    // A folder that cannot be written: made read-only for an ordinary user; root, whom modes
-    // do not stop, saves from a child that gave its rights up.
+    // A file that cannot be created at all (a folder that cannot be written) is still an
+    // error that leaves the caller. The folder is made read-only for an ordinary user; root,
+    // whom modes do not stop, saves from a child that gave its rights up.
     std::string sFolder = m_user.folders().path("data/Fenlow");
     ASSERT_EQ(0, chmod(m_user.folders().root().c_str(), 0755));
     ASSERT_EQ(0, chmod(m_user.folders().path("data").c_str(), 0755));
@@ -205,14 +211,116 @@ TEST_F(SettingsFileTest, FailedWritesAreReportedAndKeepTheOldFile) {
     EXPECT_EQ((std::vector<std::string>{"config.dat"}), qoxtest::listFolder(sFolder));
 }
 
-TEST_F(SettingsFileTest, ADamagedFileIsKeptBesideTheCleanOne) {
+// A disk that refuses the bytes at any step (full, over quota, failing) or a full filesystem:
+// the save is logged and reported false, nothing is thrown, the old file stays whole and no
+// temporary file is left; the next save, with room again, writes.
+TEST_F(SettingsFileTest, ADiskThatRefusesTheBytesKeepsTheOldFileAndTheNextSaveTriesAgain) {
+    using Fail = qoxtest::FailingDiskWriter;
+    m_pApp->setSetting("Long", std::string(20000, 'x').c_str());
     m_pApp->loadSettings(); // makes the folder
-    qoxtest::writeFileBytes(file(), "not a settings file");
-    m_pApp->loadSettings();
-    EXPECT_EQ("not a settings file", qoxtest::readFileBytes(file() + ".bad"));
-    EXPECT_NE(std::string::npos, m_user.log().find("G: Damaged settings kept as " + file() + ".bad\n"));
-    Pairs pairs = pythonRead(file());
-    EXPECT_EQ(3u, pairs.size());
+    // Each disk with the settings file it holds.
+    std::vector<std::pair<std::unique_ptr<qoxtest::FullDisk>, std::string>> disks;
+    for (auto fault : {std::make_pair(Fail::kOpen, ENOSPC), std::make_pair(Fail::kWrite, ENOSPC),
+                       std::make_pair(Fail::kWrite, EDQUOT), std::make_pair(Fail::kWrite, EIO),
+                       std::make_pair(Fail::kSync, EIO), std::make_pair(Fail::kClose, ENOSPC)}) {
+        disks.emplace_back(new Fail(fault.first, fault.second), file());
+    }
+    // The real thing where a filesystem can be mounted: a full tmpfs.
+    std::unique_ptr<qoxtest::TmpfsDisk> pTmpfs(new qoxtest::TmpfsDisk(m_user.folders().path("full"), 64));
+    if (pTmpfs->ready()) {
+        disks.emplace_back(std::move(pTmpfs), m_user.folders().path("full/config.dat"));
+    } else {
+        std::cout << "Tested with the failing writer only: " << pTmpfs->reason() << "\n";
+    }
+    for (auto& entry : disks) {
+        qoxtest::FullDisk& disk = *entry.first;
+        const std::string& sFile = entry.second;
+        SCOPED_TRACE(sFile + " " + disk.refusal());
+        m_pApp->setSetting("Round", "old");
+        ASSERT_TRUE(m_pApp->saveSettingsTo(sFile.c_str()));
+        const std::string sOld = qoxtest::readFileBytes(sFile);
+
+        disk.fill();
+        m_pApp->setSetting("Round", "new");
+        bool bSaved = true;
+        EXPECT_NO_THROW(bSaved = m_pApp->saveSettingsTo(sFile.c_str()));
+        EXPECT_FALSE(bSaved);
+        EXPECT_NE(std::string::npos,
+                  m_user.log().find("G: Settings not saved : " + sFile + ".tmp : " + disk.refusal() + "\n"))
+            << m_user.log();
+        EXPECT_EQ(sOld, qoxtest::readFileBytes(sFile));
+        EXPECT_NE(0, access((sFile + ".tmp").c_str(), F_OK));
+
+        disk.free();
+        EXPECT_TRUE(m_pApp->saveSettingsTo(sFile.c_str()));
+        m_pApp->clearSettings();
+        m_pApp->loadSettingsFrom(sFile.c_str());
+        EXPECT_STREQ("new", m_pApp->getSetting("Round"));
+    }
+    EXPECT_EQ(std::string::npos, m_user.log().find("Bad config"));
+}
+
+// A folder, a pipe or a device where the settings file belongs: never opened (a pipe would
+// block the start for ever), left in place, the defaults used, each save refused with a log
+// line and nothing thrown.
+TEST_F(SettingsFileTest, WhatIsNotARegularFileIsLeftInPlaceAndTheDefaultsServe) {
+    m_pApp->loadSettings(); // makes the folder
+    const std::string sFile = file();
+    std::remove(sFile.c_str());
+    struct Case {
+        const char* pWhat;
+        std::function<bool(const std::string&)> fnMake;
+    } cases[] = {
+        {"pipe", [](const std::string& s) { return mkfifo(s.c_str(), 0600) == 0; }},
+        {"folder", [](const std::string& s) { return mkdir(s.c_str(), 0700) == 0; }},
+    };
+    alarm(60); // a start that blocks ends the test instead of hanging it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        ASSERT_TRUE(c.fnMake(sFile));
+        m_pApp->setSetting("Round", "kept in memory");
+        EXPECT_NO_THROW(m_pApp->loadSettings());
+        EXPECT_STREQ("255", m_pApp->getSetting("MusicVolume"));
+        EXPECT_FALSE(m_pApp->hasSetting("Round"));
+        EXPECT_NE(
+            std::string::npos,
+            m_user.log().find("G: " + sFile + " is not a regular file, left in place; using defaults\n"));
+        EXPECT_NE(std::string::npos,
+                  m_user.log().find("G: Settings not saved : " + sFile + " : not a regular file\n"));
+        EXPECT_FALSE(m_pApp->writeSettings());
+        struct stat info;
+        ASSERT_EQ(0, stat(sFile.c_str(), &info));
+        EXPECT_EQ(c.pWhat == std::string("pipe"), S_ISFIFO(info.st_mode));
+        EXPECT_EQ(std::vector<std::string>{"config.dat"},
+                  qoxtest::listFolder(m_user.folders().path("data/Fenlow")));
+        std::remove(sFile.c_str());
+    }
+    // A device: refused alike.
+    EXPECT_FALSE(m_pApp->saveSettingsTo("/dev/full"));
+    EXPECT_NE(std::string::npos,
+              m_user.log().find("G: Settings not saved : /dev/full : not a regular file\n"));
+    alarm(0);
+}
+
+TEST_F(SettingsFileTest, DamagedFilesAreKeptNumberedTheNewestFirst) {
+    m_pApp->loadSettings(); // makes the folder
+    const std::string sFile = file();
+    // Six damaged files in a row: the newest five are kept, ".bad" the newest.
+    for (int i = 1; i <= 6; ++i) {
+        qoxtest::writeFileBytes(sFile, "damage " + std::to_string(i));
+        m_pApp->loadSettings();
+        EXPECT_EQ(3u, pythonRead(sFile).size()) << i;
+        EXPECT_NE(std::string::npos, m_user.log().find("G: Damaged settings kept as " + sFile + ".bad\n"));
+        if (i == 2) {
+            EXPECT_EQ("damage 2", qoxtest::readFileBytes(sFile + ".bad"));
+            EXPECT_EQ("damage 1", qoxtest::readFileBytes(sFile + ".bad.1"));
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"config.dat", "config.dat.bad", "config.dat.bad.1",
+                                        "config.dat.bad.2", "config.dat.bad.3", "config.dat.bad.4"}),
+              qoxtest::listFolder(m_user.folders().path("data/Fenlow")));
+    EXPECT_EQ("damage 6", qoxtest::readFileBytes(sFile + ".bad"));
+    EXPECT_EQ("damage 2", qoxtest::readFileBytes(sFile + ".bad.4"));
 }
 
 } // namespace

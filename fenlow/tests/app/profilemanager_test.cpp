@@ -1,7 +1,8 @@
 // Player profiles: blobs written by an independent Python writer (both byte orders, 0, 1 and
 // 100 profiles) load and are written back byte for byte; damaged blobs leave the manager empty
-// and the stored blob untouched; names compare by their trimmed lower-case key everywhere,
-// the current player's setting included; no more than 100 profiles are made.
+// and the stored blob untouched; stored names are read under the rules of typed ones; blobs
+// not taken over whole are kept, the newest few; names compare by their trimmed lower-case key
+// everywhere, the current player's setting included; no more than 100 profiles are made.
 #include "fenlow/app/profilemanager.h"
 
 #include "fenlow/app/gameapp.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using ORV::String;
 
@@ -117,8 +119,7 @@ TEST_F(ProfileManagerTest, DamagedBlobsLeaveTheStoredOneUntouched) {
     sTooManyLittle[1] = 101;
     std::string sTooManyBig = sGood;
     sTooManyBig.replace(1, 4, std::string("\x00\x00\x00\x65", 4));
-    std::vector<std::string> damaged = {sBadHeader, sBadTag, sTooManyLittle, sTooManyBig,
-                                        unescape(pythonBlob(3, "little", true))};
+    std::vector<std::string> damaged = {sBadHeader, sBadTag, sTooManyLittle, sTooManyBig};
     for (size_t n = 1; n < sGood.size(); ++n) {
         damaged.push_back(sGood.substr(0, n)); // every cut
     }
@@ -154,6 +155,89 @@ TEST_F(ProfileManagerTest, NewProfilesAfterAnUnreadBlobMoveItAside) {
     reread.loadProfiles();
     EXPECT_EQ(1, reread.getProfileCount());
     EXPECT_TRUE(reread.hasProfile("rovia"));
+}
+
+// Stored names are read as typed ones are: shortened to the limit of typing (whole UTF-8
+// characters), a record without a name or with a name taken already left out while the others
+// load with their data; the current player's setting follows the shortening. The blob as it
+// was is kept at the first save.
+TEST_F(ProfileManagerTest, StoredNamesAreReadUnderTheRulesOfTypedOnes) {
+    const std::string sLong(1000, 'R');
+    std::string sWide;
+    for (int i = 0; i < 30; ++i) {
+        sWide += "\xc3\xa9"; // e acute, two bytes
+    }
+    const std::string sText = fromHex(qoxtest::runPython(
+        "fenlow/tests/support/profile_blobs.py",
+        "names little " + qoxtest::toHex(sLong) + " - " + qoxtest::toHex("   ") + " " +
+            qoxtest::toHex("Ann") + " " + qoxtest::toHex(" ANN") + " " + qoxtest::toHex(sWide)));
+    ASSERT_FALSE(sText.empty());
+    struct Case {
+        const char* pLimit; // the string "CPD_MaxNameLength"; null for none
+        int nLength;        // the names' length after reading
+    } cases[] = {{nullptr, 20}, {"16", 16}, {"0", 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLimit != nullptr ? c.pLimit : "no limit");
+        if (c.pLimit != nullptr) {
+            m_harness.mount({{"limit.txt", std::string("CPD_MaxNameLength ") + c.pLimit + "\n"}}, true);
+            app().loadStringTable("limit.txt");
+        }
+        app().setSetting(ProfileManager::kDataKey, sText.c_str());
+        app().setSetting(ProfileManager::kBadDataKey, "");
+        ProfileManager::setCurrentPlayerName(sLong.c_str());
+        std::string sLogBefore = m_harness.readLog();
+        TestManager manager;
+        manager.loadProfiles();
+        EXPECT_EQ(c.nLength, ProfileManager::getMaxNameLength());
+        ASSERT_EQ(3, manager.getProfileCount());
+        EXPECT_FALSE(manager.hasUnreadData());
+        EXPECT_TRUE(manager.hasRefusedRecords());
+        const std::string sShort(c.nLength, 'R');
+        TestRecord* pLong = manager.record(sShort.c_str());
+        EXPECT_EQ(sShort, pLong->getName().c_str());
+        EXPECT_EQ(1, pLong->m_nScore);
+        EXPECT_EQ(3 * 65536 + 1, manager.record("ann")->m_nScore);
+        EXPECT_EQ(sWide.substr(0, 2 * c.nLength), manager.getProfileNames()[2].c_str());
+        EXPECT_EQ(
+            5 * 65536 + 1,
+            static_cast<TestRecord*>(manager.getProfile(sWide.substr(0, 2 * c.nLength).c_str()))->m_nScore);
+        EXPECT_EQ(pLong, manager.getCurrentProfile());
+        EXPECT_EQ(sShort, app().getSetting(ProfileManager::kCurrentPlayerKey));
+        std::string sLog = m_harness.readLog().substr(sLogBefore.size());
+        for (const std::string& sLine :
+             {"P: Profile 1 : a name of 1000 characters shortened to \"" + sShort + "\"\n",
+              std::string("P: Profile 2 refused (no name)"), std::string("P: Profile 3 refused (no name)"),
+              std::string("P: Profile 5 refused (a name used before)")}) {
+            EXPECT_NE(std::string::npos, sLog.find(sLine)) << sLine << "\n" << sLog;
+        }
+        manager.saveProfiles();
+        EXPECT_EQ(sText, app().getSetting(ProfileManager::kBadDataKey));
+        TestManager reread;
+        reread.loadProfiles();
+        EXPECT_EQ(3, reread.getProfileCount());
+        EXPECT_FALSE(reread.hasRefusedRecords());
+    }
+}
+
+// Blobs that could not be taken over whole, one after another: the newest few are kept.
+TEST_F(ProfileManagerTest, BlobsNotTakenOverAreKeptNumberedTheNewestFirst) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= ProfileManager::kKeptBadCopies + 1; ++i) {
+        SCOPED_TRACE(i);
+        texts.push_back(escaped(std::string("\x05\x02\x00\x00", 4) + std::to_string(i)));
+        app().setSetting(ProfileManager::kDataKey, texts.back().c_str());
+        TestManager manager;
+        manager.loadProfiles();
+        ASSERT_TRUE(manager.hasUnreadData());
+        manager.createProfile("Rovia");
+        manager.saveProfiles();
+        for (int nCopy = 0; nCopy < ProfileManager::kKeptBadCopies && nCopy < i; ++nCopy) {
+            EXPECT_EQ(texts[i - 1 - nCopy], app().getSetting(ProfileManager::badDataKey(nCopy).c_str()))
+                << nCopy;
+        }
+    }
+    EXPECT_EQ("PLAYER_MANAGER_PLAYER_PROFILE_DATA_BAD_4", std::string(ProfileManager::badDataKey(4).c_str()));
+    EXPECT_FALSE(app().hasSetting(ProfileManager::badDataKey(ProfileManager::kKeptBadCopies).c_str()));
 }
 
 TEST_F(ProfileManagerTest, NamesCompareByTrimmedLowerCaseKey) {

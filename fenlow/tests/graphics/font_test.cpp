@@ -253,3 +253,23 @@ TEST_F(FontTest, FactoryInfoIsACopyAndParameterSlotsHaveDefaults) {
 }
 
 } // namespace
+
+TEST_F(FontTest, CutToWidthKeepsWholeCharactersAndEndsInDots) {
+    const std::string sAcute = "\xc3\xa9"; // two bytes: 20 pixels here
+    struct Case {
+        std::string sText;
+        int nWidth;
+        std::string sFitted;
+    } cases[] = {
+        {"abc", 30, "abc"},                             // fits as it is
+        {"abcdef", 50, "ab..."},                        // the longest beginning with the dots
+        {"abcdef", 35, "..."},                          // only the dots
+        {"abcdef", 29, ""},                             // not even those
+        {sAcute + sAcute + sAcute, 55, sAcute + "..."}, // never half a character
+        {sAcute + sAcute + sAcute, 60, sAcute + sAcute + sAcute},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(m_pFont->cutToWidth(c.sText.c_str(), c.nWidth).c_str()), c.sFitted)
+            << c.sText << " in " << c.nWidth;
+    }
+}

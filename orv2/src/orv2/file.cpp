@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,19 +227,50 @@ void File::remove(const char* pPath) {
 
 FILE* File::openFile(const char* pPath, const char* pMode) {
     ORV_TRACE("File::openFile");
-    if (pPath == nullptr) {
+    if (pPath == nullptr || pMode == nullptr) {
         errno = ENOENT;
         return nullptr;
     }
-    FILE* pFile = fopen(pPath, pMode);
-    if (pFile == nullptr) {
+    // fopen's modes as open flags ("b" changes nothing here).
+    int nFlags = 0;
+    bool bUpdate = std::strchr(pMode, '+') != nullptr;
+    switch (pMode[0]) {
+    case 'r':
+        nFlags = bUpdate ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        nFlags = (bUpdate ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        nFlags = (bUpdate ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Opened without waiting (a pipe would wait for its other end), then checked.
+    int fd = open(pPath, nFlags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
         return nullptr;
     }
     struct stat st;
-    if (fstat(fileno(pFile), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fclose(pFile);
-        errno = EISDIR;
-        return nullptr;
+    int nRefused = 0;
+    if (fstat(fd, &st) != 0) {
+        nRefused = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        nRefused = EISDIR;
+    } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        nRefused = ENXIO;
+    }
+    int nStatus = nRefused == 0 ? fcntl(fd, F_GETFL) : -1;
+    if (nRefused == 0 && (nStatus < 0 || fcntl(fd, F_SETFL, nStatus & ~O_NONBLOCK) != 0)) {
+        nRefused = errno;
+    }
+    FILE* pFile = nRefused == 0 ? fdopen(fd, pMode) : nullptr;
+    if (pFile == nullptr) {
+        nRefused = nRefused != 0 ? nRefused : errno;
+        ::close(fd);
+        errno = nRefused;
     }
     return pFile;
 }

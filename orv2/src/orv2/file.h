@@ -3,8 +3,9 @@
 // listing of a folder's entries as DirEntry objects.
 //
 // Paths are byte strings handed to the C library unchanged, with "/" between folders. A path
-// that names a folder is not a file: File::exists is false for it and it never opens for
-// reading. Text is read and written in binary mode (no line-end translation).
+// that names a folder, a pipe or a socket is not a file: File::exists is false for it and it
+// never opens, and opening never waits (a pipe without its other end would block for ever).
+// Text is read and written in binary mode (no line-end translation).
 #pragma once
 
 #include "orv2/list_impl.h"
@@ -68,11 +69,12 @@ public:
     bool isOpen() const { return m_pHandle != nullptr; }
     const String& getPath() const { return m_sPath; }
 
-    // True when pPath can be opened for reading and is not a folder; false for null or "".
+    // True when pPath can be opened for reading (openFile); false for null or "".
     static bool exists(const char* pPath);
     // Deletes the file when it exists; nothing otherwise.
     static void remove(const char* pPath);
-    // fopen, except that a folder never opens (null with errno EISDIR).
+    // fopen, except that it never waits and opens regular files and devices only: a folder
+    // gives null with errno EISDIR, a pipe or a socket null with ENXIO.
     static FILE* openFile(const char* pPath, const char* pMode);
 
 private:

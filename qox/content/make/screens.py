@@ -130,6 +130,9 @@ def menu():
             '<text x="55" y="31" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="14" '
             'fill="#C8643B" transform="rotate(-2 55 25)">Not me?</text>' % INK)
     save(render(note, 110, 50), "cork_notme")
+    # The menu writes the game types' descriptions on its rules (every 22 rows from row 40,
+    # columns 16 to 284: keep kDescFirstRule, kDescRulePitch, kDescRuleLeft and kDescRuleRight in
+    # qox/src/qox/screens/menumode.cpp the same).
     paper = ('<path d="M6,8 L292,4 L295,182 L4,186 Z" fill="#000000" fill-opacity="0.18" transform="translate(3,3)"/>'
              '<path d="M6,8 L292,4 L295,182 L4,186 Z" fill="%s" stroke="%s" stroke-width="2"/>' % (PAPER, INK) +
              "".join('<path d="M16,%d H284" stroke="#C9D8E8" stroke-width="1.2"/>' % y for y in range(40, 180, 22)))

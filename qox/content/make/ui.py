@@ -69,19 +69,28 @@ def pill(w, h, fill, shade, line, text_glow=True):
            "hx": r, "hw": w - 2 * r, "hh": h * 0.22, "hr": h * 0.11})), w, h)
 
 
-def paper(w, h, fill, line, fold):
-    """A pinned paper note: slightly uneven edges, a folded lower-right corner."""
+# The ruled lines of the menu's long note (the player's greeting is written on them: keep
+# PlayerNote::kRuleY in qox/src/qox/screens/playernote.h the same).
+LONG_NOTE_RULES = (17, 31)
+RULE = "#B9CCE0"
+
+
+def paper(w, h, fill, line, fold, rules=()):
+    """A pinned paper note: slightly uneven edges, a folded lower-right corner, ruled lines
+    (1 px, light blue) at the rows given, which stop short of the fold."""
     f = 14
     path = ("M3,4 L%(a)g,2 L%(w)g,5 L%(w2)g,%(hf)g L%(wf)g,%(h)g L5,%(h1)g Z"
             % {"a": w * 0.55, "w": w - 3, "w2": w - 4, "hf": h - 3 - f, "wf": w - 4 - f, "h": h - 3,
                "h1": h - 5})
     foldp = ("M%(w2)g,%(hf)g L%(wf)g,%(hf)g L%(wf)g,%(h)g Z"
              % {"w2": w - 4, "hf": h - 3 - f, "wf": w - 4 - f, "h": h - 3})
+    ruled = "".join('<path d="M9,%g H%g" stroke="%s" stroke-width="1"/>'
+                    % (y + 0.5, w - 8 - (f + 4 if y > h - 3 - f else 0), RULE) for y in rules)
     return svg_to_image(svg_doc(w, h, (
         '<path d="%s" fill="#000000" fill-opacity="0.18" transform="translate(2,2)"/>'
+        '<path d="%s" fill="%s" stroke="%s" stroke-width="2" stroke-linejoin="round"/>%s'
         '<path d="%s" fill="%s" stroke="%s" stroke-width="2" stroke-linejoin="round"/>'
-        '<path d="%s" fill="%s" stroke="%s" stroke-width="2" stroke-linejoin="round"/>'
-        % (path, path, fill, line, foldp, fold, line))), w, h)
+        % (path, path, fill, line, ruled, foldp, fold, line))), w, h)
 
 
 def wood_sign(w, h, fill, shade, line):
@@ -125,7 +134,7 @@ def buttons():
         # Three of them stand side by side on the menu's cork board, overlapping by 10 px, and
         # stay inside its frame (3 x 138 - 20 of the board's 407 px).
         save(paper(138, 46, fill, INK, fold), "paper_" + state, colors=128)
-        save(paper(290, 52, fill, INK, fold), "paper_long_" + state, colors=128)
+        save(paper(290, 52, fill, INK, fold, LONG_NOTE_RULES), "paper_long_" + state, colors=128)
     for state, (fill, shade, line) in WOOD_STATES.items():
         # 5 px of air above and below: the menu stacks its rows of signs 10 px into each other.
         # Wide enough for "Photo album" with air at both ends; three side by side (10 px apart)

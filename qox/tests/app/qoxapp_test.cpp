@@ -38,6 +38,7 @@
 #include <unistd.h>
 #include <vector>
 
+using qoxtest::buttonWithId;
 using qoxtest::ScriptedEvent;
 using qoxtest::VirtualPlatform;
 
@@ -392,15 +393,6 @@ struct Logo {
 };
 
 // The mode's button with the id; null when it has none.
-Button* buttonWithId(GameMode& mode, int nId) {
-    for (Button* pButton : qoxtest::spritesOf<Button>(mode)) {
-        if (pButton->getId() == nId) {
-            return pButton;
-        }
-    }
-    return nullptr;
-}
-
 std::ostream& operator<<(std::ostream& os, const Logo& logo) {
     return os << logo.sName << " " << logo.fHold << (logo.bFadesIn ? " fades in " : " at once ")
               << logo.sSound;

@@ -7,10 +7,12 @@
 #include "qox/screens/menumode.h"
 
 #include "fenlow/app/selectprofile.h"
+#include "fenlow/graphics/image.h"
 #include "fenlow/ui/creditsmode.h"
 #include "fenlow/ui/custombutton.h"
 #include "fenlow/ui/editbox.h"
 #include "fenlow/ui/miscdialogs.h"
+#include "fenlow/ui/theme.h"
 #include "orv2/error.h"
 #include "qox/app/qoxapp.h"
 #include "qox/app/qoxplayer.h"
@@ -19,6 +21,7 @@
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/interlevel.h"
 #include "qox/screens/menubutton.h"
+#include "qox/screens/playernote.h"
 #include "qox/screens/slideshow.h"
 #include "qox/screens/weekgoals.h"
 #include "qox/screens/welcomedlg.h"
@@ -30,10 +33,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+using ORV::SmartPtr;
 using qoxtest::ScriptedEvent;
 using qoxtest::VirtualPlatform;
 
@@ -158,6 +165,14 @@ protected:
         frames(1);
         m_screen.render();
         EXPECT_TRUE(m_screen.save(pName));
+    }
+    // The pointer rests over the middle of the object.
+    void hoverOver(IVisualObject* pObject) {
+        int nX = 0, nY = 0;
+        pObject->getPosition(nX, nY);
+        app().platform()->post(
+            ScriptedEvent::move(nX + pObject->getWidth() / 2, nY + pObject->getHeight() / 2));
+        frames(2);
     }
     template <class T>
     T* topAs() {
@@ -286,6 +301,109 @@ TEST_F(MenuTest, FirstStartAsksForANameAndGreetsThePlayer) {
     // The player button opens the player selection.
     click(menu().getPlayerButton().get());
     EXPECT_NE(dynamic_cast<SelectProfileDialog*>(app().getTopMode()), nullptr);
+}
+
+// Where writing stands on ruled lines: for each rule, the row most columns of the writing's
+// dark ink (the glyphs, not their soft edges; on a picture changed from pBlank when given) end
+// on, among the nBand rows down to the one below the rule, in the picture's own rows; -1 where
+// no ink ends there.
+std::vector<int> writtenBaselines(Image& image, Image* pBlank, const std::vector<int>& rules, int nBand) {
+    std::vector<int> baselines;
+    for (int nRule : rules) {
+        std::map<int, int> counts; // row -> columns whose ink ends there
+        for (int nX = 0; nX < image.getWidth(); ++nX) {
+            for (int nY = std::min(nRule + 1, image.getHeight() - 1); nY > nRule - nBand && nY >= 0; --nY) {
+                Color c = image.getPixel(nX, nY);
+                bool bChanged = pBlank == nullptr || !(c == pBlank->getPixel(nX, nY));
+                if (bChanged && c.a > 200 && c.r + c.g + c.b < 3 * 140) {
+                    ++counts[nY];
+                    break;
+                }
+            }
+        }
+        int nBest = -1;
+        for (const auto& count : counts) {
+            nBest = nBest < 0 || count.second > counts[nBest] ? count.first : nBest;
+        }
+        baselines.push_back(nBest);
+    }
+    return baselines;
+}
+
+// The glyphs of each line end on the row above its rule (a row either way for their soft
+// edges).
+void expectOnRules(const std::vector<int>& baselines, const std::vector<int>& rules) {
+    ASSERT_EQ(baselines.size(), rules.size());
+    for (size_t i = 0; i < rules.size(); ++i) {
+        EXPECT_NEAR(baselines[i], rules[i] - 1, 1) << "line " << i;
+    }
+}
+
+// The player's note writes its greeting on its ruled lines, inside the paper and clear of the
+// pins, whatever the name: one line while it fits, two in a smaller size, cut short only when
+// even that does not fit. The description paper's lines stand on its rules too.
+TEST_F(MenuTest, NotesAreWrittenOnTheirRuledLines) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Ann"));
+    settle();
+    PlayerNote& note = *menu().getPlayerButton();
+    const int nRule0 = PlayerNote::kRuleY[0], nRule1 = PlayerNote::kRuleY[1];
+    struct Case {
+        std::string sName;
+        int nLines; // lines written
+        bool bCut;  // the writing ends in "..."
+        const char* pPicture;
+    } cases[] = {
+        {"Ann", 1, false, "menu_note_short_name"},
+        {"Bartholomew Q", 1, false, "menu_note_13_characters"},
+        {std::string(16, 'W'), 2, false, "menu_note_16_wide_characters"},
+        {std::string(1000, 'W'), 2, true, "menu_note_1000_characters"},
+    };
+    SmartPtr<Image> pBlank =
+        app().getTheme()->getButtonImage("", Button::kNormal, -1, "PaperButtonLong")->clone();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sName.substr(0, 20));
+        note.setText(("Welcome, " + c.sName + "!").c_str());
+        ASSERT_EQ(note.getLines().getLength(), c.nLines);
+        std::string sLast = note.getLines().getLast().c_str();
+        EXPECT_EQ(sLast.size() > 3 && sLast.compare(sLast.size() - 3, 3, "...") == 0, c.bCut) << sLast;
+        SmartPtr<Image> pWritten = note.createImage();
+        ASSERT_EQ(pWritten->getWidth(), pBlank->getWidth());
+        // Every changed pixel lies in the writing area: inside the paper, away from the pins
+        // (at the lower left and the upper right corners).
+        int nLeft = 1000, nRight = -1, nTop = 1000, nBottom = -1;
+        for (int nY = 0; nY < pWritten->getHeight(); ++nY) {
+            for (int nX = 0; nX < pWritten->getWidth(); ++nX) {
+                Color a = pWritten->getPixel(nX, nY), b = pBlank->getPixel(nX, nY);
+                if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) {
+                    nLeft = std::min(nLeft, nX), nRight = std::max(nRight, nX);
+                    nTop = std::min(nTop, nY), nBottom = std::max(nBottom, nY);
+                }
+            }
+        }
+        EXPECT_GE(nLeft, PlayerNote::kWritingLeft);
+        EXPECT_LE(nRight, PlayerNote::kWritingRight);
+        EXPECT_GE(nTop, 4);
+        EXPECT_LE(nBottom, c.nLines == 1 ? 36 : 35);
+        std::vector<int> rules = c.nLines == 1 ? std::vector<int>{nRule1} : std::vector<int>{nRule0, nRule1};
+        expectOnRules(writtenBaselines(*pWritten, pBlank.get(), rules, 10), rules);
+        save(c.pPicture);
+    }
+
+    // The description paper: its rules every 22 rows from row 40 of the paper at y 200; the
+    // writing keeps to the rules' columns (16 to 284 of the paper).
+    hoverOver(gameType(0)); // the career's description, three lines
+    Label& desc = *menu().getModeDescription();
+    int nX = 0, nY = 0;
+    desc.getPosition(nX, nY);
+    std::vector<int> rules;
+    for (int i = 0; i < 3; ++i) {
+        rules.push_back(200 + 40 + 22 * i - nY);
+    }
+    expectOnRules(writtenBaselines(*desc.getImage(), nullptr, rules, 16), rules);
+    int nPaperX = menu().getSlides(MenuMode::kMenuMain).get(5)->m_nHomeX;
+    EXPECT_GE(nX, nPaperX + 16);
+    EXPECT_LE(nX + desc.getWidth(), nPaperX + 284);
+    save("menu_description_on_its_rules");
 }
 
 TEST_F(MenuTest, TimedGameThroughWorkplaceAndDayLengthWithBackAndAGuardedSecondClick) {

@@ -64,12 +64,16 @@ protected:
         app().startMode(m_pStory);
         return m_pStory;
     }
-    // The topmost screen closes; a day first books its money and result as the play screen does.
+    // The topmost screen closes. A day first reports as the play screen does: a day played to
+    // its end closes with its earnings (fired when the result says so); a day left reports
+    // that (the money is then booked by the test, as a record holding it would have it).
     void finish(int nMoney = 0, int nResult = 0) {
         if (top() == "day") {
-            m_pStory->addMoney(nMoney);
-            if (nResult != 0) {
+            if (nResult == StoryManagerMode::kResultLeave) {
+                m_pStory->addMoney(nMoney);
                 m_pStory->setDayResult(nResult);
+            } else {
+                m_pStory->closeDay(nMoney, nResult != StoryManagerMode::kResultFired);
             }
         }
         app().getTopMode()->endMode();
@@ -167,6 +171,25 @@ TEST_F(StoryTest, LeavingADayReturnsAtOnceAndTheStoryContinuesThereAfterARestart
     EXPECT_EQ(pState->m_nWorkplaceMoney, 3000);
     EXPECT_EQ(pState->m_nWorkplace, 2);
     EXPECT_EQ(pState->m_fDayLength, 600.0f);
+}
+
+// The day's result reaches the settings file as the day closes, before any screen follows.
+TEST_F(StoryTest, ADaysResultIsInTheSettingsFileAsSoonAsTheDayCloses) {
+    start(0, 3);
+    finish(); // the intro
+    ASSERT_EQ(top(), "day");
+    m_pStory->closeDay(50000, true);
+    EXPECT_EQ(top(), "day");
+    app().clearSettings();
+    app().loadSettingsFrom(GameApp::getConfigFile().c_str());
+    EXPECT_STREQ(app().getSetting("LastCutscene"), "1");
+    ProfileManagerImpl<QOXPlayer> stored;
+    stored.loadProfiles();
+    ASSERT_TRUE(stored.hasProfile("ada"));
+    QOXPlayer* pStored = static_cast<QOXPlayer*>(stored.getProfile("ada"));
+    EXPECT_EQ(pStored->m_nStoryWorkplace, 1);
+    EXPECT_EQ(pStored->m_nStoryMoney, 0);
+    EXPECT_EQ(pStored->m_nStoryDays, 1);
 }
 
 TEST_F(StoryTest, AnOlderStoryDoesNotLowerTheAlbumsReach) {

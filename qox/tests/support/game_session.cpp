@@ -5,17 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace qoxtest {
 
-GameSession::GameSession(const std::string& sGameDir, unsigned nSeed) : m_folder(sGameDir) {
+GameSession::GameSession(const std::string& sGameDir, unsigned nSeed)
+    : m_pOwnUser(new TempUser()), m_folder(sGameDir) {
+    start(*m_pOwnUser, false, nSeed);
+}
+
+GameSession::GameSession(const std::string& sGameDir, TempUser& user, bool bFirstScreens, unsigned nSeed)
+    : m_folder(sGameDir) {
+    start(user, bFirstScreens, nSeed);
+}
+
+void GameSession::start(TempUser& user, bool bFirstScreens, unsigned nSeed) {
     std::string sError;
-    VirtualQOXApp* pApp = startVirtualGame(m_folder, m_user, sError, false);
+    VirtualQOXApp* pApp = startVirtualGame(m_folder, user, sError, bFirstScreens);
     if (pApp == nullptr) {
         ADD_FAILURE() << sError;
         return;
     }
     m_pApp = pApp;
     m_pPlatform = pApp->platform();
+    m_pPlatform->m_onPump = [pApp](int) { pApp->pollProcessRequests(); };
     m_bStarted = true;
     setGameSeed(nSeed);
     m_nLast = m_nNext = m_pApp->getTicks();
@@ -70,6 +83,31 @@ void GameSession::key(int nKey) {
     frames(1);
     m_pPlatform->post(ScriptedEvent::keyUp(nKey));
     frames(1);
+}
+
+void GameSession::type(const char* pText) {
+    for (const char* p = pText; *p != 0; ++p) {
+        int nKey = std::tolower(static_cast<unsigned char>(*p));
+        m_pPlatform->post(ScriptedEvent::keyDown(nKey, 0, static_cast<unsigned char>(*p)));
+        frames(1);
+        m_pPlatform->post(ScriptedEvent::keyUp(nKey));
+        frames(1);
+    }
+}
+
+void GameSession::clickOn(IVisualObject& object) {
+    int nX = 0, nY = 0;
+    object.getPosition(nX, nY);
+    click(nX + object.getWidth() / 2, nY + object.getHeight() / 2);
+}
+
+Button* buttonWithId(GameMode& mode, int nId) {
+    for (Button* pButton : spritesOf<Button>(mode)) {
+        if (pButton->getId() == nId) {
+            return pButton;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace qoxtest

@@ -4,20 +4,23 @@
 // clicks and keys delivered through the platform, as a person does. A DummyScreen (ui_screen.h)
 // made after the session draws its modes with the real renderer.
 //
-// The per-user folders are a temporary user's for the session's lifetime, the working folder is
-// the game's folder until the session goes, and the link file the application opens when it
-// goes is only recorded. A test that uses it is listed among the game tests of
-// qox/CMakeLists.txt, which get QOX_GAME_DIR and the game's data built before them.
+// The per-user folders are a temporary user's for the session's lifetime (or a given user's),
+// the working folder is the game's folder until the session goes, and the link file the
+// application opens when it goes is only recorded. The platform's event pump answers the
+// process's requests (a termination signal) as the game's own platform does. A test that uses it is listed
+// among the game tests of qox/CMakeLists.txt, which get QOX_GAME_DIR and the game's data built before them.
 #pragma once
 
 #include "fenlow/app/gamemode.h"
 #include "fenlow/graphics/sprite.h"
+#include "fenlow/ui/button.h"
 #include "qox/app/qoxapp.h"
 #include "support/recording_opener.h"
 #include "support/virtual_game.h"
 #include "support/virtual_platform.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@ public:
     // Seeds the game's random source with nSeed, enters sGameDir and starts the application
     // (ASSERT-style failures are reported through GoogleTest; see ok()).
     explicit GameSession(const std::string& sGameDir, unsigned nSeed = 7);
+    // The same for a user that outlives the session, so that the next session starts the game
+    // again on what this one left (a restart); bFirstScreens puts the game's own first screens
+    // up (the menu, the logos above it).
+    GameSession(const std::string& sGameDir, TempUser& user, bool bFirstScreens, unsigned nSeed = 7);
+    // Deletes the application, as the program does after its run.
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -51,9 +59,17 @@ public:
     void click(int nX, int nY);
     // A key press and its release, one frame each.
     void key(int nKey);
+    // Each character typed as a person does: its key (lower case) pressed with the character,
+    // and released; one frame each.
+    void type(const char* pText);
+    // A click in the middle of the object on the screen.
+    void clickOn(IVisualObject& object);
 
 private:
-    TempUser m_user;
+    // Starts the application for the user.
+    void start(TempUser& user, bool bFirstScreens, unsigned nSeed);
+
+    std::unique_ptr<TempUser> m_pOwnUser; // the session's own user, when none was given
     RecordingOpener m_opener;
     GameFolder m_folder;                    // the game's folder, the working folder meanwhile
     QOXApp* m_pApp = nullptr;               // owned
@@ -74,6 +90,9 @@ std::vector<T*> spritesOf(GameMode& mode) {
     }
     return v;
 }
+
+// The mode's button with the id; null when it has none.
+Button* buttonWithId(GameMode& mode, int nId);
 
 // A weighted sum of a picture's pixels, to tell pictures apart (copies give the same sum).
 long long pictureSum(Image& image);

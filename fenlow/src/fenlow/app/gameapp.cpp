@@ -20,6 +20,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using ORV::List;
 using ORV::SmartPtr;
@@ -319,6 +320,12 @@ void GameApp::openLog(const char* pPath) {
         return;
     }
     closeLog();
+    // The log never opens a pipe or a folder (ORV::File::openFile): its lines are lost, which
+    // the terminal hears of, since the log cannot.
+    struct stat info;
+    if (pPath != nullptr && stat(pPath, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+        std::fprintf(stderr, "G: %s is not a regular file, left in place; nothing is logged\n", pPath);
+    }
     s_pLogFile = new ORV::LogFile(pPath);
     setCrashRecordPaths(pPath, s_bCrashReportEnabled);
 }
@@ -397,6 +404,11 @@ int GameApp::run() {
     while (!m_bQuitRequested) {
         runFrame(nLast, nNext, false);
     }
+    return finishRun();
+}
+
+int GameApp::finishRun() {
+    ORV_TRACE("GameApp::finishRun");
     saveSettings();
     IVideoDriver* pVideo = getVideoDriver();
     if (pVideo != nullptr) {

@@ -111,10 +111,14 @@ public:
     // The start-up hook that run calls first; nothing here. The game's hook sets the platform,
     // loads the settings and calls initSystems.
     virtual void init() {}
-    // init, then frames until quit was called; then saveSettings and the screen cleared to black
-    // and shown. Returns the exit code. Called once. No platform after init fails the assertion
-    // "getPlatform() != NULL". An exception from a frame leaves run at once (nothing is saved).
+    // init, then frames until quit was called; then finishRun. Returns the exit code. Called
+    // once. No platform after init fails the assertion "getPlatform() != NULL". An exception
+    // from a frame leaves run at once (nothing is saved).
     int run();
+    // The end of every run, however the frames ended (the quit question, a closed window, a
+    // termination signal): saveSettings, then the screen cleared to black and shown. Returns
+    // the exit code.
+    int finishRun();
     // One frame, with nLast and nNext (platform milliseconds) updated in place: waits until nNext
     // (no wait when the previous frame overran), measures the time since nLast, steps the
     // playlist, updates the modes (unless skipped; a long frame handled by the policy), pumps the
@@ -441,20 +445,28 @@ public:
     // The table becomes the defaults with the settings file merged over them, the volumes
     // held at 0..255; then it is written back at once.
     void loadSettings();
-    // Merges the file's pairs over the table; nothing when the file is missing. A file that
-    // cannot be read logs "G: ** Bad config, using defaults **" and changes nothing; one in the
-    // older big-endian form is read at the second attempt. A file that neither attempt reads
-    // is renamed "<path>.bad" (logged "G: Damaged settings kept as <path>.bad"), so the clean
-    // file written over it does not destroy it.
+    // Merges the file's pairs over the table; nothing when the file is missing. Anything but a
+    // regular file at the path (a folder, a pipe, a device) is never opened: it is left in
+    // place with the log line "G: <path> is not a regular file, left in place; using
+    // defaults". A file that cannot be read logs "G: ** Bad config, using defaults **" and
+    // changes nothing; one in the older big-endian form is read at the second attempt. A file
+    // that neither attempt reads is renamed "<path>.bad" (logged "G: Damaged settings kept as
+    // <path>.bad"), so the clean file written over it does not destroy it; the copies kept
+    // before move on to "<path>.bad.1" .. "<path>.bad.<kKeptDamagedCopies - 1>", the oldest
+    // dropping out.
     void loadSettingsFrom(const char* pPath);
     // Writes the table (a zlib stream of an object stream holding the hash); nothing once
-    // saving is disabled. The file is made in memory and replaces the old one through a
-    // temporary file, each step checked (replaceFileContents): a kill at any moment leaves the
-    // old or the new file whole. A failure keeps the old file, logs "G: Settings not saved :
-    // <reason>" and throws FileAccessException "GameApp::saveSettingsTo : <reason>".
-    void saveSettingsTo(const char* pPath);
+    // saving is disabled (false). The file is made in memory and replaces the old one through
+    // a temporary file, each step checked (replaceFileContents): a kill at any moment leaves
+    // the old or the new file whole. Any failure keeps the old file and logs "G: Settings not
+    // saved : <reason>". A disk that refuses the bytes (full, an I/O error) and a path that is
+    // not a regular file return false and the program goes on with the table in memory (the
+    // next save tries again); a file that cannot be created at all (a folder that is missing
+    // or cannot be written) throws FileAccessException "GameApp::saveSettingsTo : <reason>".
+    // True when the file was written.
+    bool saveSettingsTo(const char* pPath);
     // saveSettingsTo(the settings file).
-    void writeSettings();
+    bool writeSettings();
     // Every mode gets GameMode::onSaveSettings (top first), then "Fullscreen" and, when audio
     // is available, the volumes are stored, and the table is written.
     virtual void saveSettings();
@@ -466,6 +478,8 @@ public:
     static ORV::String getConfigFile();
     // Every later save does nothing.
     static void disableSettingsSave() { s_bSettingsSaveDisabled = true; }
+    // Damaged settings files kept beside the settings file, the newest first.
+    static constexpr int kKeptDamagedCopies = 5;
 
     // ---- String tables (every visible text is a key into one table; see the free functions
     // loadStringTableText and loadStringTableXml below for the two file forms) ----
@@ -521,7 +535,9 @@ public:
     // while no log is open.
     static void log(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));
     // Closes the open log and opens path (created at the first message); nothing once logging
-    // is disabled.
+    // is disabled. A pipe, a socket or a folder at the path is never opened: its messages are
+    // lost, said once on stderr ("G: <path> is not a regular file, left in place; nothing is
+    // logged").
     static void openLog(const char* pPath);
     static void closeLog();
     // Opens "<prefix>.log" in the per-user data folder's appFolder.
@@ -624,6 +640,9 @@ private:
     ORV::List<GameMode*> snapshotModes() const { return m_lModes; }
     // Gives every mode of a snapshot of the stack, top first, active or not, the hook.
     void tellEveryMode(void (GameMode::*pHook)());
+    // Renames the damaged settings file pPath "<pPath>.bad" after moving the copies kept
+    // before one number up (see loadSettingsFrom); logged.
+    void keepDamagedSettings(const char* pPath);
 
     IPlatform* m_pPlatform;                                 // owned; null until set
     IAudioDriver* m_pAudioDriver;                           // driver in use; null before start-up

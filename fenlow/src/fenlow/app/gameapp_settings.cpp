@@ -22,10 +22,13 @@
 #include "orv2/stream.h"
 #include "orv2/zstream.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
 
 using ORV::Hash;
 using ORV::List;
@@ -147,7 +150,14 @@ void GameApp::loadSettings() {
 void GameApp::loadSettingsFrom(const char* pPath) {
     ORV_TRACE("GameApp::loadSettingsFrom");
     ORV::setTraceArg(pPath);
-    if (!ORV::File::exists(pPath)) {
+    // Only a regular file is opened: a pipe would block the start for ever, and a folder or a
+    // device holds no settings. What stands there stays.
+    struct stat info;
+    if (stat(pPath, &info) != 0) {
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        log("G: %s is not a regular file, left in place; using defaults\n", pPath);
         return;
     }
     // The second attempt reads the older big-endian forms.
@@ -180,17 +190,32 @@ void GameApp::loadSettingsFrom(const char* pPath) {
         }
     }
     // The damaged file is kept for whoever wants to look at it; the caller writes a clean one.
-    String sKept = String(pPath) + ".bad";
+    keepDamagedSettings(pPath);
+}
+
+void GameApp::keepDamagedSettings(const char* pPath) {
+    ORV_TRACE("GameApp::keepDamagedSettings");
+    // The copies move one number up, the oldest drops out: ".bad" is always the newest.
+    auto copyName = [pPath](int i) {
+        return i == 0 ? String(pPath) + ".bad" : String::format("%s.bad.%d", pPath, i);
+    };
+    std::remove(copyName(kKeptDamagedCopies - 1).c_str());
+    for (int i = kKeptDamagedCopies - 2; i >= 0; --i) {
+        std::rename(copyName(i).c_str(), copyName(i + 1).c_str());
+    }
+    String sKept = copyName(0);
     if (std::rename(pPath, sKept.c_str()) == 0) {
         log("G: Damaged settings kept as %s\n", sKept.c_str());
+    } else {
+        log("G: Damaged settings could not be kept as %s (%s)\n", sKept.c_str(), std::strerror(errno));
     }
 }
 
-void GameApp::saveSettingsTo(const char* pPath) {
+bool GameApp::saveSettingsTo(const char* pPath) {
     ORV_TRACE("GameApp::saveSettingsTo");
     ORV::setTraceArg(pPath);
     if (s_bSettingsSaveDisabled) {
-        return;
+        return false;
     }
     // The whole file is made in memory first, so that nothing on disk changes before the new
     // content is complete, and then replaces the old file in one step.
@@ -205,16 +230,21 @@ void GameApp::saveSettingsTo(const char* pPath) {
         zip.finish();
     }
     String sError;
-    if (!replaceFileContents(pPath, bytes.getData(), bytes.size(), sError)) {
-        log("G: Settings not saved : %s\n", sError.c_str());
+    FileReplace result = replaceFileContents(pPath, bytes.getData(), bytes.size(), sError);
+    if (result == FileReplace::kDone) {
+        return true;
+    }
+    log("G: Settings not saved : %s\n", sError.c_str());
+    if (result == FileReplace::kNotCreated) {
         ORV_THROW(ORV::FileAccessException,
                   String::format("GameApp::saveSettingsTo : %s", sError.c_str()).c_str());
     }
+    return false;
 }
 
-void GameApp::writeSettings() {
+bool GameApp::writeSettings() {
     ORV_TRACE("GameApp::writeSettings");
-    saveSettingsTo(getConfigFile().c_str());
+    return saveSettingsTo(getConfigFile().c_str());
 }
 
 void GameApp::saveSettings() {

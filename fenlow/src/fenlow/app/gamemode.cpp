@@ -519,15 +519,9 @@ SmartPtr<Font> GameMode::getFontToFit(const char* pFontName, int nMaxWidth, int 
     ORV_TRACE("GameMode::getFontToFit");
     ORV::setTraceArg(pFontName);
     SmartPtr<Font> pFont = getFont(pFontName);
-    SmartPtr<FontFactory> pFactory = pFont->getFactory();
-    if (isNULL(pFactory)) {
-        // Made without a factory: no other size can be had.
-        return pFont->clone();
-    }
-    List<String> lArgs = pFont->getFactoryArgs();
-    for (int nSize = pFactory->getIntParam(lArgs, 0); nSize > 5; --nSize) {
-        pFactory->setIntParam(lArgs, 0, nSize);
-        SmartPtr<Font> pSized = pFactory->createFont(lArgs);
+    // Made without a factory, a font has no other size (and the loop does not run).
+    for (int nSize = pFont->getFactorySize(); nSize > 5; --nSize) {
+        SmartPtr<Font> pSized = pFont->makeSized(nSize);
         List<String> lLines = pSized->wrapText(pText, nMaxWidth);
         int nWidest = 0;
         for (int i = 0; i < lLines.getLength(); ++i) {

@@ -3,6 +3,7 @@
 #include "fenlow/app/links.h"
 #include "fenlow/platform/sysutil.h"
 #include "orv2/error.h"
+#include "orv2/file.h"
 #include "orv2/memstream.h"
 #include "orv2/tracevisit.h"
 #include "orv2/zstream.h"
@@ -113,7 +114,8 @@ void writeFrameLine(void* pContext, int nIndex, int nCount, const char* pName, c
 
 // Copies the log's end into the pending report file through its temporary file.
 void copyLogToReport() {
-    int fdIn = open(s_szLog, O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a pipe at the log's path must not hang the crash handler.
+    int fdIn = open(s_szLog, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fdIn < 0) {
         return;
     }
@@ -163,7 +165,7 @@ void copyLogToReport() {
 
 String collectCrashLogText(const char* pLogPath) {
     ORV_TRACE("collectCrashLogText");
-    FILE* pFile = pLogPath != nullptr ? std::fopen(pLogPath, "rb") : nullptr;
+    FILE* pFile = pLogPath != nullptr ? ORV::File::openFile(pLogPath, "rb") : nullptr;
     if (pFile == nullptr) {
         return "(unable to read log)";
     }
@@ -228,7 +230,8 @@ void writeCrashRecord(int nCode) {
     if (!s_bPathsReady.load()) {
         return;
     }
-    int fd = open(s_szLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Opened without waiting, as the log's reader does.
+    int fd = open(s_szLog, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         return;
     }

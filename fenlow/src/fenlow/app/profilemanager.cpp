@@ -5,6 +5,7 @@
 #include "orv2/memstream.h"
 #include "orv2/stream.h"
 
+#include <cstdlib>
 #include <memory>
 
 using ORV::List;
@@ -40,7 +41,7 @@ void ProfileData::load(ORV::ObjectStreamer& os) {
 
 // ---- ProfileManager ----
 
-ProfileManager::ProfileManager() : m_hProfiles(97), m_bUnreadData(false) {}
+ProfileManager::ProfileManager() : m_hProfiles(97), m_bUnreadData(false), m_bRefusedRecords(false) {}
 
 ProfileManager::~ProfileManager() {
     ORV_TRACE("ProfileManager::~ProfileManager");
@@ -114,17 +115,46 @@ void ProfileManager::setCurrentPlayerName(const char* pName) {
     pApp->setSetting(kCurrentPlayerKey, pName != nullptr ? pName : "");
 }
 
+String ProfileManager::badDataKey(int nCopy) {
+    return nCopy == 0 ? String(kBadDataKey) : String::format("%s_%d", kBadDataKey, nCopy);
+}
+
+int ProfileManager::getMaxNameLength() {
+    GameApp* pApp = GameApp::get();
+    if (pApp != nullptr && pApp->hasString(kMaxNameLengthKey)) {
+        int nMax = std::atoi(pApp->getString(kMaxNameLengthKey));
+        if (nMax > 0) {
+            return nMax;
+        }
+    }
+    return kDefaultMaxNameLength;
+}
+
+String ProfileManager::fitName(const char* pName) {
+    String sName(pName);
+    int nMax = getMaxNameLength();
+    return sName.utf8Length() > nMax ? sName.utf8Left(nMax) : sName;
+}
+
 void ProfileManager::saveProfiles() {
     ORV_TRACE("ProfileManager::saveProfiles");
     GameApp* pApp = GameApp::get();
     ORV_ASSERT(pApp);
-    if (m_bUnreadData) {
+    if (m_bUnreadData || m_bRefusedRecords) {
         if (m_lProfiles.getLength() == 0) {
             return;
         }
+        // The stored blob is kept as the newest copy; earlier copies move one number up and the
+        // oldest drops out.
+        for (int i = kKeptBadCopies - 1; i > 0; --i) {
+            if (pApp->hasSetting(badDataKey(i - 1).c_str())) {
+                pApp->setSetting(badDataKey(i).c_str(), pApp->getSetting(badDataKey(i - 1).c_str()));
+            }
+        }
         pApp->setSetting(kBadDataKey, pApp->getSetting(kDataKey));
-        GameApp::log("P: Unread profiles moved to %s\n", kBadDataKey);
+        GameApp::log("P: Stored profiles moved to %s\n", kBadDataKey);
         m_bUnreadData = false;
+        m_bRefusedRecords = false;
     }
     ORV::MemStream stream;
     {
@@ -150,6 +180,7 @@ void ProfileManager::loadProfiles() {
     }
     deleteAll();
     m_bUnreadData = false;
+    m_bRefusedRecords = false;
     List<ProfileData*> lRead;
     try {
         readBlob(sText, true, lRead);
@@ -160,9 +191,34 @@ void ProfileManager::loadProfiles() {
                      String(e.getMessage()).trim().c_str());
         return;
     }
+    // Stored names follow the rules of typed ones: too long a name is shortened, a record
+    // without a name or with the name of an earlier one is refused (the blob is kept).
     for (int i = 0; i < lRead.getLength(); ++i) {
-        m_hProfiles.set(makeKey(lRead[i]->getName().c_str()), lRead[i]);
-        m_lProfiles.append(lRead[i]);
+        ProfileData* pProfile = lRead[i];
+        String sName = fitName(pProfile->getName().c_str());
+        if (sName != pProfile->getName()) {
+            GameApp::log("P: Profile %d : a name of %d characters shortened to \"%s\"\n", i + 1,
+                         pProfile->getName().utf8Length(), sName.c_str());
+            pProfile->setName(sName.c_str());
+        }
+        String sKey = makeKey(sName.c_str());
+        const char* pRefused =
+            sKey == "" ? "no name" : (m_hProfiles.hasKey(sKey) ? "a name used before" : nullptr);
+        if (pRefused != nullptr) {
+            GameApp::log("P: Profile %d refused (%s), the stored profiles kept for %s\n", i + 1, pRefused,
+                         kBadDataKey);
+            delete pProfile;
+            m_bRefusedRecords = true;
+            continue;
+        }
+        m_hProfiles.set(sKey, pProfile);
+        m_lProfiles.append(pProfile);
+    }
+    // The current player's name is held to the same length, so that it still names its profile.
+    String sCurrent = pApp->getSetting(kCurrentPlayerKey);
+    String sFitted = fitName(sCurrent.c_str());
+    if (sFitted != sCurrent) {
+        setCurrentPlayerName(sFitted.c_str());
     }
 }
 
@@ -186,7 +242,6 @@ void ProfileManager::readBlob(const String& sText, bool bLittleEndian, List<Prof
         }
         ORV_THROW(ORV::BadStreamFormatException, String::format("profile count %d", nCount).c_str());
     }
-    ORV::Hash<String, bool> hKeys(97);
     for (int i = 0; i < nCount; ++i) {
         String sLeadingName;
         os.readString(sLeadingName);
@@ -195,12 +250,6 @@ void ProfileManager::readBlob(const String& sText, bool bLittleEndian, List<Prof
         char cTag = 0;
         os.readChar(cTag);
         pProfile->load(os);
-        String sKey = makeKey(pProfile->getName().c_str());
-        if (hKeys.hasKey(sKey)) {
-            ORV_THROW(ORV::BadStreamFormatException,
-                      String::format("two profiles named %s", sKey.c_str()).c_str());
-        }
-        hKeys.set(sKey, true);
     }
 }
 

@@ -15,11 +15,15 @@
 // the byte 0 and what the record's save writes (the base writes the name again). A count
 // outside 0..kMaxProfiles is read once more with big-endian integers (an older writer's order).
 //
-// A blob that cannot be read (bad header, short data, bad tags, a count outside 0..100 in both
-// byte orders, two records of one key) leaves the manager empty and is never overwritten by an
-// empty manager: it stays in its key for the next start. Only when profiles are saved again
-// after such a failure is it moved to "PLAYER_MANAGER_PLAYER_PROFILE_DATA_BAD", so that neither
-// the player's new profiles nor the old bytes are lost. Each failure is logged ("P: ").
+// Stored names are read under the rules of typed ones: a name longer than typing allows
+// (getMaxNameLength) is shortened to it, and a record whose name is empty (after trimming) or
+// whose key an earlier record has is refused, while the other records load. A blob that cannot
+// be read at all (bad header, short data, bad tags, a count outside 0..100 in both byte orders)
+// leaves the manager empty. Either way the stored blob is never overwritten by what the manager
+// holds while that is nothing: it stays in its key for the next start. Only when profiles are
+// saved again is it moved to "PLAYER_MANAGER_PLAYER_PROFILE_DATA_BAD", the copies kept before
+// moving on to "..._BAD_1" .. "..._BAD_<kKeptBadCopies - 1>" (the oldest drops out), so that
+// neither the player's new profiles nor the old bytes are lost. Each case is logged ("P: ").
 //
 // The manager owns its profile objects. Main thread only; saving and loading need the
 // application (GameApp::get).
@@ -62,6 +66,12 @@ public:
     static constexpr const char* kDataKey = "PLAYER_MANAGER_PLAYER_PROFILE_DATA";
     static constexpr const char* kBadDataKey = "PLAYER_MANAGER_PLAYER_PROFILE_DATA_BAD";
     static constexpr const char* kCurrentPlayerKey = "CurrentPlayerName";
+    // Copies of stored blobs that could not be taken over whole, the newest in kBadDataKey.
+    static constexpr int kKeptBadCopies = 5;
+    // The longest name typing allows: the string "CPD_MaxNameLength" when the application has
+    // it (and it is a positive number), else this.
+    static constexpr int kDefaultMaxNameLength = 20;
+    static constexpr const char* kMaxNameLengthKey = "CPD_MaxNameLength";
 
     // Empty; nothing is loaded.
     ProfileManager();
@@ -73,6 +83,13 @@ public:
 
     // The key of a name: trimmed, lower-cased. Null gives "".
     static ORV::String makeKey(const char* pName);
+    // The longest name typing allows, in characters (see kDefaultMaxNameLength).
+    static int getMaxNameLength();
+    // The name cut to getMaxNameLength characters (whole UTF-8 characters); unchanged when it
+    // is not longer.
+    static ORV::String fitName(const char* pName);
+    // The settings key of the kept blob copy nCopy (0 the newest: kBadDataKey, then "_1" ...).
+    static ORV::String badDataKey(int nCopy);
 
     // A profile of that key exists.
     bool hasProfile(const char* pName);
@@ -102,17 +119,23 @@ public:
     static void setCurrentPlayerName(const char* pName);
 
     // Stores all profiles as the blob's text form in the settings key (the file is not
-    // written; GameApp::writeSettings does that). After a failed load with no profile held
-    // since, nothing is stored, so the unread blob stays; with profiles, the unread blob moves
-    // to the "..._BAD" key first. Needs the application ("Assertion failed : pApp").
+    // written; GameApp::writeSettings does that). After a load that could not take the stored
+    // blob over whole, with no profile held since, nothing is stored, so that blob stays; with
+    // profiles, it moves to the "..._BAD" key first (see the copies above). Needs the
+    // application ("Assertion failed : pApp").
     void saveProfiles();
     // Replaces the profiles by those of the settings key. A missing or empty key changes
     // nothing. A blob that cannot be read leaves the manager empty (nothing is thrown), logs
     // "P: Profiles could not be read (<reason>), kept for the next start" and keeps the blob.
-    // Needs the application ("Assertion failed : pApp").
+    // A name too long is shortened (logged "P: Profile <n> : a name of <length> characters
+    // shortened to "<name>""), a record without a name or with a name used before is left out
+    // (logged "P: Profile <n> refused (<reason>), ..."); the setting "CurrentPlayerName" is
+    // shortened the same way. Needs the application ("Assertion failed : pApp").
     void loadProfiles();
     // The last loadProfiles found a blob it could not read.
     bool hasUnreadData() const { return m_bUnreadData; }
+    // The last loadProfiles left records of the blob out.
+    bool hasRefusedRecords() const { return m_bRefusedRecords; }
 
 private:
     // Reads the profiles of the blob bytes with the given byte order into lRead (created with
@@ -124,4 +147,5 @@ private:
     ORV::Hash<ORV::String, ProfileData*> m_hProfiles; // key -> profile; owned
     ORV::List<ProfileData*> m_lProfiles;              // profiles in creation or load order
     bool m_bUnreadData;                               // the stored blob could not be read
+    bool m_bRefusedRecords;                           // records of the stored blob were left out
 };

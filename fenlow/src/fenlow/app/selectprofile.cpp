@@ -34,6 +34,9 @@ String themeButtonStyle(const char* pStyle, const char* pFallback) {
     return pFallback != nullptr && pTheme->hasButtonStyle(pFallback) ? String(pFallback) : String();
 }
 
+// Pixels kept free at each end of a list row's caption.
+const int kRowMargin = 8;
+
 // A new button of the caption key and id, a control of the mode, with the style when given.
 template <class B>
 SmartPtr<B> makeButton(GameMode* pMode, const char* pKey, int nId, const String& sStyle) {
@@ -233,7 +236,13 @@ void SelectProfileDialog::refreshList() {
     for (int nRow = 0; nRow < m_lItems.getLength(); ++nRow) {
         int nIndex = m_nTop + nRow;
         if (nIndex < nCount) {
-            m_lItems[nRow]->setText(m_pManager->getProfile(lNames[nIndex].c_str())->getName().c_str());
+            // A name wider than its row ends in "..." rather than running off the list.
+            SmartPtr<ToggleButton> pRow = m_lItems[nRow];
+            String sName = m_pManager->getProfile(lNames[nIndex].c_str())->getName();
+            pRow->setText(GameApp::get()
+                              ->getTheme()
+                              ->fitCaption(sName.c_str(), pRow->getStyle().c_str(), kRowMargin)
+                              .c_str());
             m_lItems[nRow]->setChecked(nIndex == m_nSelIndex);
         }
     }
@@ -378,15 +387,10 @@ void CreateProfileDialog::onStart() {
     }
 
     m_pEditBox = new EditBox(0, 0, 10, 200, true);
-    m_pEditBox->setMaxLength(20);
+    // The stored names are read under the same limit.
+    m_pEditBox->setMaxLength(ProfileManager::getMaxNameLength());
     m_pEditBox->setTextColor(Color(255, 255, 255, 255));
     m_pEditBox->setId(kIdTextChanged);
-    if (pApp->hasString("CPD_MaxNameLength")) {
-        int nMax = std::atoi(pApp->getString("CPD_MaxNameLength"));
-        if (nMax > 0) {
-            m_pEditBox->setMaxLength(nMax);
-        }
-    }
     if (pApp->hasString("SPD_AllowedChars")) {
         m_pEditBox->setAllowedChars(pApp->getString("SPD_AllowedChars"));
     }

@@ -15,10 +15,12 @@
 // "ListboxScrollBtn"), each used only when the theme has it.
 //
 // The selected profile and the setting "CurrentPlayerName" hold profile keys (trimmed,
-// lower-cased names, ProfileManager::makeKey); rows show the names as typed. A name that is
-// empty after trimming or that exists already (in any case, with any surrounding blanks) cannot
-// be confirmed, with or without a select dialog behind the name entry; neither can a name when
-// the manager holds the most profiles it may.
+// lower-cased names, ProfileManager::makeKey); rows show the names as typed (one wider than its
+// row cut short with "...", Theme::fitCaption). A name that is empty after trimming or that
+// exists already (in any case, with any surrounding blanks) cannot be confirmed, with or
+// without a select dialog behind the name entry; neither can a name when the manager holds the
+// most profiles it may. The name entry takes as many characters as stored names keep
+// (ProfileManager::getMaxNameLength).
 //
 // Dialogs are made with new and handed to GameApp::startMode, which owns them; the select dialog
 // stays below its create or delete child and refreshes when the child ends. The manager and the

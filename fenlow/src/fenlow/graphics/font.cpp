@@ -102,6 +102,33 @@ SmartPtr<FontFactory> Font::getFactory() const {
     return m_pFactory;
 }
 
+String Font::cutToWidth(const char* pText, int nWidth) {
+    ORV_TRACE("Font::cutToWidth");
+    String sText(pText);
+    if (getTextWidth(sText.c_str()) <= nWidth) {
+        return sText;
+    }
+    // No glyph is narrower than a pixel: what lies beyond nWidth characters goes at once.
+    String sCut = sText.utf8Left(std::max(nWidth, 0));
+    while (sCut.length() > 0 && getTextWidth((sCut + "...").c_str()) > nWidth) {
+        sCut = sCut.utf8Left(-1);
+    }
+    return getTextWidth((sCut + "...").c_str()) <= nWidth ? sCut + "..." : String();
+}
+
+int Font::getFactorySize() const {
+    return m_pFactory ? m_pFactory->getIntParam(m_lFactoryArgs, 0) : -1;
+}
+
+SmartPtr<Font> Font::makeSized(int nSize) const {
+    if (!m_pFactory) {
+        return SmartPtr<Font>();
+    }
+    List<String> lArgs = m_lFactoryArgs;
+    m_pFactory->setIntParam(lArgs, 0, nSize);
+    return m_pFactory->createFont(lArgs);
+}
+
 void Font::drawJustifiedLine(SmartPtr<Image> pTarget, int nX, int nY, int nWidth, const char* pText) {
     ORV_TRACE("Font::drawJustifiedLine");
     List<String> lWords = String(pText).split(" ");

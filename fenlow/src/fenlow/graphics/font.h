@@ -72,6 +72,11 @@ public:
     // A copy of the arguments.
     virtual ORV::List<ORV::String> getFactoryArgs() const { return m_lFactoryArgs; }
     virtual ORV::SmartPtr<FontFactory> getFactory() const;
+    // The size the factory made the font in (its parameter 0); -1 without a factory.
+    int getFactorySize() const;
+    // A new font of the same arguments made by the factory in nSize (the style is not copied);
+    // null without a factory.
+    ORV::SmartPtr<Font> makeSized(int nSize) const;
     // Draws one line stretched to nWidth: the words (separated by blank runs) start at nX and
     // the room left is shared out evenly between them, the remainder of the division staying at
     // the right end. A single word is drawn as it is, no word draws nothing.
@@ -83,6 +88,10 @@ public:
     // blanks. A unit wider than nWidth gets a line of its own and is not split; when it comes
     // first in its paragraph an empty line precedes it. A null or empty text gives no line.
     ORV::List<ORV::String> wrapText(const char* pText, int nWidth);
+    // The text as it fits nWidth pixels on one line: itself when it fits, else its longest
+    // beginning (whole UTF-8 characters) that fits with "..." after it, or "" when not even
+    // that fits.
+    ORV::String cutToWidth(const char* pText, int nWidth);
     // The rectangle that the wrapped text needs inside rect: as wide as rect, as high as its
     // lines with the spacing between them (none below the last, no shadow), but never below
     // rect's bottom. A text without lines needs no height.

@@ -1,5 +1,6 @@
 #include "fenlow/platform/safefile.h"
 
+#include "fenlow/platform/diskwriter.h"
 #include "orv2/error.h"
 
 #include <cerrno>
@@ -15,35 +16,46 @@ using ORV::String;
 
 namespace {
 
-bool fail(String& sError, const String& sPath, const char* pStep, int nErrno) {
+FileReplace fail(FileReplace result, String& sError, const String& sPath, const char* pStep, int nErrno) {
     sError = String::format("%s : %s failed (%s)", sPath.c_str(), pStep, std::strerror(nErrno));
-    return false;
+    return result;
 }
 
-// Writes all bytes to fd, flushes them to the disk (unless bSync is false) and closes fd;
-// each step checked. False with the failed step and errno.
-bool writeAllAndClose(int fd, const char* pData, int nSize, bool bSync, const char*& pStep, int& nErrno) {
+FileReplace notRegular(String& sError, const String& sPath) {
+    sError = String::format("%s : not a regular file", sPath.c_str());
+    return FileReplace::kNotRegular;
+}
+
+// The disk itself refused: it is full or the user's quota is spent.
+bool isDiskFull(int nErrno) {
+    return nErrno == ENOSPC || nErrno == EDQUOT;
+}
+
+// Writes all bytes to fd, flushes them to the disk and closes fd; each step checked. False with
+// the failed step and errno.
+bool writeAllAndClose(DiskWriter& disk, int fd, const char* pData, int nSize, const char*& pStep,
+                      int& nErrno) {
     int nDone = 0;
     while (nDone < nSize) {
-        ssize_t n = write(fd, pData + nDone, static_cast<size_t>(nSize - nDone));
+        long n = disk.write(fd, pData + nDone, static_cast<size_t>(nSize - nDone));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
             pStep = "write";
             nErrno = n < 0 ? errno : ENOSPC;
-            close(fd);
+            disk.close(fd);
             return false;
         }
         nDone += static_cast<int>(n);
     }
-    if (bSync && fsync(fd) != 0) {
+    if (disk.sync(fd) != 0) {
         pStep = "fsync";
         nErrno = errno;
-        close(fd);
+        disk.close(fd);
         return false;
     }
-    if (close(fd) != 0) {
+    if (disk.close(fd) != 0) {
         pStep = "close";
         nErrno = errno;
         return false;
@@ -53,12 +65,12 @@ bool writeAllAndClose(int fd, const char* pData, int nSize, bool bSync, const ch
 
 } // namespace
 
-bool replaceFileContents(const char* pPath, const void* pData, int nSize, String& sError) {
+FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, String& sError) {
     ORV_TRACE("replaceFileContents");
     ORV::setTraceArg(pPath);
     String sPath(pPath);
     if (sPath.length() == 0 || nSize < 0) {
-        return fail(sError, sPath, "open", ENOENT);
+        return fail(FileReplace::kNotCreated, sError, sPath, "open", ENOENT);
     }
     const char* pBytes = static_cast<const char*>(pData);
     const char* pStep = "";
@@ -66,15 +78,7 @@ bool replaceFileContents(const char* pPath, const void* pData, int nSize, String
 
     struct stat info;
     if (stat(pPath, &info) == 0 && !S_ISREG(info.st_mode)) {
-        // Not a file to replace: written in place.
-        int fd = open(pPath, O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) {
-            return fail(sError, sPath, "open", errno);
-        }
-        if (!writeAllAndClose(fd, pBytes, nSize, false, pStep, nErrno)) {
-            return fail(sError, sPath, pStep, nErrno);
-        }
-        return true;
+        return notRegular(sError, sPath);
     }
     // A link is followed, so that the file it names gets the new content.
     char szReal[PATH_MAX];
@@ -85,18 +89,27 @@ bool replaceFileContents(const char* pPath, const void* pData, int nSize, String
     String sFolder = nSlash < 0 ? String(".") : (nSlash == 0 ? String("/") : sPath.left(nSlash));
     String sTemp = sPath + ".tmp";
 
-    int fd = open(sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    DiskWriter& disk = DiskWriter::current();
+    // Never blocks: a pipe left at the temporary name would wait for a reader.
+    int fd =
+        disk.open(sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        return fail(sError, sTemp, "open", errno);
+        nErrno = errno;
+        return fail(isDiskFull(nErrno) ? FileReplace::kNotWritten : FileReplace::kNotCreated, sError, sTemp,
+                    "open", nErrno);
     }
-    if (!writeAllAndClose(fd, pBytes, nSize, true, pStep, nErrno)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        disk.close(fd);
+        return notRegular(sError, sTemp);
+    }
+    if (!writeAllAndClose(disk, fd, pBytes, nSize, pStep, nErrno)) {
         unlink(sTemp.c_str());
-        return fail(sError, sTemp, pStep, nErrno);
+        return fail(FileReplace::kNotWritten, sError, sTemp, pStep, nErrno);
     }
     if (std::rename(sTemp.c_str(), sPath.c_str()) != 0) {
         nErrno = errno;
         unlink(sTemp.c_str());
-        return fail(sError, sPath, "rename", nErrno);
+        return fail(FileReplace::kNotWritten, sError, sPath, "rename", nErrno);
     }
     // The rename itself reaches the disk with the folder.
     int fdFolder = open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,5 +117,5 @@ bool replaceFileContents(const char* pPath, const void* pData, int nSize, String
         fsync(fdFolder);
         close(fdFolder);
     }
-    return true;
+    return FileReplace::kDone;
 }

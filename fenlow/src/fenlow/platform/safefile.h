@@ -4,11 +4,22 @@
 
 #include "orv2/str.h"
 
-// Writes nSize bytes of pData as the file pPath's new content. A regular file (also one
-// reached through symbolic links, which stay) or a missing one is replaced through a temporary
-// file in the same folder ("<name>.tmp", private to the user): written, flushed to the disk
-// (fsync) and closed, each step checked, then renamed over the old file, and the folder is
-// flushed. Anything else that exists (a device, a pipe) is written in place, checked the same
-// way. False on any failure, with sError saying what failed ("<path> : <step> failed (<system
-// message>)"); the old file is then untouched and the temporary file removed.
-bool replaceFileContents(const char* pPath, const void* pData, int nSize, ORV::String& sError);
+// How a replacement ended.
+enum class FileReplace {
+    kDone,       // the file holds the new content
+    kNotCreated, // the temporary file could not be made (a folder that is missing or cannot be
+                 // written): nothing on the disk changed
+    kNotWritten, // the disk refused the bytes (full, over quota, an I/O error) or the rename
+                 // failed: the old file is untouched and the temporary file removed
+    kNotRegular  // something other than a regular file (a folder, a pipe, a device) stands at
+                 // the path: it is left as it is and nothing is written
+};
+
+// Writes nSize bytes of pData as the file pPath's new content. A regular file (also one reached
+// through symbolic links, which stay) or a missing one is replaced through a temporary file in
+// the same folder ("<name>.tmp", private to the user): written, flushed to the disk (fsync) and
+// closed, each step checked, then renamed over the old file, and the folder is flushed. Nothing
+// opened here can block (a pipe is never opened). The bytes go through DiskWriter::current.
+// Anything but kDone comes with sError saying what failed ("<path> : <step> failed (<system
+// message>)", or "<path> : not a regular file").
+FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, ORV::String& sError);

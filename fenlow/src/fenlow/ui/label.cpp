@@ -180,7 +180,7 @@ void Label::updateLook() {
     int nTextWidth = getTextWidth();
     int nLineHeight = m_pFont->getLineHeight();
     int nWidth = nTextWidth + 2 * nPad;
-    int nHeight = m_nLines * nLineHeight + 2 * nPad;
+    int nHeight = m_nLines * nLineHeight + std::max(m_nLines - 1, 0) * m_pFont->getLineSpacing() + 2 * nPad;
     if (ORV::notNULL(m_pBackground)) {
         nWidth = std::min(nWidth, m_pBackground->getWidth());
         nHeight = std::min(nHeight, m_pBackground->getHeight());

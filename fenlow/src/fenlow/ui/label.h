@@ -35,7 +35,7 @@ public:
     // Stores the text and renders it when it differs from the current one (null counts as "").
     virtual void setText(const char* pText);
     ORV::String getText() const { return m_sText; }
-    // The text area's height in lines; renders.
+    // The text area's height in lines (with the font's spacing between them); renders.
     void setLines(int nLines);
     int getLines() const { return m_nLines; }
     // Without a fixed width one line; else as many lines as the text wraps into at that width

@@ -1293,6 +1293,18 @@ SmartPtr<Image> Theme::getButtonImage(const char* pText, int nState, int nWidth,
     return pApp->isImageCached(sKey.c_str()) ? pApp->getImage(sKey.c_str()) : pImage;
 }
 
+String Theme::fitCaption(const char* pText, const char* pStyleName, int nMargin) {
+    ORV_TRACE("Theme::fitCaption");
+    ButtonStyle* pStyle = getButtonStyle(pStyleName);
+    SmartPtr<Image> pBack = pStyle->pImage[ButtonStyle::kNormal];
+    if (pStyle->bResize || isNULL(pBack)) {
+        return String(pText);
+    }
+    String sFont = pStyle->sFontName[ButtonStyle::kNormal];
+    SmartPtr<Font> pFont = getFont(sFont == "" ? "Theme::Button" : sFont.c_str());
+    return pFont->cutToWidth(pText, pBack->getWidth() - 2 * nMargin);
+}
+
 void Theme::setButtonTextColor(Color color, int nState, const char* pStyleName) {
     ORV_TRACE("Theme::setButtonTextColor");
     ButtonStyle* pStyle = getButtonStyle(pStyleName);

@@ -295,6 +295,11 @@ public:
     // An unknown style throws FatalErrorException "Unknown button style '<style>'"; a resizing
     // style whose background has no columns between its caps is refused by name.
     ORV::SmartPtr<Image> getButtonImage(const char* pText, int nState, int nWidth, const char* pStyle);
+    // A text made to fit a caption of the style (the style must exist): on a background that
+    // does not resize, in the style's font, cut short with "..." (Font::cutToWidth) to the
+    // background's width less nMargin pixels each side; unchanged for a resizing style or one
+    // without a background. For captions that show what a player typed, such as names.
+    ORV::String fitCaption(const char* pText, const char* pStyle, int nMargin);
     // The caption colour of one state (0..3), or of all four for state 4, marked set so that it
     // overrides the font's colour. The style must exist (getButtonStyle).
     void setButtonTextColor(Color color, int nState, const char* pStyle);

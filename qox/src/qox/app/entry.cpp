@@ -36,15 +36,6 @@ void onTerminationSignal(int nSignal) {
     QOXApp::requestTermination();
 }
 
-void installTerminationHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 // The folder of the running executable (from /proc/self/exe), without a trailing "/"; "" when
 // it cannot be read.
 String executableFolder() {
@@ -99,6 +90,15 @@ int runApplication(int argc, char** argv, SingleInstance* pLock) {
 }
 
 } // namespace
+
+void installTerminationHandlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 String windowClassFromArgs(const List<String>& lArgs) {
     String sClass = String("Zorbel::") + kProductPrefix;

@@ -36,6 +36,12 @@ bool trimLogFile(const char* pPath);
 // The program: argv as main received it. Returns the process's exit code.
 int runProgram(int argc, char** argv);
 
+// SIGINT and SIGTERM end the run cleanly from now on: while an application exists the handler
+// only asks it to end after the current frame (QOXApp::requestTermination), so the run ends as
+// after the quit question, the records and settings saved; before that (and after) the signal
+// ends the process as it normally would.
+void installTerminationHandlers();
+
 // Writes the snapshot to the log ("M: ----- Stack trace -----" and one line per frame, the
 // outermost first, numbered down to 00), or "M: ----- Stack trace not available -----" for null.
 void dumpStackTrace(const ORV::StackTrace* pTrace);

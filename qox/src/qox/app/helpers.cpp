@@ -1,8 +1,11 @@
 #include "qox/app/helpers.h"
 
 #include "fenlow/app/gameapp.h"
+#include "fenlow/graphics/font.h"
+#include "fenlow/graphics/image.h"
 #include "orv2/error.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -64,4 +67,20 @@ int settingInt(const char* pKey) {
     ORV_TRACE("settingInt");
     long nValue = std::strtol(GameApp::get()->getSetting(pKey), nullptr, 10);
     return nValue > INT_MAX ? INT_MAX : nValue < INT_MIN ? INT_MIN : static_cast<int>(nValue);
+}
+
+int baselineOf(Font& font) {
+    ORV_TRACE("baselineOf");
+    int nHeight = std::max(1, font.getLineHeight());
+    ORV::SmartPtr<Image> pProbe =
+        GameApp::get()->createImage(std::max(1, font.getTextWidth("H")), nHeight, 1);
+    font.drawString(pProbe, 0, 0, "H");
+    for (int nY = nHeight - 1; nY >= 0; --nY) {
+        for (int nX = 0; nX < pProbe->getWidth(); ++nX) {
+            if (pProbe->getPixel(nX, nY).a != 0) {
+                return nY + 1;
+            }
+        }
+    }
+    return nHeight;
 }

@@ -1,6 +1,6 @@
 // Small free functions shared by the bar simulation and the game's screens: heading letters,
-// integer distances, the letter encoding of bytes, the dialog inactivity timer, and the game's
-// one random source.
+// integer distances, the letter encoding of bytes, the dialog inactivity timer, the game's one
+// random source, and where a font's baseline lies.
 //
 // Every random draw of the game (the play screen's, the bar objects', the engine's particles,
 // theme sounds and playlist, the C library's rand) comes from one seed: the game's source is the
@@ -10,6 +10,8 @@
 
 #include "orv2/random.h"
 #include "orv2/str.h"
+
+class Font;
 
 // Headings: 0 north, 1 east, 2 south, 3 west; their letters "n", "e", "s", "w"; kNoHeading where
 // none is given.
@@ -48,3 +50,8 @@ int gameRand();
 // The application's setting read as a decimal integer: leading blanks, a sign and the leading
 // digits count, anything after them is ignored, no digits give 0; values beyond int saturate.
 int settingInt(const char* pKey);
+
+// Rows from the top of a line of the font to its baseline, measured on a drawn capital (so it
+// holds for every kind of font); what writing on a ruled line is placed by. Needs the
+// application (its images).
+int baselineOf(Font& font);

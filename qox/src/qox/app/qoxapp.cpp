@@ -16,6 +16,7 @@
 #include "qox/app/helpers.h"
 #include "qox/app/messageexitmode.h"
 #include "qox/app/qoxexitconfirmmode.h"
+#include "qox/app/qoxplayer.h"
 #include "qox/app/singleinstance.h"
 #include "qox/screens/fullpause.h"
 #include "qox/screens/menumode.h"
@@ -80,6 +81,8 @@ void QOXApp::setDefaultSettings() {
 
 void QOXApp::saveSettings() {
     ORV_TRACE("QOXApp::saveSettings");
+    // The players' records join the last write, however the run ends.
+    storeProfiles();
     GameApp::saveSettings();
 }
 
@@ -232,9 +235,13 @@ void QOXApp::pollProcessRequests() {
             raiseWindow();
         }
     }
-    if (s_bTerminationRequested != 0 && !isQuitRequested()) {
-        log("B: Termination requested\n");
-        quit(0);
+    if (s_bTerminationRequested != 0) {
+        // Answered once; a later signal asks again.
+        s_bTerminationRequested = 0;
+        if (!isQuitRequested()) {
+            log("B: Termination requested\n");
+            quit(0);
+        }
     }
 }
 

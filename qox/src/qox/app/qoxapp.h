@@ -37,7 +37,9 @@ public:
     // after the log line "B: The last run crashed"). Errors pass through (a missing archive throws
     // FatalErrorException "Resource file %s not found [%d]").
     void init() override;
-    // GameApp::saveSettings.
+    // Every player's record into the settings table (storeProfiles), then
+    // GameApp::saveSettings: at the end of every run, the quit question, a closed window and a
+    // termination signal alike.
     void saveSettings() override;
     // Fullscreen reached (by the player's switch, for one) clears the mark "FullScreenFailed"
     // that a fullscreen start which never completed left, so later starts try fullscreen again.

@@ -83,3 +83,16 @@ void releaseProfileManager() {
     s_pProfileManager = nullptr;
     delete pManager;
 }
+
+void storeProfiles() {
+    ORV_TRACE("storeProfiles");
+    if (s_pProfileManager != nullptr) {
+        s_pProfileManager->saveProfiles();
+    }
+}
+
+void writeProfiles() {
+    ORV_TRACE("writeProfiles");
+    storeProfiles();
+    GameApp::get()->writeSettings();
+}

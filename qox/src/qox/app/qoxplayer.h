@@ -66,3 +66,9 @@ ProfileManagerImpl<QOXPlayer>* getProfileManager();
 // Deletes the game-wide manager (which stores every profile in the settings table) and forgets
 // it; the next getProfileManager makes and loads a new one.
 void releaseProfileManager();
+// Stores every profile in the settings table when the game-wide manager exists; nothing when
+// it does not (then nothing was loaded that could have changed). The file is not written.
+void storeProfiles();
+// storeProfiles, then the settings file written (GameApp::writeSettings), so that the records
+// survive whatever ends the program next.
+void writeProfiles();

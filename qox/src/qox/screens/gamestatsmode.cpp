@@ -47,12 +47,8 @@ void GameStatsMode::onStart() {
     GameApp* pApp = getApp();
     ORV::SmartPtr<Table> pTable = getTable();
     bool bStory = m_pState->m_nPlayMode == PlayState::kModeStory;
-    int nMugs = 0;
-    m_nCleanCount = 0;
-    for (auto* pNode = m_pState->m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
-        ++nMugs;
-        m_nCleanCount += pNode->value->isClean() && pNode->value->isEmpty();
-    }
+    int nMugs = m_pState->m_lMugs.getLength();
+    m_nCleanCount = countCleanMugs(*m_pState);
 
     addTitleRow("text_beercharged");
     addDigits(m_pBeerDigits, 0);
@@ -139,8 +135,7 @@ void GameStatsMode::update(float fDt) {
     if (m_pRegister) {
         getApp()->playSample(m_pRegister, false, -1);
     }
-    if (m_pState->m_nPlayMode == PlayState::kModeStory && m_nStage == kStageSales &&
-        m_pState->m_nSalesGoal > m_nTarget) {
+    if (m_nStage == kStageSales && missedGoal(*m_pState)) {
         m_fBlinkTime = kBlinkTime;
         m_bBlinking = true;
         return;
@@ -186,4 +181,20 @@ int GameStatsMode::callback(int nId, int) {
         endMode();
     }
     return 0;
+}
+
+int GameStatsMode::countCleanMugs(const PlayState& state) {
+    int nClean = 0;
+    for (auto* pNode = state.m_lMugs.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
+        nClean += pNode->value->isClean() && pNode->value->isEmpty();
+    }
+    return nClean;
+}
+
+bool GameStatsMode::missedGoal(const PlayState& state) {
+    return state.m_nPlayMode == PlayState::kModeStory && state.m_nSalesGoal > state.m_nSales;
+}
+
+int GameStatsMode::dayEarnings(const PlayState& state) {
+    return missedGoal(state) ? 0 : state.m_nSales + countCleanMugs(state) * kCleanMugBonus;
 }

@@ -46,6 +46,14 @@ public:
     // 0 ("ok"): the dialog ends; other ids are ignored.
     int callback(int nId, int nData) override;
 
+    // The day's mugs that are clean and empty.
+    static int countCleanMugs(const PlayState& state);
+    // What the count-up books as the day's earnings, known as soon as the day ends: the sales
+    // and the clean bonus; nothing for a story day below its goal (the count stops before).
+    static int dayEarnings(const PlayState& state);
+    // A story day whose sales stayed below its goal (the waitress is fired).
+    static bool missedGoal(const PlayState& state);
+
     // Read by tests.
     int getStage() const { return m_nStage; }
     bool isBlinking() const { return m_bBlinking; }

@@ -14,6 +14,7 @@
 #include "qox/app/qoxplayer.h"
 #include "qox/screens/gameoptions.h"
 #include "qox/screens/menubutton.h"
+#include "qox/screens/playernote.h"
 #include "qox/screens/slideshow.h"
 #include "qox/screens/welcomedlg.h"
 #include "qox/sim/playmode.h"
@@ -26,6 +27,12 @@ namespace {
 const int kKeyEscape = 27;
 // The minutes of the day lengths, by choice.
 const int kMinutes[4] = {3, 5, 10, 15};
+// The ruled lines of the description paper ("cork_pap_grande", qox/content/make/screens.py):
+// the first row, the rows between two, and the columns they span.
+const int kDescFirstRule = 40;
+const int kDescRulePitch = 22;
+const int kDescRuleLeft = 16;
+const int kDescRuleRight = 284;
 // Where the four selections of menus 1 and 2 go.
 const int kSelectionX[4] = {230, 430, 230, 430};
 const int kSelectionY[4] = {105, 105, 282, 282};
@@ -44,6 +51,8 @@ MenuMode::MenuMode()
       m_nPanelRight(0), m_nBoardCentreX(0), m_nSlideDistance(0), m_pPlayer(nullptr) {}
 
 MenuMode::~MenuMode() {
+    // The records go back into the settings table; the menu's player record goes with them.
+    releaseProfileManager();
     m_lSliding.clear();
     deleteSlides(m_lMainSlides);
     deleteSlides(m_lScenarioSlides);
@@ -114,7 +123,8 @@ void MenuMode::buildMainMenu() {
     const int nC = m_nBoardCentreX;
     ORV::List<SlideElement*>& lSlides = m_lMainSlides;
 
-    m_pPlayerButton = newStyledButton("", kCmdPlayer, "PaperButtonLong");
+    m_pPlayerButton = new PlayerNote(kCmdPlayer);
+    addControl(m_pPlayerButton.get());
     m_pPlayerButton->setPosition(nC - m_pPlayerButton->getWidth() / 2, 30);
     m_pPlayerButton->setZ(2);
     addSlide(m_pPlayerButton.get(), lSlides);
@@ -149,9 +159,16 @@ void MenuMode::buildMainMenu() {
     addSlide(pPaper.get(), lSlides);
     int nPx = 0, nPy = 0;
     pPaper->getPosition(nPx, nPy);
-    m_pModeDesc = new Label(getString("ModeNone"), nPx + 10, nPy + 25, 3, pPaperImage->getWidth() - 20, true);
-    m_pModeDesc->setFontName("Rovia::ModeDescLabel");
+    // The description is written on the paper's ruled lines: within their columns, its lines
+    // as far apart as the rules, the first standing on the first rule.
+    m_pModeDesc = new Label(getString("ModeNone"), nPx + kDescRuleLeft, nPy + 25, 3,
+                            kDescRuleRight - kDescRuleLeft, true);
+    SmartPtr<Font> pDescFont = getFont("Rovia::ModeDescLabel");
+    pDescFont->setLineSpacing(kDescRulePitch - pDescFont->getLineHeight());
+    m_pModeDesc->setFont(pDescFont);
+    m_pModeDesc->setPadding(0);
     m_pModeDesc->setLines(4);
+    m_pModeDesc->setPosition(nPx + kDescRuleLeft, nPy + kDescFirstRule - baselineOf(*pDescFont));
     addSprite(m_pModeDesc.get());
     addSlide(m_pModeDesc.get(), lSlides);
 

@@ -26,6 +26,7 @@
 #include "orv2/list_impl.h"
 #include "orv2/str.h"
 #include "qox/app/qoxmode.h"
+#include "qox/screens/playernote.h"
 #include "qox/screens/storymanager.h"
 
 class QOXPlayer;
@@ -75,6 +76,7 @@ public:
 
     // Active and visible; the screen is built in onStart.
     MenuMode();
+    // Releases the game-wide profile manager (releaseProfileManager), as onEnd does.
     ~MenuMode() override;
 
     // Unless the start-again dialog's answer is awaited, dropped while a slide runs or before the
@@ -112,7 +114,7 @@ public:
     int getGameType() const { return m_nGameType; }
     int getSlideDistance() const { return m_nSlideDistance; }
     QOXPlayer* getPlayer() const { return m_pPlayer; }
-    ORV::SmartPtr<Button> getPlayerButton() const { return m_pPlayerButton; }
+    ORV::SmartPtr<PlayerNote> getPlayerButton() const { return m_pPlayerButton; }
     ORV::SmartPtr<Label> getModeDescription() const { return m_pModeDesc; }
     ORV::SmartPtr<Sprite> getNotMeNote() const { return m_pNotMeNote; }
     // The slide records of a menu (empty until it is built).
@@ -163,7 +165,7 @@ private:
     ORV::List<SlideElement*> m_lTimeSlides;            // menu 2; owned
     ORV::List<int> m_lMenuStack;                       // menus shown, the current one first
     ORV::String m_sPlayerName;                         // current player's name
-    ORV::SmartPtr<Button> m_pPlayerButton;             // greets the player; opens the selection
+    ORV::SmartPtr<PlayerNote> m_pPlayerButton;         // greets the player; opens the selection
     ORV::SmartPtr<Button> m_pCareerButton;
     ORV::SmartPtr<Button> m_pTimedButton;
     ORV::SmartPtr<Button> m_pFreePlayButton;

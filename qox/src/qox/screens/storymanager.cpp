@@ -112,6 +112,32 @@ void StoryManagerMode::addMoney(int nAmount) {
     m_pPlayer->m_nStoryMoney += nAmount;
 }
 
+void StoryManagerMode::closeDay(int nEarnings, bool bGoalMet) {
+    ORV_TRACE("StoryManagerMode::closeDay");
+    addMoney(nEarnings);
+    if (!bGoalMet) {
+        // Fired: the day is not counted, the story stays where it is.
+        m_nDayResult = kResultFired;
+    } else {
+        m_pPlayer->m_nStoryDays += 1;
+        if (m_pPlayer->m_nStoryMoney < getAdvanceGoal()) {
+            m_nState = kStateBoard;
+        } else {
+            m_pPlayer->m_nStoryWorkplace += 1;
+            m_pPlayer->m_nStoryMoney = 0;
+            noteCutsceneReached(m_pPlayer->m_nStoryWorkplace);
+            m_nState = kStateCutscene;
+        }
+    }
+    writeProfiles();
+}
+
+void StoryManagerMode::noteCutsceneReached(int nCutscene) {
+    if (nCutscene > settingInt("LastCutscene")) {
+        getApp()->setSetting("LastCutscene", ORV::String::format("%d", nCutscene).c_str());
+    }
+}
+
 int StoryManagerMode::getWorkplace() const {
     return m_pPlayer->m_nStoryWorkplace;
 }
@@ -194,9 +220,7 @@ void StoryManagerMode::onGainFocus() {
             } else {
                 m_nState = kStateStartDay;
             }
-            if (nWorkplace > settingInt("LastCutscene")) {
-                pApp->setSetting("LastCutscene", ORV::String::format("%d", nWorkplace).c_str());
-            }
+            noteCutsceneReached(nWorkplace);
             SlideList lSlides;
             getCutscenes(nWorkplace, lSlides);
             startCutscene(lSlides);
@@ -214,13 +238,11 @@ void StoryManagerMode::onGainFocus() {
                 m_pPlayer->m_bStoryInProgress = false;
                 m_pPlayer->m_nStoryMinutes = m_pPlayer->m_nStoryWorkplace = m_pPlayer->m_nStoryDifficulty = 0;
                 m_pPlayer->m_nStoryMoney = m_pPlayer->m_nStoryDays = 0;
-                getProfileManager()->saveProfiles();
-                pApp->writeSettings();
+                writeProfiles();
                 endMode();
                 return;
             }
-            getProfileManager()->saveProfiles();
-            pApp->writeSettings();
+            writeProfiles();
             if (m_pPlayer->m_nStoryWorkplace > kWorkplaceCount - 1) {
                 m_pPlayer->m_nStoryWorkplace = kFinished;
                 m_nState = kStateCutscene;
@@ -234,15 +256,10 @@ void StoryManagerMode::onGainFocus() {
             m_nState = kStateDayEnded;
             return;
         case kStateDayEnded:
-            m_pPlayer->m_nStoryDays += 1;
-            if (m_pPlayer->m_nStoryMoney < getAdvanceGoal()) {
-                m_nState = kStateBoard;
-            } else {
-                m_pPlayer->m_nStoryWorkplace += 1;
-                m_pPlayer->m_nStoryMoney = 0;
-                m_nState = kStateCutscene;
-            }
-            continue;
+            // The day ended without a result (closeDay moves the state on): nothing of it
+            // counts, as when it is left.
+            endMode();
+            return;
         case kStateBoard:
             pApp->startMode(newBoard());
             m_nState = kStateStartDay;

@@ -7,7 +7,8 @@
 // starts (cutscene slideshows, play screens, inter-level boards) and decides what comes next each
 // time it becomes the topmost mode again (onGainFocus). The progress lives in the player's record
 // (QOXPlayer's story fields), which this mode borrows and updates, so a story can be left and
-// continued after a restart; profiles and settings are written before every day.
+// continued after a restart; profiles and settings are written before every day and as soon as
+// a day's result is known (closeDay).
 //
 // The same class holds the tables of every cutscene (getCutscenes), which the main menu's photo
 // album reads through getAlbum on a mode it never starts.
@@ -30,6 +31,7 @@ typedef ORV::List<ORV::SmartPtr<SlideSpec>> SlideList;
 class StoryManagerMode : public QOXMode {
 public:
     // What comes next when the mode gains the focus.
+    // kStateDayEnded: a day runs (closeDay moves on to the board or a cutscene).
     enum State { kStateCutscene = 0, kStateStartDay = 1, kStateDayEnded = 2, kStateBoard = 3 };
     // Reported by the play screen (setDayResult).
     enum DayResult { kResultNone = 0, kResultLeave = 1, kResultFired = 2 };
@@ -62,6 +64,14 @@ public:
     // Money earned at the current workplace.
     int getMoney() const;
     void addMoney(int nAmount);
+    // The day just played is over with these earnings; bGoalMet false when its sales stayed
+    // below the goal. The record takes the day's result at once, before the screens that
+    // follow: the money; then either the firing (the day not counted) or the day counted and,
+    // once the money reaches the advance goal, the move to the next workplace (its money back
+    // to 0, "LastCutscene" raised to it). Then the profiles and the settings are written, so a
+    // program ended on the statistics, the board or a cutscene keeps the day. The next focus
+    // shows what follows (the fired cutscene, the board or the next workplace's cutscene).
+    void closeDay(int nEarnings, bool bGoalMet);
     // 0..3, or 4 when the story is finished.
     int getWorkplace() const;
     void setDayResult(int nResult) { m_nDayResult = nResult; }
@@ -101,6 +111,9 @@ protected:
 private:
     // Starts a story slideshow on the slides.
     void startCutscene(const SlideList& lSlides);
+    // The setting "LastCutscene" (how far the album reaches) rises to nCutscene; it never
+    // falls.
+    void noteCutsceneReached(int nCutscene);
 
     int m_nState;         // State
     int m_nDayResult;     // DayResult

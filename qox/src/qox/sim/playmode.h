@@ -103,8 +103,8 @@ public:
     // The player whose day this is (not owned; null in free-standing tests).
     QOXPlayer* getPlayer() const { return m_pPlayer; }
     // Story days only, right after construction: the story (borrowed; it stays below this
-    // screen) hears the day's earnings and result; its day count, sales goal, money at the
-    // workplace and workplace go into the play state.
+    // screen) hears the day's earnings and result as soon as the day ends; its day count, sales goal, money
+    // at the workplace and workplace go into the play state.
     void setStoryManager(StoryManagerMode* pStory);
     StoryManagerMode* getStoryManager() const { return m_pStoryManager; }
 
@@ -343,8 +343,9 @@ private:
     bool updateClock(float fSdt);
     // Each frame after the clock reported the end of the day.
     void runClosing(float fSdt);
-    // The day is over: the statistics dialog comes next, and the play screen leaves when it
-    // regains the focus.
+    // The day is over: its result goes to the story at once (StoryManagerMode::closeDay; other
+    // days write the player's record), the statistics dialog comes next, and the play screen
+    // leaves when it regains the focus.
     void finishDay();
     // A power-up placed by a cheat word at a random spot; the cheat flag is set either way.
     void cheatPowerup(int nPowerup);

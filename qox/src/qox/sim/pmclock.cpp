@@ -5,6 +5,7 @@
 
 #include "fenlow/app/gameapp.h"
 #include "orv2/error.h"
+#include "qox/app/qoxplayer.h"
 #include "qox/screens/gameoptions.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/storymanager.h"
@@ -68,6 +69,13 @@ void PlayMode::runClosing(float fSdt) {
 
 void PlayMode::finishDay() {
     m_nNextOnFocus = kNextLeave;
+    // The day's result is known now: the record keeps it (and the power-ups seen) whatever
+    // ends the program on the screens that follow.
+    if (m_pStoryManager != nullptr && m_State.m_nPlayMode == PlayState::kModeStory) {
+        m_pStoryManager->closeDay(GameStatsMode::dayEarnings(m_State), !GameStatsMode::missedGoal(m_State));
+    } else if (m_pPlayer != nullptr) {
+        writeProfiles();
+    }
     getApp()->startMode(new GameStatsMode(&m_State, m_pPlayer));
 }
 
@@ -102,14 +110,7 @@ int PlayMode::callback(int nId, int nData) {
 
 void PlayMode::onGainFocus() {
     if (m_nNextOnFocus == kNextLeave) {
-        // The day's statistics are closed: a story hears the earnings, and the firing when the
-        // sales stayed below the goal.
-        if (m_pStoryManager != nullptr && m_State.m_nPlayMode == PlayState::kModeStory) {
-            m_pStoryManager->addMoney(m_State.m_nDayEarnings);
-            if (m_State.m_nSales < m_State.m_nSalesGoal) {
-                m_pStoryManager->setDayResult(StoryManagerMode::kResultFired);
-            }
-        }
+        // The day's statistics are closed (the story heard the day's result when it ended).
         // The day leaves the stack; the screen that follows (a cutscene hides the pointer)
         // decides about the pointer.
         exitPlay();
