@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -21,6 +22,11 @@ std::string stepFailed(const char* pStep, int nErrno) {
 
 TmpfsDisk::TmpfsDisk(const std::string& sFolder, int nKilobytes) : m_sFolder(sFolder) {
     mkdir(sFolder.c_str(), 0700);
+    // In a mount namespace of the test's own where it can have one, so that the mount goes with
+    // the process even when the test crashes; else in the machine's, unmounted by the destructor.
+    if (unshare(CLONE_NEWNS) == 0) {
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    }
     std::string sOptions = "size=" + std::to_string(nKilobytes) + "k,mode=0700";
     if (mount("qoxtest", sFolder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, sOptions.c_str()) != 0) {
         m_sReason = "a tmpfs cannot be mounted here (" + std::string(std::strerror(errno)) + ")";

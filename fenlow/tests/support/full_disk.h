@@ -28,7 +28,8 @@ public:
 };
 
 // A tmpfs of nKilobytes mounted over sFolder (made when missing) for the object's lifetime;
-// unmounted when it goes, also after a failed test.
+// unmounted when it goes, also after a failed test. Where it may, the calling thread first
+// moves to a mount namespace of its own (private), so that a crash leaves no mount behind.
 class TmpfsDisk : public FullDisk {
 public:
     TmpfsDisk(const std::string& sFolder, int nKilobytes = 512);

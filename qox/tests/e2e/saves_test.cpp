@@ -298,24 +298,36 @@ std::string diskName(const ::testing::TestParamInfo<bool>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest, ::testing::Values(true, false), diskName);
 
-// A pipe where the settings file belongs: the game starts on its defaults without waiting for
-// the pipe's other end, plays, and leaves the pipe where it was.
-TEST_F(SavesTest, APipeAtTheSettingsFileDoesNotHoldTheStart) {
+// A pipe or a folder where the settings file belongs: the game starts on its defaults without
+// waiting for the pipe's other end, plays, ends, and leaves what stood there in place.
+TEST_F(SavesTest, APipeOrAFolderAtTheSettingsFileDoesNotHoldTheGame) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(end(Way::kTerminate));
-    ASSERT_EQ(0, std::remove(settingsFile().c_str()));
-    ASSERT_EQ(0, mkfifo(settingsFile().c_str(), 0600));
-    alarm(120); // a start that waits on the pipe ends the test instead of hanging it
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(createPlayer("Fay"));
-    ASSERT_NO_FATAL_FAILURE(end(Way::kTerminate));
-    alarm(0);
-    struct stat info;
-    ASSERT_EQ(0, stat(settingsFile().c_str(), &info));
-    EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_NE(std::string::npos,
-              m_user.log().find("G: " + settingsFile() +
-                                " is not a regular file, left in place; using defaults\n"));
+    struct Case {
+        const char* pWhat;
+        int (*fnMake)(const char*);
+        bool (*fnIs)(mode_t);
+    } cases[] = {
+        {"pipe", [](const char* p) { return mkfifo(p, 0600); }, [](mode_t m) { return S_ISFIFO(m) != 0; }},
+        {"folder", [](const char* p) { return mkdir(p, 0700); }, [](mode_t m) { return S_ISDIR(m) != 0; }},
+    };
+    const std::string sRefused =
+        "G: " + settingsFile() + " is not a regular file, left in place; using defaults\n";
+    int nStarts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        ASSERT_EQ(0, std::remove(settingsFile().c_str()));
+        ASSERT_EQ(0, c.fnMake(settingsFile().c_str()));
+        alarm(120); // a start that waits on the pipe ends the test instead of hanging it
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(createPlayer("Fay"));
+        ASSERT_NO_FATAL_FAILURE(end(Way::kTerminate));
+        alarm(0);
+        struct stat info;
+        ASSERT_EQ(0, stat(settingsFile().c_str(), &info));
+        EXPECT_TRUE(c.fnIs(info.st_mode));
+        EXPECT_EQ(++nStarts, qoxtest::countOf(m_user.log(), sRefused));
+    }
 }
 
 // Stored names that typing could not have made: one of 1,000 characters (the current player's)

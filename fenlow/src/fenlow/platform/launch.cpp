@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,21 @@ void moveTo(int nFd, int nTarget) {
     }
 }
 
+// The output file opened for appending, or -1: anything but a regular file is refused, and the
+// opening never waits (a pipe at the path would wait for a reader).
+int openOutput(const char* pPath) {
+    int nFd = open(pPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    struct stat info;
+    if (nFd >= 0 && (fstat(nFd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(nFd);
+        return -1;
+    }
+    if (nFd >= 0) {
+        fcntl(nFd, F_SETFL, O_APPEND);
+    }
+    return nFd;
+}
+
 } // namespace
 
 bool launchDetached(const char* pProgram, const char* pArgument, const char* pOutputPath, int nWaitMs) {
@@ -94,8 +110,7 @@ bool launchDetached(const char* pProgram, const char* pArgument, const char* pOu
     // Everything the children need is ready before the fork: between fork and exec only
     // async-signal-safe calls run (another thread may hold a lock of the C library).
     char* argv[] = {const_cast<char*>(pProgram), const_cast<char*>(pArgument), nullptr};
-    int nOut =
-        pOutputPath != nullptr ? open(pOutputPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+    int nOut = pOutputPath != nullptr ? openOutput(pOutputPath) : -1;
     if (nOut < 0) {
         nOut = open("/dev/null", O_WRONLY | O_CLOEXEC);
     }
