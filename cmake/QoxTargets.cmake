@@ -53,7 +53,8 @@ function(qox_add_tests layer dir)
 endfunction()
 
 # qox_add_fuzzers(<layer library> <fuzz folder>)
-# Every <name>_fuzz.cpp becomes the libFuzzer executable <name>_fuzz; its seeds are in
+# Every <name>_fuzz.cpp becomes the libFuzzer executable <name>_fuzz (all of them: the target
+# qox_fuzzers); its seeds are in
 # <fuzz folder>/corpus/<name>/. Every target can include the shared "fuzz_support.h".
 # In a test build (no clang needed) each target instead becomes the test executable
 # <name>_replay, which runs the target once on every seed of its corpus.
@@ -83,5 +84,11 @@ function(qox_add_fuzzers layer dir)
         target_include_directories(${name} PRIVATE ${QOX_FUZZ_SUPPORT_DIR})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         set_property(GLOBAL APPEND PROPERTY QOX_FUZZERS "${name}|${dir}/corpus/${name}")
+        # "qox_fuzzers" builds every target and nothing the fuzz runs do not use (the game, its
+        # data).
+        if(NOT TARGET qox_fuzzers)
+            add_custom_target(qox_fuzzers)
+        endif()
+        add_dependencies(qox_fuzzers ${name})
     endforeach()
 endfunction()

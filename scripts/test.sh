@@ -13,12 +13,14 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 mode=${1:-sanitize}
 case "$mode" in
 sanitize)
+    # No benchmarks: timings under the sanitizers mean nothing.
     dir=build/test
-    config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_SANITIZE=ON)
+    config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_SANITIZE=ON -DQOX_BENCH=OFF)
     ;;
 release)
+    # The benchmarks are built here, where their figures mean something (and run only by hand).
     dir=build/release-test
-    config=(-DCMAKE_BUILD_TYPE=Release -DQOX_SANITIZE=OFF -DQOX_BENCH=OFF)
+    config=(-DCMAKE_BUILD_TYPE=Release -DQOX_SANITIZE=OFF -DQOX_BENCH=ON)
     ;;
 *)
     echo "usage: scripts/test.sh [release]" >&2
