@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (optimised, AddressSanitizer and fatal
-# UndefinedBehaviorSanitizer) and runs each one for a short, bounded time (FUZZ_SECONDS, 20 by
-# default) on a scratch copy of its seed corpus, FUZZ_PARALLEL targets at a time (2 by default:
-# each target uses one core). A target that fails, or whose log holds a sanitizer's report, has
-# its log printed. QOX_JOBS sets the build's parallel jobs (default: every core).
+# Builds the libFuzzer targets in the sanitized build (build/test, shared with scripts/test.sh:
+# clang, optimised a little, AddressSanitizer and fatal UndefinedBehaviorSanitizer) and runs each
+# one for a short, bounded time (FUZZ_SECONDS, 20 by default) on a scratch copy of its seed
+# corpus, FUZZ_PARALLEL targets at a time (2 by default: each target uses one core). A target
+# that fails, or whose log holds a sanitizer's report, has its log printed. QOX_JOBS sets the
+# build's parallel jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -11,10 +12,10 @@ bash scripts/deps.sh clang libclang-rt-14-dev
 seconds=${FUZZ_SECONDS:-20}
 parallel=${FUZZ_PARALLEL:-2}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_FUZZ=ON)
 source scripts/build_options.sh
-CC=clang CXX=clang++ cmake -S . -B build/fuzz "${config[@]}"
-cmake --build build/fuzz -j "$jobs" --target qox_fuzzers
+dir=$sanitized_dir
+configure "$dir" "${sanitized_compilers[@]}" "${sanitized_config[@]}"
+timed build cmake --build "$dir" -j "$jobs" --target qox_fuzzers
 
 # A sanitizer's report: UndefinedBehaviorSanitizer's "runtime error:", a report header
 # "==<pid>==ERROR: ..." or "==<pid>==WARNING: ..." (AddressSanitizer, LeakSanitizer, libFuzzer's
@@ -32,35 +33,42 @@ run_target() {
     if [ -n "$seeds" ]; then
         cp -r "$seeds"/. "$work"/
     fi
-    log="build/fuzz/$name.log"
+    log="$logs/$name.log"
     local status=0
     "$fuzzer" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" >/dev/null 2>"$log" || status=$?
+        -print_final_stats=1 -artifact_prefix="$logs/$name-" >/dev/null 2>"$log" || status=$?
     echo "$status" >"$log.status"
     rm -rf "$work"
 }
 
-mapfile -t fuzzers < <(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort)
+# The logs and any input that failed go to <build>/fuzz-runs.
+logs=$dir/fuzz-runs
+mkdir -p "$logs"
+mapfile -t fuzzers < <(find "$dir" -path "$logs" -prune -o -type f -name '*_fuzz' -perm -u+x -print | sort)
 if [ "${#fuzzers[@]}" -eq 0 ]; then
     echo "!! no fuzz target was built"
     exit 1
 fi
 echo "== ${#fuzzers[@]} targets for ${seconds}s each, $parallel at a time"
-running=0
-for fuzzer in "${fuzzers[@]}"; do
-    if [ "$running" -ge "$parallel" ]; then
-        wait -n || true
-        running=$((running - 1))
-    fi
-    run_target "$fuzzer" &
-    running=$((running + 1))
-done
-wait || true
+# Starts every target, no more than $parallel at once, and waits for the last.
+run_all() {
+    local running=0 fuzzer
+    for fuzzer in "${fuzzers[@]}"; do
+        if [ "$running" -ge "$parallel" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        run_target "$fuzzer" &
+        running=$((running + 1))
+    done
+    wait || true
+}
+timed runs run_all
 
 status=0
 for fuzzer in "${fuzzers[@]}"; do
     name=$(basename "$fuzzer")
-    log="build/fuzz/$name.log"
+    log="$logs/$name.log"
     echo "== $name"
     if [ "$(cat "$log.status" 2>/dev/null || echo missing)" != 0 ]; then
         echo "!! $name failed:"

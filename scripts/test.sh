@@ -1,37 +1,37 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-# Usage: scripts/test.sh           debug build with AddressSanitizer and UndefinedBehaviorSanitizer
-#                                  in build/test
-#        scripts/test.sh release   optimised build without sanitizers in build/release-test, for
-#                                  faults that only show with optimisation or real timing
+# Usage: scripts/test.sh           clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                                  in build/test (shared with scripts/fuzz.sh: the fuzz targets
+#                                  are built there too, by that script)
+#        scripts/test.sh release   optimised gcc build without sanitizers in build/release-test,
+#                                  for faults that only show with optimisation or real timing, and
+#                                  gcc's warnings; the benchmarks are built there (run by hand)
 # QOX_JOBS sets the parallel jobs of the build and the test run (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash scripts/deps.sh
+bash scripts/deps.sh clang libclang-rt-14-dev
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+source scripts/build_options.sh
 mode=${1:-sanitize}
 case "$mode" in
 sanitize)
-    # No benchmarks: timings under the sanitizers mean nothing.
-    dir=build/test
-    config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_SANITIZE=ON -DQOX_BENCH=OFF)
+    dir=$sanitized_dir
+    configure "$dir" "${sanitized_compilers[@]}" "${sanitized_config[@]}"
     ;;
 release)
-    # The benchmarks are built here, where their figures mean something (and run only by hand).
     dir=build/release-test
-    config=(-DCMAKE_BUILD_TYPE=Release -DQOX_SANITIZE=OFF -DQOX_BENCH=ON)
+    configure "$dir" cc c++ -DCMAKE_BUILD_TYPE=Release -DQOX_SANITIZE=OFF -DQOX_BENCH=ON
     ;;
 *)
     echo "usage: scripts/test.sh [release]" >&2
     exit 2
     ;;
 esac
-source scripts/build_options.sh
-cmake -S . -B "$dir" "${config[@]}"
-cmake --build "$dir" -j "$jobs"
+# Everything but the fuzz targets (only the fuzz runs use them).
+timed build cmake --build "$dir" -j "$jobs"
 # No test may run longer than the timeout, and a run that finds no test at all fails.
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error
+timed tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error
 # The optimised run plays the balance of a day and the whole story: the table of goals met and
 # the log of days (money, customers served and lost, and the run's time), which CTest keeps only
 # in its log for a test that passes, come last.
