@@ -230,7 +230,8 @@ TEST(EntryTest, AReportThatCannotBeOpenedKeepsTheLog) {
     ASSERT_EQ(std::system(("cp '" + kGame + "' '" + sCopy + "'").c_str()), 0);
     EXPECT_EQ(user.run(sCopy, {"--wndclass", testClass("nobrowser")}, {"ASAN_OPTIONS=detect_leaks=0"}),
               kExitException);
-    EXPECT_EQ(user.waitForOpened(1).rfind("https://www.zorbel.example/qox_crash.php?", 0), 0u) << user.opened();
+    EXPECT_EQ(user.waitForOpened(1).rfind("https://www.zorbel.example/qox_crash.php?", 0), 0u)
+        << user.opened();
     std::string sLog = user.log();
     for (const char* pPart :
          {"M: == STARTUP ==\n", "M: Error : Resource file lang_en.dat not found [2] [", "U: Collecting log\n",

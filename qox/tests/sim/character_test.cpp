@@ -479,18 +479,20 @@ TEST(CharacterSpotTest, ACustomerSeatedWhereAMugStandsIsGivenIt) {
 }
 
 // A seated customer's mug stands 15 pixels below the customer's own mug point. The stand-in
-// customer sits at (spot x, 150) with z 0; its arm picture's insertion point is (5, 100) and its
-// animation's mug point (20, 60), so that point is (spot x + 15, 110) with z 0 + 3.
+// customer sits at (spot x, 150) with z 0, spot x being where the bar's scene puts the spot; its
+// arm picture's insertion point is (5, 100) and its animation's mug point (20, 60), so that
+// point is (spot x + 15, 110) with z 0 + 3.
 TEST(CharacterSpotTest, ASeatedCustomersMugStandsFifteenPixelsBelowItsMugPoint) {
-    const struct { int nSpot, nSpotX; } cases[] = {{0, 45}, {3, 315}, {6, 585}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nSpot);
+    for (int nSpot : {0, 3, 6}) {
+        SCOPED_TRACE(nSpot);
         Floor floor;
-        CharacterSpot& spot = floor.spot(c.nSpot);
-        SmartPtr<Character> pChar = floor.seat("ben", c.nSpot);
+        ASSERT_EQ(floor.mode().getCharPosY(), 150);
+        const int nSpotX = floor.mode().getSpotX()[nSpot];
+        CharacterSpot& spot = floor.spot(nSpot);
+        SmartPtr<Character> pChar = floor.seat("ben", nSpot);
         int nX = 0, nY = 0, nZ = 0;
         spot.getPlacement(nX, nY, nZ);
-        EXPECT_EQ(nX, c.nSpotX + 15);
+        EXPECT_EQ(nX, nSpotX + 15);
         EXPECT_EQ(nY, 110 + 15);
         EXPECT_EQ(nZ, 3);
         // The mug it leaves behind stands there: its picture's bottom centre on that point.
@@ -499,7 +501,7 @@ TEST(CharacterSpotTest, ASeatedCustomersMugStandsFifteenPixelsBelowItsMugPoint) 
         ASSERT_TRUE(spot.hasMug());
         Rect canvas = qoxtest::canvasOf(spot.getMug()->getSprite().get());
         EXPECT_EQ(canvas.bottom, 125);
-        EXPECT_EQ(canvas.left, c.nSpotX + 15 - canvas.getWidth() / 2);
+        EXPECT_EQ(canvas.left, nSpotX + 15 - canvas.getWidth() / 2);
         EXPECT_EQ(spot.getMug()->getSprite()->getZ(), 3);
     }
 }

@@ -214,12 +214,16 @@ TEST(SpawnManagerTest, TheIntervalRunsFromTheDifficultysBaseToFourTimesIt) {
     } cases[] = {{0, 5.0f}, {1, 2.5f}, {2, 1.2f}, {3, 0.6f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nDifficulty);
-        SpawnFloor floor({{0, "ana 1\nben 1\ncid 1\ndan 1\neva 1\nfox 1\ngil 1\nhal 1\n"}}, c.nDifficulty);
+        SpawnFloor floor({{0, "ana 1\nben 1\ncid 1\ndan 1\neva 1\nfox 1\ngil 1\nhal 1\nivy 1\njon 1\n"}},
+                         c.nDifficulty);
         SpawnManager& s = floor.spawner();
-        for (const char* pType : {"ana", "ben", "cid", "dan", "eva", "fox", "gil", "hal"}) {
+        for (const char* pType : {"ana", "ben", "cid", "dan", "eva", "fox", "gil", "hal", "ivy", "jon"}) {
             floor.play.harness().app().getAnimation((std::string("ch_") + pType + ".anim").c_str());
         }
-        for (int nSpot = 0; nSpot < PlayMode::kSpotCount; ++nSpot) {
+        // More types than spots: with every spot taken a free type is still drawn.
+        const int nSpots = floor.play.mode().getSpotCount();
+        ASSERT_LT(nSpots, 10);
+        for (int nSpot = 0; nSpot < nSpots; ++nSpot) {
             s.spawn(nSpot, nSpot);
         }
         float fMin = 1e9f, fMax = 0.0f;
@@ -231,7 +235,7 @@ TEST(SpawnManagerTest, TheIntervalRunsFromTheDifficultysBaseToFourTimesIt) {
             fMin = std::min(fMin, s.getTimer());
             fMax = std::max(fMax, s.getTimer());
         }
-        ASSERT_EQ(s.countCustomers(), PlayMode::kSpotCount);
+        ASSERT_EQ(s.countCustomers(), nSpots);
         EXPECT_GE(fMin, c.t);
         EXPECT_LT(fMax, 4.0f * c.t);
         // Both ends of the range are reached: the draws spread over all of it.
