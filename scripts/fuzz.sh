@@ -8,7 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash scripts/deps.sh clang libclang-rt-14-dev
+bash scripts/deps.sh
 seconds=${FUZZ_SECONDS:-20}
 parallel=${FUZZ_PARALLEL:-2}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

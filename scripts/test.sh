@@ -10,7 +10,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash scripts/deps.sh clang libclang-rt-14-dev
+bash scripts/deps.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 source scripts/build_options.sh
 mode=${1:-sanitize}
