@@ -30,8 +30,9 @@ release)
 esac
 # Everything but the fuzz targets (only the fuzz runs use them).
 timed build cmake --build "$dir" -j "$jobs"
-# No test may run longer than the timeout, and a run that finds no test at all fails.
-timed tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error
+# No test may run longer than the timeout (a guard against a hang only: on a machine busy ten
+# times over, the longest tests take minutes), and a run that finds no test at all fails.
+timed tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-900}" --no-tests=error
 # The optimised run plays the balance of a day and the whole story: the table of goals met and
 # the log of days (money, customers served and lost, and the run's time), which CTest keeps only
 # in its log for a test that passes, come last.
