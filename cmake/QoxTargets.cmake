@@ -8,6 +8,15 @@ set(QOX_FUZZ_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../orv2/fuzz)
 # The driver that replays a fuzz target's seeds as tests (see the file).
 set(QOX_FUZZ_REPLAY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/testenv/fuzz_replay.cpp)
 
+# qox_fuzz_coverage(<target>)
+# With QOX_FUZZ, the target's code carries the coverage that libFuzzer steers by (a layer's
+# library, a fuzz target); test code goes without, which builds and runs faster.
+function(qox_fuzz_coverage target)
+    if(QOX_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+endfunction()
+
 # qox_add_tests(<layer library> <test folder> [LIBS extra libraries...])
 # Every <name>_test.cpp in the folder or any sub-folder becomes the executable
 # <layer>_<name>_test, linked with the layer, GoogleTest and the folder's support/*.cpp (when
@@ -53,13 +62,13 @@ function(qox_add_tests layer dir)
 endfunction()
 
 # qox_add_fuzzers(<layer library> <fuzz folder>)
-# Every <name>_fuzz.cpp becomes the libFuzzer executable <name>_fuzz; its seeds are in
-# <fuzz folder>/corpus/<name>/. Every target can include the shared "fuzz_support.h".
-# In a test build (no clang needed) each target instead becomes the test executable
-# <name>_replay, which runs the target once on every seed of its corpus.
+# Every <name>_fuzz.cpp becomes, in a build with tests (any compiler), the test executable
+# <name>_replay, which runs the target once on every seed of its corpus in
+# <fuzz folder>/corpus/<name>/; and with QOX_FUZZ (clang) the libFuzzer executable <name>_fuzz
+# (all of them: the target qox_fuzzers). Every target can include the shared "fuzz_support.h".
 function(qox_add_fuzzers layer dir)
     file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
-    if(QOX_TESTS AND NOT QOX_FUZZ)
+    if(QOX_TESTS)
         foreach(source ${fuzz_sources})
             get_filename_component(name ${source} NAME_WE)
             add_executable(${name}_replay ${source} ${QOX_FUZZ_REPLAY_SOURCE} ${QOX_TEST_ENV_SOURCE})
@@ -78,10 +87,18 @@ function(qox_add_fuzzers layer dir)
     endif()
     foreach(source ${fuzz_sources})
         get_filename_component(name ${source} NAME_WE)
-        add_executable(${name} ${source})
+        # Not part of "all": the test runs do not use them.
+        add_executable(${name} EXCLUDE_FROM_ALL ${source})
         target_link_libraries(${name} PRIVATE ${layer})
         target_include_directories(${name} PRIVATE ${QOX_FUZZ_SUPPORT_DIR})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        qox_fuzz_coverage(${name})
         set_property(GLOBAL APPEND PROPERTY QOX_FUZZERS "${name}|${dir}/corpus/${name}")
+        # "qox_fuzzers" builds every target and nothing the fuzz runs do not use (the game, its
+        # data).
+        if(NOT TARGET qox_fuzzers)
+            add_custom_target(qox_fuzzers)
+        endif()
+        add_dependencies(qox_fuzzers ${name})
     endforeach()
 endfunction()

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config python3 python3-numpy
+    clang clang-format libclang-rt-14-dev lld
     zlib1g-dev
     libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
     libtheora-dev libvorbis-dev libogg-dev libx11-dev

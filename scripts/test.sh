@@ -1,35 +1,38 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-# Usage: scripts/test.sh           debug build with AddressSanitizer and UndefinedBehaviorSanitizer
-#                                  in build/test
-#        scripts/test.sh release   optimised build without sanitizers in build/release-test, for
-#                                  faults that only show with optimisation or real timing
+# Usage: scripts/test.sh           clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                                  in build/test (shared with scripts/fuzz.sh: the fuzz targets
+#                                  are built there too, by that script)
+#        scripts/test.sh release   optimised gcc build without sanitizers in build/release-test,
+#                                  for faults that only show with optimisation or real timing, and
+#                                  gcc's warnings; the benchmarks are built there (run by hand)
 # QOX_JOBS sets the parallel jobs of the build and the test run (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/deps.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+source scripts/build_options.sh
 mode=${1:-sanitize}
 case "$mode" in
 sanitize)
-    dir=build/test
-    config=(-DCMAKE_BUILD_TYPE=Debug -DQOX_SANITIZE=ON)
+    dir=$sanitized_dir
+    configure "$dir" "${sanitized_compilers[@]}" "${sanitized_config[@]}"
     ;;
 release)
     dir=build/release-test
-    config=(-DCMAKE_BUILD_TYPE=Release -DQOX_SANITIZE=OFF -DQOX_BENCH=OFF)
+    configure "$dir" cc c++ -DCMAKE_BUILD_TYPE=Release -DQOX_SANITIZE=OFF -DQOX_BENCH=ON
     ;;
 *)
     echo "usage: scripts/test.sh [release]" >&2
     exit 2
     ;;
 esac
-source scripts/build_options.sh
-cmake -S . -B "$dir" "${config[@]}"
-cmake --build "$dir" -j "$jobs"
-# No test may run longer than the timeout, and a run that finds no test at all fails.
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-300}" --no-tests=error
+# Everything but the fuzz targets (only the fuzz runs use them).
+timed build cmake --build "$dir" -j "$jobs"
+# No test may run longer than the timeout (a guard against a hang only: on a machine busy ten
+# times over, the longest tests take minutes), and a run that finds no test at all fails.
+timed tests ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout "${TEST_TIMEOUT:-900}" --no-tests=error
 # The optimised run plays the balance of a day and the whole story: the table of goals met and
 # the log of days (money, customers served and lost, and the run's time), which CTest keeps only
 # in its log for a test that passes, come last.

@@ -228,9 +228,10 @@ TEST_F(FolderProviderTest, EmptyFolderMeansTheCurrentFolder) {
 }
 
 TEST(MemoryResourceProviderTest, StoresUnderLowerCaseNames) {
-    MemoryResourceProvider provider;
+    // The flags outlive the provider, whose destructor still raises the second one.
     bool bFirstGone = false;
     bool bSecondGone = false;
+    MemoryResourceProvider provider;
     provider.add("Logo.PNG", SmartPtr<Resource>(new TrackedResource("first", &bFirstGone)));
     EXPECT_TRUE(provider.exists("logo.png"));
     EXPECT_TRUE(provider.exists("LOGO.png"));

@@ -125,7 +125,8 @@ TEST(StringConstruct, AssignAndAppendFromOwnBuffer) {
     EXPECT_EQ(bytesOf(s), "cdef");
     s = s.c_str();
     EXPECT_EQ(bytesOf(s), "cdef");
-    s = s;
+    const String& self = s; // assignment to itself, through a reference the compiler does not flag
+    s = self;
     EXPECT_EQ(bytesOf(s), "cdef");
     s.assign(s.c_str() + 1, 40); // asks for more room than the buffer has: moves to a new one
     EXPECT_EQ(bytesOf(s), "def");

@@ -9,6 +9,7 @@
 #include "fenlow/platform/crashsignals.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
+#include "support/file_watch.h"
 #include "support/recording_opener.h"
 #include "support/run_command.h"
 
@@ -121,10 +122,7 @@ TEST_F(CrashReportTest, CrashSignalKeepsTheReportForTheNextStart) {
         installSignalHandlers(GameApp::handleCrash);
         crashInsideAFrame();
     }
-    int nStatus = 0;
-    ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
-    ASSERT_TRUE(WIFEXITED(nStatus));
-    EXPECT_EQ(1, WEXITSTATUS(nStatus));
+    EXPECT_EQ(1, qoxtest::waitForExit(nChild));
 
     std::string sAfter = m_harness.readLog();
     EXPECT_NE(std::string::npos, sAfter.find("B: day 3\nM: ** SIG 11 [B]M: ----- Stack trace -----\n"));
@@ -148,6 +146,27 @@ TEST_F(CrashReportTest, CrashSignalKeepsTheReportForTheNextStart) {
     EXPECT_NE(std::string::npos, sText.find("M: == STARTUP ==\nB: day 3\nM: ** SIG 11 [B]")) << sText;
     EXPECT_EQ(std::string::npos, sText.find("next run"));
     EXPECT_TRUE(GameApp::isCrashReportEnabled()); // this run's own report is still armed
+}
+
+// The platform's shutdown hangs inside the crash handler (as closing the sound device does when
+// the crashed thread held its lock): the watchdog ends the process, with the crash's exit code
+// and the crash record already written.
+TEST_F(CrashReportTest, ACrashWhoseShutdownHangsStillEndsWithExitCodeOne) {
+    GameApp::log("\nM: == STARTUP ==\nB: hung\n");
+    pid_t nChild = fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        m_harness.platform()->m_onShutdown = [] {
+            for (;;) {
+                pause();
+            }
+        };
+        installSignalHandlers(GameApp::handleCrash);
+        crashInsideAFrame();
+    }
+    EXPECT_EQ(1, qoxtest::waitForExit(nChild));
+    EXPECT_NE(std::string::npos,
+              m_harness.readLog().find("B: hung\nM: ** SIG 11 [B]M: ----- Stack trace -----\n"));
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(LoopTest, FramesArePacedFromTheEndOfTheWaitAndOverrunsStartTheNextAtOnce)
     m_pApp->m_fnInit = [&] {
         m_pApp->setFrameRate(60);
         RecordingMode* pMode = push("m");
-        pMode->m_actions["update"] = [&, pMode] {
+        pMode->m_actions["update"] = [&] {
             size_t nFrame = qoxtest::linesWith(m_pApp->m_journal, "m:update").size() - 1;
             m_pPlatform->advance(work[nFrame]);
             if (nFrame + 1 == work.size()) {

@@ -121,6 +121,31 @@ TEST_F(ResCacheTest, AddReplacesAndReleasesAnEarlierEntry) {
     EXPECT_EQ(0, m_loader.m_nLoads);
 }
 
+// Adding under a kept name again lets go of the earlier object altogether: a cache that is
+// refilled under the same names (as a loader run per input does) stays the size it was.
+TEST_F(ResCacheTest, ReplacingAKeptEntryLetsGoOfTheEarlierObject) {
+    for (int i = 0; i < 100; ++i) {
+        m_cache.add("x", SmartPtr<Thing>(new Thing("kept")), true);
+    }
+    EXPECT_EQ(1, Thing::s_nLive);
+    m_cache.purgeAll();
+    EXPECT_EQ(1, Thing::s_nLive) << "the last one is still kept";
+    m_cache.add("x", SmartPtr<Thing>(new Thing("loose")), false);
+    EXPECT_EQ(1, Thing::s_nLive);
+    m_cache.purgeAll();
+    EXPECT_EQ(0, Thing::s_nLive) << "no longer kept";
+    // One object kept under two names stays while either name keeps it.
+    SmartPtr<Thing> pShared(new Thing("shared"));
+    m_cache.add("a", pShared, true);
+    m_cache.add("b", pShared, true);
+    m_cache.add("a", SmartPtr<Thing>(new Thing("other")), false);
+    pShared = nullptr;
+    m_cache.purgeAll();
+    ORV::List<String> lNames = m_cache.getNames();
+    ASSERT_EQ(1, lNames.getLength());
+    EXPECT_EQ(String("shared"), m_cache.get("b")->m_sName);
+}
+
 TEST_F(ResCacheTest, LoaderFailurePassesThroughAndStoresNothing) {
     m_loader.m_missing.insert("ghost");
     EXPECT_THROW(m_cache.get("ghost"), ORV::ResourceException);

@@ -545,8 +545,8 @@ TEST_F(BitmapFontTest, SimpleFontInksTextOnItsReferenceLineWithShadow) {
     pFont->setShadow(false);
     SmartPtr<Image> pTarget = target(48, 20);
     pFont->drawString(pTarget, nX, nY, "Ba0");
-    int nWB = pFont->getGlyphs()['B']->getWidth();
-    int nWa = pFont->getGlyphs()['a']->getWidth();
+    int nWB = pFont->getGlyphs()[int('B')]->getWidth();
+    int nWa = pFont->getGlyphs()[int('a')]->getWidth();
     Color black(0, 0, 0, 255);
     EXPECT_EQ(firstInkedLine(pTarget, nX, black), nY);
     EXPECT_EQ(firstInkedLine(pTarget, nX + nWB + 1, black), nY);

@@ -61,9 +61,10 @@ private:
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved; // name, (was set, value)
 };
 
-// Polls until fnDone holds or five seconds have passed; whether it held.
+// Polls until fnDone (a state of SDL's audio thread) holds; whether it held. The minute is only
+// a guard for a fault: a busy machine may starve the audio thread for seconds.
 bool waitFor(const std::function<bool()>& fnDone) {
-    for (int i = 0; i < 1000 && !fnDone(); ++i) {
+    for (int i = 0; i < 12000 && !fnDone(); ++i) {
         SDL_Delay(5);
     }
     return fnDone();

@@ -21,6 +21,7 @@
 #include "orv2/resource.h"
 #include "support/app_harness.h"
 #include "support/fake_drivers.h"
+#include "support/file_watch.h"
 #include "support/sdl_stub_video.h"
 #include "support/user_folders.h"
 
@@ -602,7 +603,8 @@ TEST_F(SDLPlatformTest, OpenURLHandsTheTargetToTheReplaceableOpener) {
 }
 
 // A stand-in xdg-open early in PATH writes its argument count, its arguments and whether it
-// inherited descriptor 57, then waits for a release file before it marks itself done.
+// inherited descriptor 57, then waits for a release file before it marks itself done; the test
+// waits for each file as it appears.
 TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingOrLeavingChildren) {
     std::string sBin = m_folders.path("bin");
     ASSERT_EQ(0, mkdir(sBin.c_str(), 0700));
@@ -614,7 +616,7 @@ TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingO
                             "} > \"$dir/args.tmp\"\n"
                             "mv \"$dir/args.tmp\" \"$dir/args\"\n"
                             "i=0\n"
-                            "while [ ! -e \"$dir/release\" ] && [ $i -lt 400 ]; do sleep 0.05; "
+                            "while [ ! -e \"$dir/release\" ] && [ $i -lt 2400 ]; do sleep 0.05; "
                             "i=$((i+1)); done\n"
                             ": > \"$dir/done\"\n"));
     ASSERT_EQ(0, chmod((sBin + "/xdg-open").c_str(), 0700));
@@ -625,6 +627,7 @@ TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingO
     ASSERT_EQ(57, dup2(nProbe, 57));
 
     const char* pTarget = "http://example.org/a b;touch $HOME/x `id` $(id) 'q' \"r\"";
+    qoxtest::FileWatch watch(sBin);
     // No wait for a failure: openURL returns as soon as the program started.
     int nWait = getDesktopOpenerWait();
     setDesktopOpenerWait(0);
@@ -638,21 +641,12 @@ TEST_F(SDLPlatformTest, DefaultOpenerStartsXdgOpenWithOneArgumentWithoutWaitingO
     EXPECT_EQ(ECHILD, errno);
 
     std::string sArgs;
-    for (int i = 0; i < 400 && (sArgs = readFileBytes(sBin + "/args")).empty(); ++i) {
-        SDL_Delay(25);
-    }
+    watch.waitUntil([&] { return !(sArgs = readFileBytes(sBin + "/args")).empty(); });
     EXPECT_EQ(std::string("1\n") + pTarget + "\nclosed\n", sArgs);
     // openURL returned while the program still waits for its release.
     EXPECT_NE(0, access((sBin + "/done").c_str(), F_OK));
     ASSERT_TRUE(qoxtest::writeFileBytes(sBin + "/release", ""));
-    bool bDone = false;
-    for (int i = 0; i < 400 && !bDone; ++i) {
-        bDone = access((sBin + "/done").c_str(), F_OK) == 0;
-        if (!bDone) {
-            SDL_Delay(25);
-        }
-    }
-    EXPECT_TRUE(bDone);
+    EXPECT_TRUE(watch.waitUntil([&] { return access((sBin + "/done").c_str(), F_OK) == 0; }));
     EXPECT_EQ(-1, access(m_folders.path("home/x").c_str(), F_OK));
 }
 

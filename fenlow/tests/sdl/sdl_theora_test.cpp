@@ -556,7 +556,8 @@ TEST_F(SDLTheoraTest, PlaysToTheEndOnTheAudioThread) {
     SDLTheoraVideo player;
     ASSERT_TRUE(player.open(videoPath("solid420_stereo44.ogv").c_str()));
     int nShown = 0;
-    for (int i = 0; i < 1000 && !player.isFinished(); ++i) {
+    // Until the end, however slowly a busy machine lets the audio thread run (a minute at most).
+    for (int i = 0; i < 6000 && !player.isFinished(); ++i) {
         if (player.update(0.02f) != nullptr) {
             ++nShown;
         }

@@ -9,6 +9,7 @@
 #include "fenlow/platform/videodriver.h"
 #include "orv2/str.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,7 +146,12 @@ public:
     ~FakePlatform() override;
 
     int init() override { return 0; }
-    void shutdown() override { ++m_nShutdowns; }
+    void shutdown() override {
+        ++m_nShutdowns;
+        if (m_onShutdown) {
+            m_onShutdown();
+        }
+    }
     const char* getName() override { return "Fake Platform"; }
     void processEvents() override {}
     int getTicks() override { return m_nTicks; }
@@ -180,12 +186,13 @@ public:
     int m_nTicks;              // the clock
     int m_nMouseX;             // logical pointer position
     int m_nMouseY;
-    int m_nButtonDown;     // the one button reported down
-    int m_nKeyDown;        // the one key reported down
-    int m_nModifiers;      // modifier mask
-    int m_nShutdowns;      // shutdown calls
-    int m_nRaises;         // raiseWindow calls
-    static int s_nDeleted; // FakePlatforms destroyed
+    int m_nButtonDown;                  // the one button reported down
+    int m_nKeyDown;                     // the one key reported down
+    int m_nModifiers;                   // modifier mask
+    int m_nShutdowns;                   // shutdown calls
+    std::function<void()> m_onShutdown; // called inside each shutdown, when set
+    int m_nRaises;                      // raiseWindow calls
+    static int s_nDeleted;              // FakePlatforms destroyed
 };
 
 } // namespace qoxtest

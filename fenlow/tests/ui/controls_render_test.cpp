@@ -1,8 +1,9 @@
 // Radio buttons, sliders and edit boxes drawn by the real renderer on SDL's dummy video driver,
 // built from a layout file of the test theme with the system font: the screen is written as a
 // BMP to look at, the controls' pixels are checked on screen, and the edit box's caret is found
-// where the (masked) characters before it end.
+// where the (masked) characters before it end, also in a proportional face.
 #include "fenlow/app/gamemode.h"
+#include "fenlow/sdl/sdl_truetype.h"
 #include "fenlow/ui/editbox.h"
 #include "fenlow/ui/radiobutton.h"
 #include "fenlow/ui/slider.h"
@@ -186,6 +187,38 @@ TEST_F(ControlsRenderTest, TheCaretStandsAfterTheShownCharactersBeforeIt) {
         m_pMode->removeSprite(pBox);
     }
     m_screen.render();
+}
+
+// In a proportional face "*" and "W" differ in width, so the caret shows which text it is
+// measured on: a box masking "WWW" as "***" with the caret at 2 looks exactly like a plain box
+// holding "***" with the caret at 2, and unlike one with the caret at 1.
+TEST_F(ControlsRenderTest, AMaskedBoxPlacesItsCaretAfterTheMaskCharacters) {
+    registerTrueTypeFontFactory();
+    m_app.app().addResourceFolder("/usr/share/fonts/truetype/dejavu", false);
+    ORV::List<ORV::String> lArgs;
+    lArgs.append("DejaVuSans.ttf");
+    lArgs.append("16");
+    SmartPtr<Font> pFont = Theme::createFont("TrueType", lArgs);
+    ASSERT_NE(pFont->getTextWidth("**"), pFont->getTextWidth("WW"));
+    // A focused box in the face with its caret at nCursor; its picture.
+    auto picture = [&](const char* pMask, const char* pText, int nCursor) {
+        SmartPtr<EditBox> pBox = new EditBox();
+        pBox->setMaskChar(pMask);
+        pBox->setFont(pFont);
+        m_pMode->addControl(pBox);
+        pBox->setText(pText);
+        pBox->setFocus();
+        pBox->setCursor(nCursor);
+        SmartPtr<Image> pPicture = pBox->getImage();
+        m_pMode->removeSprite(pBox);
+        return pPicture;
+    };
+    SmartPtr<Image> pMasked = picture("*", "WWW", 2);
+    EXPECT_EQ(pMasked->getWidth(), picture("", "***", 2)->getWidth());
+    EXPECT_TRUE(differingColumns(pMasked, picture("", "***", 2)).empty());
+    EXPECT_FALSE(differingColumns(pMasked, picture("", "***", 1)).empty());
+    // The factory's cached fonts go now, not at the end of the process.
+    registerTrueTypeFontFactory();
 }
 
 } // namespace

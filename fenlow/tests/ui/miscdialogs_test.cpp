@@ -9,11 +9,12 @@
 #include "fenlow/ui/button.h"
 #include "fenlow/ui/label.h"
 #include "fenlow/ui/uitable.h"
+#include "orv2/random.h"
 #include "support/dialog_harness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,12 +182,16 @@ std::string questionOf(ExitConfirmMode* pDialog) {
 
 TEST(ExitConfirmModeTest, TheQuestionIsPickedAmongTheCountedTextsOnly) {
     DialogHarness bench(kStrings);
-    std::srand(7);
+    // The pick is the default generator's next output modulo the count: after a seed, the
+    // reference MT19937 (std::mt19937) says which question comes.
     std::set<std::string> shown;
-    for (int i = 0; i < 60; ++i) {
+    for (unsigned nSeed = 1; nSeed <= 30; ++nSeed) {
+        ORV::seedDefaultRandom(nSeed);
         ExitConfirmMode* pDialog = new ExitConfirmMode(5);
         bench.app().startMode(pDialog);
         EXPECT_EQ(pDialog->getTable()->getCell(0, 0)->nSpan, 2);
+        std::string sExpected = "Leave " + std::to_string(std::mt19937(nSeed)() % 5);
+        EXPECT_EQ(questionOf(pDialog), sExpected) << "seed " << nSeed;
         shown.insert(questionOf(pDialog));
         pDialog->callback(ExitConfirmMode::kIdNo, 0);
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using ORV::SmartPtr;
@@ -133,6 +134,63 @@ TEST_F(SliderTest, EmptyFullLookFillsTheTrackUpToTheValue) {
     EXPECT_EQ(pVertical->getImage()->getPixel(7, 10 + 5).g, 90);
     EXPECT_EQ(pVertical->getThumb()->getX(), 50 + 50);
     EXPECT_EQ(pVertical->getThumb()->getY(), 40 + 5 + 10);
+}
+
+// A thumb longer along the track than across it (16 x 6), on an 80-pixel track 12 pixels
+// across, range 0..8 at 3: each slider measures along its own axis with the thumb's extent on
+// that axis, half a thumb of room at each end of the track. The horizontal slider is the
+// vertical one with x and y exchanged.
+TEST_F(SliderTest, BothSlidersMeasureAlongTheirAxisWithTheThumbsExtentOnIt) {
+    start("");
+    for (bool bVertical : {false, true}) {
+        SCOPED_TRACE(bVertical ? "vertical" : "horizontal");
+        GameApp& app = m_harness.app();
+        // Along, across -> the image's x, y for this slider.
+        auto size = [&](int nAlong, int nAcross) {
+            return bVertical ? std::make_pair(nAcross, nAlong) : std::make_pair(nAlong, nAcross);
+        };
+        auto paint = [&](std::pair<int, int> wh, Color color) {
+            return qoxtest::paintImage(app, wh.first, wh.second, true, [color](int, int) { return color; });
+        };
+        SmartPtr<Image> pEmpty = paint(size(80, 12), Color(90, 90, 90, 255));
+        SmartPtr<Image> pFull = paint(size(80, 12), Color(0, 200, 0, 255));
+        SmartPtr<Image> pThumb = paint(size(16, 6), Color(250, 250, 250, 255));
+        SmartPtr<SliderBase> pSlider;
+        if (bVertical) {
+            pSlider = add(SmartPtr<SliderBase>(new VSlider(pEmpty, pFull, pThumb, 6, 0, 8, 3)));
+        } else {
+            pSlider = add(SmartPtr<SliderBase>(new HSlider(pEmpty, pFull, pThumb, 6, 0, 8, 3)));
+        }
+        // The track image: 80 + 16 along, 12 across; filled up to 3 * 80 / 8 = 30 from 8 on.
+        auto pixelAt = [&](int nAlong, int nAcross) {
+            return bVertical ? pSlider->getImage()->getPixel(nAcross, nAlong)
+                             : pSlider->getImage()->getPixel(nAlong, nAcross);
+        };
+        EXPECT_EQ(std::make_pair(pSlider->getImage()->getWidth(), pSlider->getImage()->getHeight()),
+                  size(96, 12));
+        EXPECT_EQ(pixelAt(8 + 29, 6), Color(0, 200, 0, 255));
+        EXPECT_EQ(pixelAt(8 + 30, 6), Color(90, 90, 90, 255));
+        EXPECT_EQ(pixelAt(8 + 79, 6), Color(90, 90, 90, 255));
+        EXPECT_EQ(pixelAt(7, 6).a, 0);
+        EXPECT_EQ(pixelAt(8 + 80, 6).a, 0);
+        // The thumb: 30 along the track plus half its own 16, across at half the image's 12.
+        Point thumb(float(pSlider->getThumb()->getX() - 50), float(pSlider->getThumb()->getY() - 40));
+        EXPECT_EQ(bVertical ? thumb.y : thumb.x, 30.0f + 8.0f);
+        EXPECT_EQ(bVertical ? thumb.x : thumb.y, 6.0f);
+        // A press p pixels into the track (after half a thumb): half a step is 80 / 16 = 5 pixels.
+        const struct {
+            int nTrackPos;
+            int nValue;
+        } cases[] = {{4, 0}, {5, 1}, {14, 1}, {15, 2}, {74, 7}, {75, 8}, {90, 8}, {-8, 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.nTrackPos);
+            float fAlong = float(8 + c.nTrackPos), fAcross = 6.0f;
+            pSlider->positionToValue(bVertical ? Point(50.0f + fAcross, 40.0f + fAlong)
+                                               : Point(50.0f + fAlong, 40.0f + fAcross));
+            EXPECT_EQ(pSlider->getValue(), c.nValue);
+        }
+        m_pMode->removeSprite(pSlider);
+    }
 }
 
 TEST_F(SliderTest, FrontBackTintsFromThePaletteAndTheThumbScales) {

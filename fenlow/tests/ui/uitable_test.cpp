@@ -131,6 +131,31 @@ const LayoutCase kCases[] = {
      {"100,50", "100,54"},
      130,
      8},
+    {"a span over three empty columns shares its need 33 + 33 + 34: the last keeps the rest",
+     [](Table& t, std::vector<SmartPtr<Box>>& b) {
+         cell(t, b, 100, 4, kTL, 3);
+         t.newRow();
+         for (int i = 0; i < 3; ++i) {
+             t.newCell(1);
+             t.addToCell(box(b, 0, 4), Table::kAlignRight);
+         }
+     },
+     {"100,50", "133,54", "166,54", "200,54"},
+     100,
+     8},
+    {"a span over a 30-pixel column and two empty ones gives them 50 + 51; the first keeps its 30",
+     [](Table& t, std::vector<SmartPtr<Box>>& b) {
+         cell(t, b, 101, 4, kTL, 3);
+         t.newRow();
+         cell(t, b, 30, 4);
+         t.newCell(1);
+         t.addToCell(box(b, 0, 4), Table::kAlignRight);
+         t.newCell(1);
+         t.addToCell(box(b, 0, 4), Table::kAlignRight);
+     },
+     {"100,50", "100,54", "180,54", "231,54"},
+     131,
+     8},
     {"a span ends at the sum of its columns, not counting the spacing between them",
      [](Table& t, std::vector<SmartPtr<Box>>& b) {
          t.setCellHSpacing(10);

@@ -7,14 +7,15 @@
 
 #include "fenlow/graphics/image.h"
 #include "orv2/error.h"
+#include "support/file_watch.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/virtual_platform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -22,7 +23,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,7 +39,7 @@ bool exists(const std::string& sPath) {
 class GameUser {
 public:
     // bBrowser false: the desktop has no browser, and xdg-open says so and fails as it does then.
-    explicit GameUser(bool bBrowser = true) {
+    explicit GameUser(bool bBrowser = true) : m_watch(m_dir.path()) {
         mkdir(m_dir.file("bin").c_str(), 0700);
         mkdir(m_dir.file("home").c_str(), 0700);
         std::string sOpener = m_dir.file("bin/xdg-open");
@@ -105,40 +105,32 @@ public:
         return nChild;
     }
 
-    // The exit code of the child (-signal when a signal ended it), waiting up to a minute; -1000
-    // when it did not end (it is killed then).
-    static int wait(pid_t nChild) {
-        for (int i = 0; i < 600; ++i) {
-            int nStatus = 0;
-            pid_t n = waitpid(nChild, &nStatus, WNOHANG);
-            if (n == nChild) {
-                return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -WTERMSIG(nStatus);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        kill(nChild, SIGKILL);
-        waitpid(nChild, nullptr, 0);
-        return -1000;
-    }
+    // The exit code of the child (-signal when a signal ended it) once it has ended; -1000 when
+    // it did not end within the guard (it is killed then).
+    static int wait(pid_t nChild) { return qoxtest::waitForExit(nChild); }
 
     int run(const std::string& sProgram, const std::vector<std::string>& args,
             const std::vector<std::string>& extraEnv = {}) const {
         return wait(start(sProgram, args, extraEnv));
     }
 
-    // Waits up to a minute for the text in the log.
-    bool waitForLog(const std::string& sText) const {
-        for (int i = 0; i < 600; ++i) {
-            if (log().find(sText) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+    // Waits until the text is in the log (each write to the user's folders wakes the test).
+    bool waitForLog(const std::string& sText) {
+        return m_watch.waitUntil([&] { return log().find(sText) != std::string::npos; });
+    }
+    // Waits until the opener has written down nCount targets (it runs on its own, after the
+    // game may have ended) and gives them.
+    std::string waitForOpened(size_t nCount) {
+        m_watch.waitUntil([&] {
+            std::string sOpened = opened();
+            return static_cast<size_t>(std::count(sOpened.begin(), sOpened.end(), '\n')) >= nCount;
+        });
+        return opened();
     }
 
 private:
-    qoxtest::TempDir m_dir; // the user's folders
+    qoxtest::TempDir m_dir;     // the user's folders
+    qoxtest::FileWatch m_watch; // wakes the waits on every change in them
 };
 
 const std::string kGame = std::string(QOX_GAME_DIR) + "/qox";
@@ -159,7 +151,7 @@ TEST(EntryTest, LinkOptionsOpenThePagesAndReturn) {
         GameUser user;
         // Arguments after the option are ignored; the window class only keeps parallel tests apart.
         EXPECT_EQ(user.run(kGame, {c.pOption, "ignored", "--wndclass", testClass("links")}), 0) << c.pOption;
-        EXPECT_EQ(user.opened(), std::string(c.pPage) + "\n");
+        EXPECT_EQ(user.waitForOpened(1), std::string(c.pPage) + "\n");
         std::string sLog = user.log();
         std::string sGameDir = QOX_GAME_DIR;
         for (const std::string& sLine :
@@ -202,7 +194,7 @@ TEST(EntryTest, NormalStartRunsTheGameUntilTerminatedAndSavesSettings) {
     EXPECT_TRUE(exists(user.settingsPath()));
     // Deleting the application opens the link file beside the program: the page about the game
     // that it names, shipped in the game's folder.
-    EXPECT_EQ(user.opened(), std::string(QOX_GAME_DIR) + "/about/index.html\n");
+    EXPECT_EQ(user.waitForOpened(1), std::string(QOX_GAME_DIR) + "/about/index.html\n");
 }
 
 TEST(EntryTest, EscapedExceptionIsReportedWithExitCode) {
@@ -214,7 +206,7 @@ TEST(EntryTest, EscapedExceptionIsReportedWithExitCode) {
     EXPECT_EQ(user.run(sCopy, {"--wndclass", testClass("exception")}, {"ASAN_OPTIONS=detect_leaks=0"}),
               kExitException);
     // The crash report went to the report page, carrying the run's log; the log starts afresh.
-    std::string sOpened = user.opened();
+    std::string sOpened = user.waitForOpened(1);
     ASSERT_EQ(sOpened.rfind("https://www.zorbel.example/qox_crash.php?plat=linux&f=qox&rpt=", 0), 0u)
         << sOpened;
     std::string sReport = qoxtest::fromHex(qoxtest::runPython(
@@ -238,7 +230,8 @@ TEST(EntryTest, AReportThatCannotBeOpenedKeepsTheLog) {
     ASSERT_EQ(std::system(("cp '" + kGame + "' '" + sCopy + "'").c_str()), 0);
     EXPECT_EQ(user.run(sCopy, {"--wndclass", testClass("nobrowser")}, {"ASAN_OPTIONS=detect_leaks=0"}),
               kExitException);
-    EXPECT_EQ(user.opened().rfind("https://www.zorbel.example/qox_crash.php?", 0), 0u) << user.opened();
+    EXPECT_EQ(user.waitForOpened(1).rfind("https://www.zorbel.example/qox_crash.php?", 0), 0u)
+        << user.opened();
     std::string sLog = user.log();
     for (const char* pPart :
          {"M: == STARTUP ==\n", "M: Error : Resource file lang_en.dat not found [2] [", "U: Collecting log\n",

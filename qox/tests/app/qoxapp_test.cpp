@@ -15,6 +15,7 @@
 #include "orv2/date.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
+#include "qox/app/helpers.h"
 #include "qox/app/messageexitmode.h"
 #include "qox/app/qoxdialog.h"
 #include "qox/app/qoxexitconfirmmode.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -466,14 +468,23 @@ TEST_F(QOXAppTest, QuitQuestionAsksWithTheGamesTextsAndYesEndsTheGame) {
     }
     EXPECT_EQ(expected.size(), 5u) << "five different questions";
     // The window's close box asks; "no" closes the question and the next close asks again.
+    // The question is the game's random source's next draw modulo five: a seed for each of the
+    // five (found with the reference MT19937, std::mt19937) shows every question once.
     QOXExitConfirmMode* pQuestion = nullptr;
-    for (int nAsked = 0; nAsked < 30; ++nAsked) {
+    for (int nAsked = 0; nAsked < QOXExitConfirmMode::kQueryCount; ++nAsked) {
+        unsigned nSeed = 1;
+        while (static_cast<int>(std::mt19937(nSeed)() % QOXExitConfirmMode::kQueryCount) != nAsked) {
+            ++nSeed;
+        }
+        setGameSeed(nSeed);
         app.platform()->post(ScriptedEvent::of(ScriptedEvent::kQuit));
         frames(app, 2);
         pQuestion = dynamic_cast<QOXExitConfirmMode*>(app.getTopMode());
         ASSERT_NE(pQuestion, nullptr) << "close " << nAsked;
         std::vector<Label*> vLabels = qoxtest::spritesOf<Label>(*pQuestion);
         ASSERT_EQ(vLabels.size(), 1u);
+        EXPECT_STREQ(vLabels[0]->getText().c_str(),
+                     app.getString(ORV::String::format("ECD_QueryExit%d", nAsked).c_str()));
         shown.insert(vLabels[0]->getText().c_str());
         if (nAsked == 0) {
             // Escape is no answer.

@@ -546,7 +546,8 @@ TEST_F(MenuTest, CareerGoesStraightToTheDayLengthAndAskedAgainWhenAStoryRuns) {
     settle();
     click(gameType(0));
     pAsk = dynamic_cast<StartAgainDlg*>(app().getTopMode());
-    ASSERT_NE(pAsk, nullptr) << typeid(*app().getTopMode()).name() << " " << app().getModeCount();
+    GameMode* pTop = app().getTopMode();
+    ASSERT_NE(pAsk, nullptr) << typeid(*pTop).name() << " " << app().getModeCount();
     pAsk->callback(StartAgainDlg::kIdStartNew, 0);
     settle();
     EXPECT_EQ(menu().getCurrentMenu(), MenuMode::kMenuLength);

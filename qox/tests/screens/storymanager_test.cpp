@@ -233,16 +233,23 @@ TEST_F(StoryTest, StoredStoriesThatCannotBePlayedAreResetWithALogLine) {
 }
 
 TEST_F(StoryTest, GoalsByDifficultyAndDayLength) {
-    struct Case {
-        int nDifficulty, nMinutes, nSalesGoal, nAdvanceGoal;
-    } cases[] = {{0, 3, 2000, 50000},   {0, 15, 7500, 150000},  {1, 5, 3500, 75000},
-                 {1, 10, 7500, 150000}, {2, 15, 12500, 150000}, {3, 3, 100000, 50000}};
-    for (const Case& c : cases) {
-        m_pPlayer->m_bStoryInProgress = false;
-        TestStory story(c.nDifficulty, c.nMinutes, m_pPlayer);
-        EXPECT_EQ(story.getSalesGoal(), c.nSalesGoal) << c.nDifficulty << " " << c.nMinutes;
-        EXPECT_EQ(story.getAdvanceGoal(), c.nAdvanceGoal) << c.nMinutes;
-        EXPECT_EQ(story.getTimeIndex(), c.nMinutes == 3 ? 0 : c.nMinutes == 5 ? 1 : c.nMinutes == 10 ? 2 : 3);
+    // The daily sales goal by difficulty (rows) and day length (columns), and the money that
+    // moves the story on by day length, as the career's rules give them.
+    const int kMinutes[4] = {3, 5, 10, 15};
+    const int kSalesGoal[4][4] = {{2000, 2500, 5000, 7500},
+                                  {2500, 3500, 7500, 10000},
+                                  {3000, 4000, 9000, 12500},
+                                  {100000, 100000, 100000, 100000}};
+    const int kAdvanceGoal[4] = {50000, 75000, 150000, 150000};
+    for (int nDifficulty = 0; nDifficulty < 4; ++nDifficulty) {
+        for (int nTime = 0; nTime < 4; ++nTime) {
+            SCOPED_TRACE(std::to_string(nDifficulty) + " " + std::to_string(kMinutes[nTime]));
+            m_pPlayer->m_bStoryInProgress = false;
+            TestStory story(nDifficulty, kMinutes[nTime], m_pPlayer);
+            EXPECT_EQ(story.getTimeIndex(), nTime);
+            EXPECT_EQ(story.getSalesGoal(), kSalesGoal[nDifficulty][nTime]);
+            EXPECT_EQ(story.getAdvanceGoal(), kAdvanceGoal[nTime]);
+        }
     }
     m_pPlayer->m_nStoryMinutes = 4;
     TestStory story(0, 0, m_pPlayer);

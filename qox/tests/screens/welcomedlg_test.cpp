@@ -1,6 +1,7 @@
 // The welcome dialog on the game's real content: the text wrapped at 400 pixels with the label
 // as high as its lines, the two blocks side by side and centred in their row, the keys and the
-// pointer that close it (and Escape that does not), and the dialog written as a picture.
+// pointer that close it (and Escape that does not), and the dialog drawn: its text's letters in
+// the picture.
 #include "qox/screens/welcomedlg.h"
 
 #include "fenlow/graphics/font.h"
@@ -57,8 +58,24 @@ TEST_F(WelcomeTest, TextWrapsAndBlocksStandSideBySide) {
 }
 
 TEST_F(WelcomeTest, DrawnWithTheGamesText) {
-    start();
-    EXPECT_TRUE(m_screen.savePicture("welcome_dialog"));
+    WelcomeDialog* pDialog = start();
+    ASSERT_TRUE(m_screen.savePicture("welcome_dialog"));
+    // In the text's area the letters are drawn: black strokes with the orange shadow beside
+    // them, over the dialog's paper.
+    Rect area = pDialog->getTextLabel()->getScreenPixelRect();
+    ASSERT_GT(area.getWidth(), 100);
+    ASSERT_GT(area.getHeight(), 10);
+    int nInk = 0, nShadow = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            Color c = m_screen.pixel(x, y);
+            nInk += c.r < 70 && c.g < 70 && c.b < 70;
+            nShadow += c.r > 200 && c.g > 80 && c.g < 180 && c.b < 90;
+        }
+    }
+    int nArea = area.getWidth() * area.getHeight();
+    EXPECT_GT(nInk, nArea / 50) << "of " << nArea;
+    EXPECT_GT(nShadow, nArea / 100) << "of " << nArea;
 }
 
 TEST_F(WelcomeTest, OkKeysAndPointerCloseItButNotEscape) {

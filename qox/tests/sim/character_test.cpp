@@ -219,6 +219,50 @@ TEST(CharacterTest, DrinksSipBySipAndLeavesAfterItsLastDrinkLeavingMugAndCash) {
     EXPECT_FALSE(spot.canDoAction(H_RIGHT));
 }
 
+// Each state's timer is drawn from [lo f, hi f) with f = max(0.9, base - 0.05 * days), base 5.0,
+// 2.5, 1.2, 0.6 by difficulty, times 1.5 during a happy hour; states without a timer get 0.
+TEST(CharacterTest, StateTimersFollowDifficultyDaysAndTheHappyHour) {
+    const struct {
+        int nDifficulty, nDays;
+        bool bHappyHour;
+        int nState;
+        float fLo, fHi;
+    } cases[] = {
+        {0, 0, false, kCharWaiting, 15.0f, 50.0f},        {1, 0, false, kCharWaitingAfterCall, 5.0f, 12.5f},
+        {2, 0, false, kCharHolding, 1.2f, 3.6f},          {2, 4, false, kCharWaiting, 3.0f, 10.0f},
+        {3, 0, false, kCharWaitingAfterCall, 1.8f, 4.5f}, {0, 30, false, kCharWaiting, 10.5f, 35.0f},
+        {1, 40, false, kCharHolding, 0.9f, 2.7f},         {1, 0, true, kCharWaiting, 11.25f, 37.5f},
+        {2, 0, true, kCharWaitingAfterCall, 3.6f, 9.0f},  {0, 0, true, kCharHolding, 7.5f, 22.5f},
+        {1, 0, true, kCharCalling, 0.0f, 0.0f},           {1, 0, false, kCharLeaving, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nDifficulty) + " " + std::to_string(c.nDays) + " " +
+                     std::to_string(c.bHappyHour) + " " + std::to_string(c.nState));
+        Floor floor(c.nDifficulty);
+        floor.state().m_nDayCount = c.nDays;
+        floor.state().m_nActivePowerup = c.bHappyHour ? 1 : -1;
+        SmartPtr<Character> pChar = floor.seat("cid", 1);
+        pChar->giveMug(floor.mug(Mug::kBeer)); // entering: the mug is only held
+        float fMin = 1e9f, fMax = -1.0f;
+        for (int i = 0; i < 400; ++i) {
+            pChar->setState(c.nState);
+            fMin = std::min(fMin, pChar->getTimer());
+            fMax = std::max(fMax, pChar->getTimer());
+        }
+        if (c.fHi == 0.0f) {
+            EXPECT_EQ(fMin, 0.0f);
+            EXPECT_EQ(fMax, 0.0f);
+            continue;
+        }
+        // Within the range, and reaching close to both of its ends.
+        float fTolerance = 0.03f * (c.fHi - c.fLo);
+        EXPECT_GE(fMin, c.fLo * 0.9999f);
+        EXPECT_LT(fMax, c.fHi);
+        EXPECT_LT(fMin, c.fLo + fTolerance);
+        EXPECT_GT(fMax, c.fHi - fTolerance);
+    }
+}
+
 TEST(CharacterTest, WrongDrinksAreKeptAndCostACallExceptOnEasy) {
     struct Case {
         int nDifficulty;
@@ -432,6 +476,34 @@ TEST(CharacterSpotTest, ACustomerSeatedWhereAMugStandsIsGivenIt) {
     EXPECT_EQ(c->getMug(), pDirty);
     EXPECT_EQ(pDirty->getContents(), 0);
     EXPECT_EQ(spot.getActionKind(H_LEFT), kActionTake);
+}
+
+// A seated customer's mug stands 15 pixels below the customer's own mug point. The stand-in
+// customer sits at (spot x, 150) with z 0, spot x being where the bar's scene puts the spot; its
+// arm picture's insertion point is (5, 100) and its animation's mug point (20, 60), so that
+// point is (spot x + 15, 110) with z 0 + 3.
+TEST(CharacterSpotTest, ASeatedCustomersMugStandsFifteenPixelsBelowItsMugPoint) {
+    for (int nSpot : {0, 3, 6}) {
+        SCOPED_TRACE(nSpot);
+        Floor floor;
+        ASSERT_EQ(floor.mode().getCharPosY(), 150);
+        const int nSpotX = floor.mode().getSpotX()[nSpot];
+        CharacterSpot& spot = floor.spot(nSpot);
+        SmartPtr<Character> pChar = floor.seat("ben", nSpot);
+        int nX = 0, nY = 0, nZ = 0;
+        spot.getPlacement(nX, nY, nZ);
+        EXPECT_EQ(nX, nSpotX + 15);
+        EXPECT_EQ(nY, 110 + 15);
+        EXPECT_EQ(nZ, 3);
+        // The mug it leaves behind stands there: its picture's bottom centre on that point.
+        pChar->giveMug(floor.mug(Mug::kBeer, 0));
+        floor.mode().getSpawner()->release(pChar);
+        ASSERT_TRUE(spot.hasMug());
+        Rect canvas = qoxtest::canvasOf(spot.getMug()->getSprite().get());
+        EXPECT_EQ(canvas.bottom, 125);
+        EXPECT_EQ(canvas.left, nSpotX + 15 - canvas.getWidth() / 2);
+        EXPECT_EQ(spot.getMug()->getSprite()->getZ(), 3);
+    }
 }
 
 TEST(CharacterSpotTest, PilesAreCollectedTogetherInOneStop) {

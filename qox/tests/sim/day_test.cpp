@@ -331,16 +331,24 @@ TEST(PlayDayTest, AScriptedPlayerServesADayAndTheSameSeedGivesTheSameDay) {
                               << again.vSounds.size() << " vs " << day.vSounds.size();
 }
 
-TEST(PlayDayTest, AFrameOfADayInProgressInEachWorkplace) {
-    for (const char* pScene : {"bar", "disco", "restaurant", "playa"}) {
-        std::string sShot = std::string(QOX_TEST_OUT_DIR) + "/day_" + pScene + ".bmp";
-        std::remove(sShot.c_str());
-        DayRecord day = playDay(pScene, 9, 5, 60 * 45, sShot, 60 * 45 - 1);
-        EXPECT_EQ(day.sFault, "") << pScene;
-        EXPECT_GE(day.vSeated.size(), 3u) << pScene;
-        struct stat st;
-        EXPECT_EQ(stat(sShot.c_str(), &st), 0) << pScene;
-    }
+// One workplace a test, so that each stays short on a busy machine.
+class PlayDayInWorkplaceTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PlayDayInWorkplaceTest, AFrameOfADayInProgress) {
+    const char* pScene = GetParam();
+    std::string sShot = std::string(QOX_TEST_OUT_DIR) + "/day_" + pScene + ".bmp";
+    std::remove(sShot.c_str());
+    DayRecord day = playDay(pScene, 9, 5, 60 * 45, sShot, 60 * 45 - 1);
+    EXPECT_EQ(day.sFault, "");
+    EXPECT_GE(day.vSeated.size(), 3u);
+    struct stat st;
+    EXPECT_EQ(stat(sShot.c_str(), &st), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Workplaces, PlayDayInWorkplaceTest,
+                         ::testing::Values("bar", "disco", "restaurant", "playa"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace

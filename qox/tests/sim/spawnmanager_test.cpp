@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -165,7 +166,7 @@ TEST(SpawnManagerTest, CustomersComeAfterTheIntervalAtRandomFreeSpots) {
         // More types than spots: a type is always free when the spots are all taken.
         const int nSpots = floor.play.mode().getSpotCount();
         ASSERT_LT(nSpots, 10);
-        float t = SpawnManager::s_afIntervalBase[nDifficulty];
+        float t = nDifficulty == 0 ? 5.0f : 0.6f;
         // The first comes 3 s after the day starts (and its animation has loaded), each next
         // one an interval in [t, 4t) after the last.
         s.resetTimer();
@@ -200,6 +201,46 @@ TEST(SpawnManagerTest, CustomersComeAfterTheIntervalAtRandomFreeSpots) {
         EXPECT_EQ(c->getBodySprite()->getX(), floor.play.mode().getSpotX()[4]);
         EXPECT_EQ(c->getBodySprite()->getY(), floor.play.mode().getCharPosY());
         EXPECT_EQ(state.m_lCharSpots.get(4)->getCharacter(), c);
+    }
+}
+
+// The interval after each seating (or failed seating) is drawn from [t, 4 t) with t by difficulty
+// 5.0, 2.5, 1.2 and 0.6 s. With every spot taken the draws keep coming on a pending type, so
+// each update past the timer shows one interval.
+TEST(SpawnManagerTest, TheIntervalRunsFromTheDifficultysBaseToFourTimesIt) {
+    const struct {
+        int nDifficulty;
+        float t;
+    } cases[] = {{0, 5.0f}, {1, 2.5f}, {2, 1.2f}, {3, 0.6f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nDifficulty);
+        SpawnFloor floor({{0, "ana 1\nben 1\ncid 1\ndan 1\neva 1\nfox 1\ngil 1\nhal 1\nivy 1\njon 1\n"}},
+                         c.nDifficulty);
+        SpawnManager& s = floor.spawner();
+        for (const char* pType : {"ana", "ben", "cid", "dan", "eva", "fox", "gil", "hal", "ivy", "jon"}) {
+            floor.play.harness().app().getAnimation((std::string("ch_") + pType + ".anim").c_str());
+        }
+        // More types than spots: with every spot taken a free type is still drawn.
+        const int nSpots = floor.play.mode().getSpotCount();
+        ASSERT_LT(nSpots, 10);
+        for (int nSpot = 0; nSpot < nSpots; ++nSpot) {
+            s.spawn(nSpot, nSpot);
+        }
+        float fMin = 1e9f, fMax = 0.0f;
+        for (int i = 0; i < 1000; ++i) {
+            s.update(100.0f);
+            if (s.getPending().length() == 0) {
+                continue; // the pick hit types in use eleven times: nothing drawn this frame
+            }
+            fMin = std::min(fMin, s.getTimer());
+            fMax = std::max(fMax, s.getTimer());
+        }
+        ASSERT_EQ(s.countCustomers(), nSpots);
+        EXPECT_GE(fMin, c.t);
+        EXPECT_LT(fMax, 4.0f * c.t);
+        // Both ends of the range are reached: the draws spread over all of it.
+        EXPECT_LT(fMin, c.t + 0.03f * 3.0f * c.t);
+        EXPECT_GT(fMax, 4.0f * c.t - 0.03f * 3.0f * c.t);
     }
 }
 

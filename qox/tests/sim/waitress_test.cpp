@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -160,6 +161,82 @@ TEST(WaitressTest, StandingIdlingMovingAndSoapHands) {
     w.standFacing(kSouth);
     w.putMug(H_LEFT, pDirty);
     EXPECT_TRUE(pDirty->isClean());
+}
+
+// Walking speed by heading (168, 228, 168, 228 pixels a second for north, east, south, west),
+// and a secondary heading adding 0.75 of the primary heading's speed.
+TEST(WaitressTest, EachHeadingWalksAtItsOwnSpeed) {
+    ReadyPlay play("bar");
+    Waitress& w = play.waitress();
+    const struct {
+        int nHeading, nSecond;
+        float fDx, fDy; // per half second
+    } cases[] = {
+        {kNorth, -1, 0.0f, -84.0f},    {kEast, -1, 114.0f, 0.0f},       {kSouth, -1, 0.0f, 84.0f},
+        {kWest, -1, -114.0f, 0.0f},    {kNorth, kWest, -63.0f, -84.0f}, {kWest, kSouth, -114.0f, 85.5f},
+        {kSouth, kEast, 63.0f, 84.0f}, {kEast, kNorth, 114.0f, -85.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nHeading) + " " + std::to_string(c.nSecond));
+        w.standFacing(c.nHeading == kNorth ? kSouth : kNorth);
+        w.walk(c.nHeading, c.nSecond);
+        EXPECT_EQ(w.getHeading(), c.nHeading);
+        float fDx, fDy;
+        w.computeStep(0.5f, fDx, fDy);
+        EXPECT_FLOAT_EQ(fDx, c.fDx);
+        EXPECT_FLOAT_EQ(fDy, c.fDy);
+    }
+}
+
+// Every return to standing, after a step, an action or the idle pose, gives her three full
+// seconds before the idle pose, however long she stood before.
+TEST(WaitressTest, IdleComesThreeSecondsAfterEveryReturnToStanding) {
+    const struct {
+        const char* pWhat;
+        std::function<void(ReadyPlay&)> fnDo;
+    } cases[] = {
+        {"a step west",
+         [](ReadyPlay& play) {
+             play.waitress().walk(kWest, -1);
+             ASSERT_EQ(play.waitress().getState(), Waitress::kWalk);
+         }},
+        {"a fill at the tap",
+         [](ReadyPlay& play) {
+             play.waitress().putMug(H_LEFT, newMug(play, Mug::kBeer, 0));
+             ASSERT_EQ(play.waitress().useTarget(H_LEFT, play.filler(Mug::kBeer)), kActionFill);
+         }},
+        {"a turn out of the idle pose",
+         [](ReadyPlay& play) {
+             for (int i = 0; i < 120; ++i) {
+                 play.waitress().update(1.0f / 60.0f);
+             }
+             ASSERT_EQ(play.waitress().getState(), Waitress::kIdle);
+             play.waitress().standFacing(kNorth);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        ReadyPlay play("bar");
+        Waitress& w = play.waitress();
+        w.moveTo(300.0f, 300.0f);
+        w.standFacing(kSouth);
+        // Two and a half seconds of standing first: half a second would be left.
+        for (int i = 0; i < 150; ++i) {
+            w.update(1.0f / 60.0f);
+        }
+        ASSERT_EQ(w.getState(), Waitress::kStand);
+        c.fnDo(play);
+        for (int i = 0; i < 120 && w.getState() != Waitress::kStand; ++i) {
+            w.update(1.0f / 60.0f);
+        }
+        ASSERT_EQ(w.getState(), Waitress::kStand);
+        for (int i = 0; i < 179; ++i) {
+            w.update(1.0f / 60.0f);
+        }
+        EXPECT_EQ(w.getState(), Waitress::kStand);
+        w.update(2.0f / 60.0f);
+        EXPECT_EQ(w.getState(), Waitress::kIdle);
+    }
 }
 
 TEST(WaitressCommandTest, CompletionRulesAndATargetOutOfReach) {

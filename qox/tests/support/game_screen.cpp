@@ -101,4 +101,8 @@ bool GameScreen::savePicture(const std::string& sName) {
     return m_pScreen->save(sName);
 }
 
+Color GameScreen::pixel(int nX, int nY) const {
+    return m_pScreen ? m_pScreen->pixel(nX, nY) : Color(0, 0, 0, 255);
+}
+
 } // namespace qoxtest

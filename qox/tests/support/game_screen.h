@@ -8,6 +8,7 @@
 // into the test output folder.
 #pragma once
 
+#include "fenlow/core/color.h"
 #include "qox/app/qoxapp.h"
 #include "support/recording_mode.h"
 #include "support/recording_opener.h"
@@ -69,6 +70,8 @@ public:
     // Draws the stack with the real renderer and writes "<name>.bmp" into the test output
     // folder; false when it could not be written.
     bool savePicture(const std::string& sName);
+    // A pixel (alpha 255) of the frame savePicture drew last; black before the first picture.
+    Color pixel(int nX, int nY) const;
 
 private:
     TempUser m_user;                        // per-user folders for the run

@@ -8,6 +8,8 @@
 #include "orv2/file.h"
 #include "orv2/logfile.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 using ORV::String;
@@ -16,6 +18,13 @@ namespace {
 
 // Seconds the crash handler's unsafe steps may take before SIGALRM ends the process.
 constexpr unsigned kCrashWatchdogSeconds = 5;
+
+// The watchdog's end of a crash that its unsafe steps hung (the sound device, for one, cannot be
+// closed while the crashed thread holds its lock): the crash's own exit code, as emergencyExit
+// gives it, not death by SIGALRM.
+extern "C" void endHungCrash(int) {
+    std::_Exit(1);
+}
 
 // Hands the report of the text to the report page; true when the hand-off succeeded.
 bool sendReport(const char* pBaseUrl, const String& sText) {
@@ -66,6 +75,10 @@ void GameApp::recordCrash(int nCode) {
 
 void GameApp::handleCrash(int nCode) {
     recordCrash(nCode);
+    struct sigaction watchdog = {};
+    watchdog.sa_handler = endHungCrash;
+    sigemptyset(&watchdog.sa_mask);
+    sigaction(SIGALRM, &watchdog, nullptr);
     alarm(kCrashWatchdogSeconds);
     try {
         if (s_pInstance != nullptr && s_pInstance->getVideoDriver() != nullptr) {

@@ -2,8 +2,9 @@
 // from a resource name, and ResCache<T>, the cache that loads each name once through such a
 // loader and shares the object afterwards.
 //
-// The cache holds one reference per entry and a second one for every object added with the
-// keep flag; it never owns its loader. Names are taken exactly as passed (case-sensitive):
+// The cache holds one reference per entry and a second one for every entry added with the
+// keep flag (replacing an entry also lets go of that second reference); it never owns its
+// loader. Names are taken exactly as passed (case-sensitive):
 // owners that want case-insensitive lookups lower-case their keys first. An object leaves the
 // cache only through a purge that finds nobody else holding it, or with the cache. Lookups are
 // deliberately untraced: they run for every sprite and sound. Main thread only.
@@ -32,11 +33,11 @@ template <class T>
 class ResCache {
 public:
     // Empty, 97 buckets, no loader, enabled.
-    ResCache() : m_hEntries(97), m_pLoader(nullptr), m_bEnabled(true) {}
+    ResCache() : m_hEntries(97), m_hKeep(97), m_pLoader(nullptr), m_bEnabled(true) {}
     // Releases every entry and kept reference; the loader is not deleted.
     virtual ~ResCache() {
         m_hEntries.clear();
-        m_lKeep.clear();
+        m_hKeep.clear();
     }
     ResCache(const ResCache&) = delete;
     ResCache& operator=(const ResCache&) = delete;
@@ -72,12 +73,15 @@ public:
     // Whether an entry of that name exists; loads nothing.
     bool has(const ORV::String& sName) { return m_hEntries.hasKey(sName); }
 
-    // Stores the object under the name, releasing an earlier entry of that name; with bKeep the
-    // object is also held by the keep list, so no purge ever drops it.
+    // Stores the object under the name, releasing an earlier entry of that name (and the keep
+    // reference it had: an object no name reaches is not kept); with bKeep the object is also
+    // held by the keep list, so no purge ever drops it.
     void add(const ORV::String& sName, ORV::SmartPtr<T> pObj, bool bKeep) {
         m_hEntries.set(sName, pObj);
         if (bKeep) {
-            m_lKeep.append(pObj);
+            m_hKeep.set(sName, pObj);
+        } else if (m_hKeep.hasKey(sName)) {
+            m_hKeep.remove(sName);
         }
     }
 
@@ -111,7 +115,7 @@ public:
 
 private:
     ORV::Hash<ORV::String, ORV::SmartPtr<T>> m_hEntries; // name -> cached object
-    ORV::List<ORV::SmartPtr<T>> m_lKeep;                 // second holders of objects never purged
+    ORV::Hash<ORV::String, ORV::SmartPtr<T>> m_hKeep;    // name -> second holder of an object never purged
     IResourceLoader<T>* m_pLoader;                       // makes objects on a miss; not owned
     bool m_bEnabled;                                     // false: misses are not stored
 };

@@ -6,8 +6,7 @@
 #include "fenlow/ui/theme.h"
 #include "fenlow/ui/uitable.h"
 #include "orv2/error.h"
-
-#include <cstdlib>
+#include "orv2/random.h"
 
 using ORV::SmartPtr;
 using ORV::String;
@@ -175,7 +174,9 @@ void ExitConfirmMode::onStart() {
     DialogMode::onStart();
     pTable->newRow();
     pTable->newCell(2);
-    String sKey = String::format("ECD_QueryExit%d", std::rand() % m_nQueryCount);
+    // The process's default generator, so that one seed (ORV::seedDefaultRandom) replays the pick.
+    int nQuery = static_cast<int>(ORV::defaultRandom().nextU32() % static_cast<unsigned>(m_nQueryCount));
+    String sKey = String::format("ECD_QueryExit%d", nQuery);
     addLabel(pApp->getString(sKey.c_str()), Table::kAlignMiddle);
     pTable->newRow();
     static const struct {

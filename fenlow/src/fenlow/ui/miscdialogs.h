@@ -8,8 +8,10 @@
 //   "separator", "GPD_Text") that a key or a click dismisses, as its flags allow; it tells
 //   nobody, whoever opened it sees it end;
 // - ExitConfirmMode asks whether to quit the program with a question picked at random from the
-//   texts "ECD_QueryExit0" to "ECD_QueryExit<count - 1>"; yes quits (or starts the next mode
-//   given instead), no closes it and lets the next quit request ask again.
+//   texts "ECD_QueryExit0" to "ECD_QueryExit<count - 1>" (the process's default generator,
+//   ORV::defaultRandom, modulo the count, so a seed set with ORV::seedDefaultRandom decides it);
+//   yes quits (or starts the next mode given instead), no closes it and lets the next quit
+//   request ask again.
 //
 // Titles use the theme's font "Theme::DialogTitle". All three are made with new and handed to
 // GameApp::startMode, which owns them from then on. Main thread only.
