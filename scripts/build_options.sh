@@ -1,5 +1,5 @@
-# Sourced by test.sh and fuzz.sh. Sets jobs, the parallel job count of builds and test runs
-# (QOX_JOBS, else every core), and the sanitized build both scripts share; defines configure,
+# Sourced by test.sh, fuzz.sh and play.sh. Sets jobs, the parallel job count of builds and test runs
+# (QOX_JOBS, else every core), and the sanitized build test.sh and fuzz.sh share; defines configure,
 # which configures a build folder with the choices every build shares, and timed.
 
 jobs=${QOX_JOBS:-$(nproc)}
