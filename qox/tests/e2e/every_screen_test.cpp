@@ -36,6 +36,7 @@
 #include "support/game_screen.h"
 #include "support/play_fixture.h"
 #include "support/scripted_player.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -642,6 +643,30 @@ TEST(EveryScreenServedTest, ADayInFullSwing) {
     EXPECT_TRUE(player.playGame(choice, 60 * 60 * 5));
     EXPECT_EQ(player.faults(), std::vector<std::string>());
     EXPECT_EQ(nShots, 5);
+}
+
+// The pictures of a day depend on nothing but the seed: the same seed in two games of one
+// process draws the same customers, mugs and sparkles.
+TEST(EveryScreenReplayTest, ADayFromTheSameSeedLooksTheSameTwice) {
+    std::string asPictures[2];
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        qoxtest::GameScreen screen(11);
+        ASSERT_TRUE(screen.isStarted()) << screen.startError();
+        QOXPlayer player;
+        PlayMode* pPlay = new PlayMode("bar", 1, 1, &player, 5);
+        screen.app().startMode(pPlay);
+        for (int i = 0; i < 400 && !pPlay->isReady(); ++i) {
+            screen.frames(1);
+        }
+        ASSERT_TRUE(pPlay->isReady());
+        // Ten seconds of the day: customers come in with their looks and their mugs.
+        screen.frames(10 * 60);
+        const std::string sName = "replay_day_bar_" + std::to_string(nRun);
+        ASSERT_TRUE(screen.savePicture(sName));
+        asPictures[nRun] = qoxtest::readFileBytes(takeIntoOurFolder(sName));
+    }
+    EXPECT_FALSE(asPictures[0].empty());
+    EXPECT_TRUE(asPictures[0] == asPictures[1]) << "the two days' pictures differ";
 }
 
 } // namespace

@@ -274,7 +274,7 @@ protected:
 };
 
 TEST_F(MenuTest, FirstStartAsksForANameAndGreetsThePlayer) {
-    ASSERT_NO_FATAL_FAILURE(createPlayer("Ada", "welcome_dialog"));
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Ada", "menu_welcome_dialog"));
     EXPECT_STREQ(app().getSetting("CurrentPlayerName"), "ada");
     ASSERT_NE(menu().getPlayer(), nullptr);
     EXPECT_EQ(menu().getPlayer()->getName(), "Ada");

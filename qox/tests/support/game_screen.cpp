@@ -2,13 +2,15 @@
 
 #include "fenlow/ui/control.h"
 #include "orv2/error.h"
+#include "qox/app/helpers.h"
 #include "support/ui_screen.h"
 
 #include <gtest/gtest.h>
 
 namespace qoxtest {
 
-GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullptr), m_nLast(0), m_nNext(0) {
+GameScreen::GameScreen(unsigned nSeed)
+    : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullptr), m_nLast(0), m_nNext(0) {
     VirtualQOXApp* pApp = startVirtualGame(m_folder, m_user, m_sError);
     if (pApp == nullptr) {
         return;
@@ -25,6 +27,7 @@ GameScreen::GameScreen() : m_pApp(nullptr), m_pPlatform(nullptr), m_pBase(nullpt
         m_pApp->setFocusHooksDisabled(false);
         m_pBase = new RecordingMode(&m_journal, "base");
         m_pApp->startMode(m_pBase);
+        setGameSeed(nSeed);
     } catch (ORV::Exception& e) {
         m_sError = startFailure(e, m_user);
         return;

@@ -29,8 +29,9 @@ class DummyScreen;
 class GameScreen {
 public:
     // Changes to the game's folder, starts the game (a failure is reported through
-    // isStarted and startError), takes every mode but the bottom one off and pushes "base".
-    GameScreen();
+    // isStarted and startError), takes every mode but the bottom one off, pushes "base" and
+    // seeds the game's random source with nSeed, so that every run draws the same pictures.
+    explicit GameScreen(unsigned nSeed = 7);
     ~GameScreen();
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
