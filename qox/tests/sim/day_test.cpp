@@ -347,8 +347,8 @@ TEST_P(PlayDayInWorkplaceTest, AFrameOfADayInProgress) {
 
 INSTANTIATE_TEST_SUITE_P(Workplaces, PlayDayInWorkplaceTest,
                          ::testing::Values("bar", "disco", "restaurant", "playa"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
                          });
 
 } // namespace
