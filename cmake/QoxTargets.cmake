@@ -8,6 +8,27 @@ set(QOX_FUZZ_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../orv2/fuzz)
 # The driver that replays a fuzz target's seeds as tests (see the file).
 set(QOX_FUZZ_REPLAY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/testenv/fuzz_replay.cpp)
 
+# qox_test_code(<target>)
+# Test code (the tests, their support, the seed replays) is built with the optimisation that
+# QOX_TEST_CODE_OPTIONS names (see the top CMakeLists.txt): the layers carry the work a test
+# exercises, and test sources, heavy with GoogleTest's templates, build in half the time or
+# less without the layers' optimisation.
+# It also gets QOX_PYTHON, the interpreter the Python oracles run on (see the top CMakeLists.txt).
+function(qox_test_code target)
+    target_compile_options(${target} PRIVATE ${QOX_TEST_CODE_OPTIONS})
+    target_compile_definitions(${target} PRIVATE QOX_PYTHON="${QOX_PYTHON}")
+endfunction()
+
+# qox_test_environment()
+# The object library qox_test_environment, compiled once and linked into every test executable.
+function(qox_test_environment)
+    if(NOT TARGET qox_test_environment)
+        add_library(qox_test_environment OBJECT ${QOX_TEST_ENV_SOURCE})
+        target_link_libraries(qox_test_environment PRIVATE orv2 GTest::gtest)
+        qox_test_code(qox_test_environment)
+    endif()
+endfunction()
+
 # qox_fuzz_coverage(<target>)
 # With QOX_FUZZ, the target's code carries the coverage that libFuzzer steers by (a layer's
 # library, a fuzz target); test code goes without, which builds and runs faster.
@@ -29,6 +50,7 @@ function(qox_add_tests layer dir)
     if(NOT QOX_TESTS)
         return()
     endif()
+    qox_test_environment()
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
     file(GLOB_RECURSE support_sources CONFIGURE_DEPENDS ${dir}/support/*.cpp)
     set(support_lib "")
@@ -37,6 +59,7 @@ function(qox_add_tests layer dir)
         add_library(${support_lib} STATIC ${support_sources})
         target_link_libraries(${support_lib} PUBLIC ${layer} GTest::gtest GTest::gmock ${ARG_LIBS})
         target_include_directories(${support_lib} PUBLIC ${dir})
+        qox_test_code(${support_lib})
         # Private: a layer whose tests link another layer's support keeps its own folders.
         target_compile_definitions(${support_lib} PRIVATE
             QOX_TEST_DATA_DIR="${dir}/data" QOX_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/test-output"
@@ -46,8 +69,10 @@ function(qox_add_tests layer dir)
     foreach(source ${test_sources})
         get_filename_component(name ${source} NAME_WE)
         set(target ${layer}_${name})
-        add_executable(${target} ${source} ${QOX_TEST_ENV_SOURCE})
-        target_link_libraries(${target} PRIVATE ${layer} ${support_lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+        add_executable(${target} ${source})
+        target_link_libraries(${target} PRIVATE qox_test_environment ${layer} ${support_lib} ${ARG_LIBS}
+                                                GTest::gtest_main GTest::gmock)
+        qox_test_code(${target})
         target_include_directories(${target} PRIVATE ${dir})
         target_compile_definitions(${target} PRIVATE
             QOX_TEST_DATA_DIR="${dir}/data" QOX_TEST_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/test-output"
@@ -71,9 +96,11 @@ function(qox_add_fuzzers layer dir)
     if(QOX_TESTS)
         foreach(source ${fuzz_sources})
             get_filename_component(name ${source} NAME_WE)
-            add_executable(${name}_replay ${source} ${QOX_FUZZ_REPLAY_SOURCE} ${QOX_TEST_ENV_SOURCE})
-            target_link_libraries(${name}_replay PRIVATE ${layer} GTest::gtest)
+            qox_test_environment()
+            add_executable(${name}_replay ${source} ${QOX_FUZZ_REPLAY_SOURCE})
+            target_link_libraries(${name}_replay PRIVATE qox_test_environment ${layer} GTest::gtest)
             target_include_directories(${name}_replay PRIVATE ${QOX_FUZZ_SUPPORT_DIR})
+            qox_test_code(${name}_replay)
             target_compile_definitions(${name}_replay PRIVATE
                 QOX_FUZZ_NAME="${name}" QOX_FUZZ_CORPUS_DIR="${dir}/corpus/${name}")
             gtest_discover_tests(${name}_replay

@@ -174,7 +174,8 @@ TEST(EncodeURLComponentTest, MatchesPythonsQuoteForEveryByte) {
     }
     // One line per text, each quoted with nothing kept but letters, digits and "-._~".
     std::string sExpected = qoxtest::runCommand(
-        "python3 -c 'import sys, urllib.parse; "
+        std::string(QOX_PYTHON) +
+        " -c 'import sys, urllib.parse; "
         "print(\"\\n\".join(urllib.parse.quote(bytes.fromhex(a), safe=\"\") for a in sys.argv[1:]))'" +
         sArgs);
     std::string sActual;

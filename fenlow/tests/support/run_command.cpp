@@ -21,7 +21,8 @@ std::string runCommand(const std::string& sCommand) {
 }
 
 std::string runPython(const std::string& sScript, const std::string& sArgs) {
-    return runCommand("python3 -B " + std::string(QOX_SOURCE_DIR) + "/" + sScript + " " + sArgs);
+    return runCommand(std::string(QOX_PYTHON) + " -B " + std::string(QOX_SOURCE_DIR) + "/" + sScript + " " +
+                      sArgs);
 }
 
 std::string toHex(const std::string& sBytes) {

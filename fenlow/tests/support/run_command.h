@@ -9,7 +9,7 @@ namespace qoxtest {
 // The standard output of the shell command (standard error is not captured); "" when it could
 // not be started.
 std::string runCommand(const std::string& sCommand);
-// runCommand of "python3 -B <repository>/<sScript> <sArgs>" (sScript relative to the repository;
+// runCommand of "<QOX_PYTHON> -B <repository>/<sScript> <sArgs>" (sScript relative to the repository;
 // -B: no bytecode files in the source tree).
 std::string runPython(const std::string& sScript, const std::string& sArgs);
 

@@ -14,7 +14,7 @@ PythonResult runPython(const std::string& sScript, const std::vector<std::string
     if (pipe(aPipe) != 0) {
         return result;
     }
-    std::vector<std::string> argText{"python3", "-c", sScript};
+    std::vector<std::string> argText{QOX_PYTHON, "-c", sScript};
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : argText) {
@@ -35,7 +35,7 @@ PythonResult runPython(const std::string& sScript, const std::vector<std::string
         for (const auto& var : env) {
             setenv(var.first.c_str(), var.second.c_str(), 1);
         }
-        execvp("python3", argv.data());
+        execv(QOX_PYTHON, argv.data());
         _exit(127);
     }
     close(aPipe[1]);

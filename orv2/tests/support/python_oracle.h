@@ -15,8 +15,9 @@ struct PythonResult {
     std::string sOutput; // everything the script wrote to standard output
 };
 
-// Runs `python3 -c sScript arg...` with the variables of env set (name, value) on top of this
-// process's environment. Standard error passes through to the test's output.
+// Runs `<QOX_PYTHON> -c sScript arg...` (QOX_PYTHON: the interpreter the build chose) with the
+// variables of env set (name, value) on top of this process's environment. Standard error passes
+// through to the test's output.
 PythonResult runPython(const std::string& sScript, const std::vector<std::string>& args = {},
                        const std::vector<std::pair<std::string, std::string>>& env = {});
 

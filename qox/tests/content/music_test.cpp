@@ -108,8 +108,8 @@ Repeat largestRepeat(const Decoded& track) {
     if (!qoxtest::writeFileBytes(sPcm, track.sPcm)) {
         return out;
     }
-    // Debian's interpreter, which has python3-numpy (scripts/deps.sh).
-    std::string sResult = qoxtest::runCommand("/usr/bin/python3 -B " + std::string(QOX_SOURCE_DIR) +
+    // The oracles' interpreter (QOX_PYTHON), which has numpy.
+    std::string sResult = qoxtest::runCommand(std::string(QOX_PYTHON) + " -B " + std::string(QOX_SOURCE_DIR) +
                                               "/qox/tests/content/music_repeats.py " + sPcm + " " +
                                               std::to_string(track.nRate));
     std::istringstream(sResult) >> out.fLikeness >> out.fWindow >> out.fLag;
