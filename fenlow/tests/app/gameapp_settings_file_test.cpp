@@ -302,6 +302,47 @@ TEST_F(SettingsFileTest, WhatIsNotARegularFileIsLeftInPlaceAndTheDefaultsServe) 
     alarm(0);
 }
 
+// A pipe, a folder or a link left at the temporary name ("<file>.tmp") blocks a save like one at
+// the file's own name: refused with a log line, nothing thrown (the game plays on), the thing left
+// as it is; once it is gone the next save goes through.
+TEST_F(SettingsFileTest, WhatBlocksTheTemporaryNameRefusesTheSaveAndTheGamePlaysOn) {
+    m_pApp->loadSettings(); // makes the folder
+    const std::string sFile = file();
+    const std::string sTemp = sFile + ".tmp";
+    struct Case {
+        const char* pWhat;
+        std::function<bool(const std::string&)> fnMake;
+        std::function<bool(const std::string&)> fnRemove;
+    } cases[] = {
+        {"pipe", [](const std::string& s) { return mkfifo(s.c_str(), 0600) == 0; },
+         [](const std::string& s) { return std::remove(s.c_str()) == 0; }},
+        {"folder", [](const std::string& s) { return mkdir(s.c_str(), 0700) == 0; },
+         [](const std::string& s) { return rmdir(s.c_str()) == 0; }},
+        {"link", [](const std::string& s) { return symlink("elsewhere", s.c_str()) == 0; },
+         [](const std::string& s) { return std::remove(s.c_str()) == 0; }},
+    };
+    alarm(60); // a save that blocks ends the test instead of hanging it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        ASSERT_TRUE(c.fnMake(sTemp));
+        m_pApp->setSetting("Round", c.pWhat);
+        bool bSaved = true;
+        EXPECT_NO_THROW(bSaved = m_pApp->writeSettings());
+        EXPECT_FALSE(bSaved);
+        EXPECT_NE(std::string::npos,
+                  m_user.log().find("G: Settings not saved : " + sTemp + " : not a regular file\n"));
+        struct stat info;
+        ASSERT_EQ(0, lstat(sTemp.c_str(), &info));
+        EXPECT_FALSE(S_ISREG(info.st_mode));
+        ASSERT_TRUE(c.fnRemove(sTemp));
+        EXPECT_TRUE(m_pApp->writeSettings());
+        m_pApp->setSetting("Round", "changed in memory");
+        m_pApp->loadSettings();
+        EXPECT_STREQ(c.pWhat, m_pApp->getSetting("Round"));
+    }
+    alarm(0);
+}
+
 TEST_F(SettingsFileTest, DamagedFilesAreKeptNumberedTheNewestFirst) {
     m_pApp->loadSettings(); // makes the folder
     const std::string sFile = file();

@@ -95,6 +95,10 @@ FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize,
         disk.open(sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         nErrno = errno;
+        // A pipe without a reader, a folder or a link left at the temporary name: it stays.
+        if (nErrno == ENXIO || nErrno == EISDIR || nErrno == ELOOP) {
+            return notRegular(sError, sTemp);
+        }
         return fail(isDiskFull(nErrno) ? FileReplace::kNotWritten : FileReplace::kNotCreated, sError, sTemp,
                     "open", nErrno);
     }

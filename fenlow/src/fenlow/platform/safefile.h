@@ -12,7 +12,8 @@ enum class FileReplace {
     kNotWritten, // the disk refused the bytes (full, over quota, an I/O error) or the rename
                  // failed: the old file is untouched and the temporary file removed
     kNotRegular  // something other than a regular file (a folder, a pipe, a device) stands at
-                 // the path: it is left as it is and nothing is written
+                 // the path, or anything but a regular file at the temporary name (a link
+                 // too): it is left as it is and nothing is written
 };
 
 // Writes nSize bytes of pData as the file pPath's new content. A regular file (also one reached
