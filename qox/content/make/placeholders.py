@@ -21,7 +21,7 @@ IMAGES = [
     # menu
     ("common", "bubble_frame_back", 640, 480), ("common", "qox_main", 200, 120),
     ("common", "qox_leftimage", 200, 260), ("common", "cork_pin", 20, 20), ("common", "cork_pin1", 20, 20),
-    ("common", "cork_notme", 110, 50), ("common", "cork_pap_grande", 300, 190),
+    ("common", "cork_notme", 110, 80), ("common", "cork_pap_grande", 300, 190),
     ("common", "cork_cork", 410, 170), ("common", "screenframe", 190, 150),
     ("common", "clock", 64, 64), ("common", "clock_b", 64, 64), ("common", "clock_c", 64, 64),
     ("common", "clock_d", 64, 64), ("common", "bigbutton_active", 190, 170),

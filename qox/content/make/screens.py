@@ -126,10 +126,16 @@ def menu():
                '<circle cx="%g" cy="%g" r="%g" fill="#FFFFFF" fill-opacity="0.7"/>'
                % (c + 2, c + 3, c * 0.7, c * 0.5, c - 1, c - 1, c * 0.62, color, c - 3, c - 3, c * 0.18))
         save(render(pin, size, size), name, colors=32)
-    note = ('<path d="M4,6 L104,3 L106,44 L6,47 Z" fill="#FFF9C8" stroke="%s" stroke-width="2"/>'
-            '<text x="55" y="31" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="14" '
-            'fill="#C8643B" transform="rotate(-2 55 25)">Not me?</text>' % INK)
-    save(render(note, 110, 50), "cork_notme")
+    # The note is placed 10 px below the top of the welcome button, which holds the greeting: it
+    # hangs from the button's lower edge into the gap above the game types, pinned where the two
+    # meet, and leaves the greeting readable.
+    note = ('<path d="M14,38 L98,35 L100,72 L16,75 Z" fill="#000000" fill-opacity="0.18" transform="translate(2,2)"/>'
+            '<path d="M14,38 L98,35 L100,72 L16,75 Z" fill="#FFF9C8" stroke="%s" stroke-width="2"/>'
+            '<text x="57" y="61" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="14" '
+            'fill="#C8643B" transform="rotate(-2 57 55)">Not me?</text>'
+            '<circle cx="57" cy="39" r="4.5" fill="#E2553F" stroke="#4A1A10" stroke-width="1.5"/>'
+            '<circle cx="55.6" cy="37.6" r="1.2" fill="#FFFFFF" fill-opacity="0.7"/>' % INK)
+    save(render(note, 110, 80), "cork_notme")
     # The menu writes the game types' descriptions on its rules (every 22 rows from row 40,
     # columns 16 to 284: keep kDescFirstRule, kDescRulePitch, kDescRuleLeft and kDescRuleRight in
     # qox/src/qox/screens/menumode.cpp the same).
