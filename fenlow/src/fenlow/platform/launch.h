@@ -5,9 +5,9 @@
 // Starts the program (looked up in PATH) with pArgument as its only argument, without a shell,
 // in a session of its own, with standard input from /dev/null, standard output and error
 // appended to the file pOutputPath (created when missing; /dev/null when null, when it cannot
-// be opened or when it is not a regular file, which is never waited on) and none of this process's other
-// descriptors. The program is the child of a middle process that ends by itself, so no child is left behind
-// to be reaped.
+// be opened or when it is not a regular file, which is never waited on) and none of this
+// process's other descriptors. The program is the child of a middle process that ends by
+// itself, so no child is left behind to be reaped.
 //
 // True when the program started and did not fail within nWaitMs milliseconds: it ended with
 // status 0, or it is still running then (it is left to run). False when it could not be

@@ -1189,8 +1189,7 @@ SmartPtr<Image> Theme::getButtonCaption(const String& sKey, const char* pText, c
         }
     }
     if (isNULL(pFound)) {
-        String sFont = pStyle->sFontName[nState];
-        SmartPtr<Font> pFont = getFont(sFont == "" ? "Theme::Button" : sFont.c_str());
+        SmartPtr<Font> pFont = getCaptionFont(*pStyle, nState);
         // An empty caption still gets a (transparent) pixel column, so the image is valid.
         int nTextW = std::max(1, pFont->getTextWidth(sDrawn.c_str()));
         pFound = pApp->createImage(nTextW, std::max(1, 2 * pFont->getLineHeight()), 1);
@@ -1293,6 +1292,11 @@ SmartPtr<Image> Theme::getButtonImage(const char* pText, int nState, int nWidth,
     return pApp->isImageCached(sKey.c_str()) ? pApp->getImage(sKey.c_str()) : pImage;
 }
 
+SmartPtr<Font> Theme::getCaptionFont(const ButtonStyle& style, int nState) {
+    const String& sFont = style.sFontName[nState];
+    return getFont(sFont == "" ? "Theme::Button" : sFont.c_str());
+}
+
 String Theme::fitCaption(const char* pText, const char* pStyleName, int nMargin) {
     ORV_TRACE("Theme::fitCaption");
     ButtonStyle* pStyle = getButtonStyle(pStyleName);
@@ -1300,8 +1304,7 @@ String Theme::fitCaption(const char* pText, const char* pStyleName, int nMargin)
     if (pStyle->bResize || isNULL(pBack)) {
         return String(pText);
     }
-    String sFont = pStyle->sFontName[ButtonStyle::kNormal];
-    SmartPtr<Font> pFont = getFont(sFont == "" ? "Theme::Button" : sFont.c_str());
+    SmartPtr<Font> pFont = getCaptionFont(*pStyle, ButtonStyle::kNormal);
     return pFont->cutToWidth(pText, pBack->getWidth() - 2 * nMargin);
 }
 

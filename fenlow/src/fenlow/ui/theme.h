@@ -200,6 +200,9 @@ public:
     // The style under the lower-cased name (null counts as ""); a missing one throws the hash's
     // FatalErrorException "Hash key not found : <name>".
     ButtonStyle* getButtonStyle(const char* pName);
+    // The theme font a caption of the style is drawn in for the state (0..3): the style's font
+    // name, else "Theme::Button".
+    ORV::SmartPtr<Font> getCaptionFont(const ButtonStyle& style, int nState);
     bool hasButtonStyle(const char* pName);
     bool hasFrameStyle(const char* pName);
     // The style under the lower-cased name (null counts as ""), which is written into the trace;

@@ -27,8 +27,7 @@ PlayerNote::PlayerNote(int nId) : Button("", nId), m_nSize(0), m_nAscent(0) {
 
 SmartPtr<Font> PlayerNote::sized(int nSize) {
     SmartPtr<Theme> pTheme = GameApp::get()->getTheme();
-    String sFont = pTheme->getButtonStyle(m_sStyle.c_str())->sFontName[kNormal];
-    SmartPtr<Font> pBase = pTheme->getFont(sFont == "" ? "Theme::Button" : sFont.c_str());
+    SmartPtr<Font> pBase = pTheme->getCaptionFont(*pTheme->getButtonStyle(m_sStyle.c_str()), kNormal);
     SmartPtr<Font> pSized = nSize > 0 ? pBase->makeSized(nSize) : SmartPtr<Font>();
     if (!pSized) {
         return pBase;
