@@ -28,6 +28,7 @@ pathsprite tap.anim p 5 2.5 1
 
 VARIANTS = {
     "no_charspots": SMALL.replace("charspots 190 260\n", ""),
+    "charspots_more_words": SMALL.replace("charspots 190 260\n", "charspots 190 260 8 wide\n"),
     "no_actionspot": "".join(line for line in SMALL.splitlines(True) if not line.startswith("actionspot")),
     "split_areas": SMALL.replace("walkarea 0 200 640 430 100", "walkarea 0 200 300 430 100\nwalkarea 320 200 640 430 100"),
     "start_outside": SMALL.replace("walkarea 0 200 640 430 100", "walkarea 0 200 640 400 100"),

@@ -734,17 +734,20 @@ def waitress(letter):
 
 C_CELL = (120, 184)
 C_COLUMN = 90              # width of a customer's body pictures
-C_INS = (60, 144)          # the middle of the feet line (row y)
-MUG_REST = (60, 169)       # a mug on the counter in front: 25 px below the row line
+C_INS = (60, 119)          # the middle of the row line (row y), where the spawner seats them
+MUG_REST = (60, 144)       # a mug on the counter in front: 25 px below the row line
 COUNTER_TOP = 132          # the counter hides the body below this line (cell y)
+C_FIG = (60, 169)          # the point the figure is drawn from (its seat), 50 px below the row
+                           # line: the counter top reaches the chest, the head is centred 46 px
+                           # above the row line
 
 
 def cx(x):
-    return C_INS[0] + x
+    return C_FIG[0] + x
 
 
 def cy(y):
-    return C_INS[1] + y
+    return C_FIG[1] + y
 
 
 TYPES = {
@@ -987,7 +990,7 @@ def c_body(t, face="normal", rise=0.0):
 
 
 def c_arm_pair(t, right, left, clip=None, rise=0.0):
-    """Both arms: right and left are hand points (x, y) relative to the feet-line middle.
+    """Both arms: right and left are hand points (x, y) relative to the figure's seat.
     The customer's right hand is on the picture's left."""
     c = Canvas(*C_CELL)
     sleeve = t["shirt"] if t["shirt"] is not None else t["skin"]
@@ -1009,7 +1012,7 @@ def c_arm_pair(t, right, left, clip=None, rise=0.0):
     return c
 
 
-C_REST_R, C_REST_L = (-11, -3), (11, -3)     # hands folded on the counter's back edge
+C_REST_R, C_REST_L = (-12, -32), (12, -32)   # hands round the foot of a mug on the counter
 C_HANG_R, C_HANG_L = (-30, -4), (30, -4)     # hands down by the sides (hidden by the counter)
 
 
@@ -1058,12 +1061,12 @@ def customer(name):
     # call: mouth open, the left hand waves above the head
     call_a, call_b = body("call"), body("call", rise=1.0)
     put("body_call", [call_a, call_b], 6, loop=True)
-    wave = [C_REST_L, (30, -30), (34, -96), (26, -100), (36, -96), (26, -100), (36, -96),
-            (30, -30)]
+    wave = [C_REST_L, (30, -50), (34, -96), (26, -100), (36, -96), (26, -100), (36, -96),
+            (30, -50)]
     put("arm_call", [arms(C_REST_R, w) for w in wave], 8)
     # drink: the right hand lifts the mug to the mouth; one sip at the top
-    lift = [(-12, 8), (-20, -20), (-16, -50), (-10, -68), (-8, -71), (-10, -68), (-16, -50),
-            (-20, -20)]
+    lift = [(-12, -38), (-17, -52), (-16, -62), (-10, -68), (-8, -71), (-10, -68), (-16, -62),
+            (-17, -44)]
     mugf = [0, 1, 1, 2, 3, 2, 1, 0]
     drink_props = []
     cells = []
@@ -1118,27 +1121,30 @@ def customer(name):
 # ---------------------------------------------------------------- props
 
 def balloon(level):
-    """The call balloon: 40 px high, so that hanging from y 2 it only grazes the caller's hair."""
-    c = Canvas(64, 40)
+    """The call balloon, 48 x 32: it hangs at the upper right of the caller's head (the game puts
+    it 2 px from the top of the screen; its insertion point sets it 10 px right of the caller's
+    middle and 34 px lower, clear of a hint line across the top of the screen), its tail
+    pointing down at the head."""
+    c = Canvas(48, 32)
     fill = [WHITE, hexc("#FFF4DC"), hexc("#FFD2C8")][level]
     line = hexc("#4A2C1A")
-    c.poly([(27, 27), (32, 38), (37, 27)], fill, line=line, shade=False)
-    c.ellipse(32, 16, 28, 13, fill, line=line, light=lambda d, g: d.ellipse(
-        [10 * SS, 5 * SS, 26 * SS, 10 * SS], fill=255))
-    c.poly([(27, 26), (32, 36), (37, 26), (32, 24)], fill, width=0, shade=False)
+    c.poly([(8, 18), (1, 30), (16, 22)], fill, line=line, shade=False)
+    c.ellipse(26, 14, 20.5, 12.5, fill, line=line, light=lambda d, g: d.ellipse(
+        [12 * SS, 4 * SS, 26 * SS, 9 * SS], fill=255))
+    c.poly([(9, 17), (3, 28), (17, 21), (14, 15)], fill, width=0, shade=False)
     # a little beer mug
-    mx = 23 if level else 32
-    c.poly([(mx - 6, 9), (mx + 6, 9), (mx + 5, 25), (mx - 5, 25)], hexc("#F2B33D"))
-    c.ellipse(mx, 9, 7, 3, hexc("#FFF8E8"), width=THIN)
-    c.arc(mx + 7, 17, 3.5, 4.5, 270, 90, 2.0, outline_of(hexc("#F2B33D")))
+    mx = 20 if level else 26
+    c.poly([(mx - 5, 7), (mx + 5, 7), (mx + 4, 21), (mx - 4, 21)], hexc("#F2B33D"))
+    c.ellipse(mx, 7, 6, 2.5, hexc("#FFF8E8"), width=THIN)
+    c.arc(mx + 6, 14, 3, 4, 270, 90, 2.0, outline_of(hexc("#F2B33D")))
     red = hexc("#E2553F")
     for k in range(level):
-        x = 40 + k * 9
-        c.poly([(x - 3, 6), (x + 3, 6), (x + 1.5, 19), (x - 1.5, 19)], red, width=THIN)
-        c.ellipse(x, 24, 2.3, 2.3, red, width=THIN)
+        x = 33 + k * 7
+        c.poly([(x - 2.5, 5), (x + 2.5, 5), (x + 1.2, 16), (x - 1.2, 16)], red, width=THIN)
+        c.ellipse(x, 20.5, 2, 2, red, width=THIN)
     if level == 2:
-        for (x0, y0, x1, y1) in ((4, 3, 8, 8), (60, 3, 56, 8), (1, 18, 5, 18)):
-            c.line([(x0, y0), (x1, y1)], 1.6, red)
+        for (x0, y0, x1, y1) in ((43, 1, 46, 5), (46, 13, 47, 16)):
+            c.line([(x0, y0), (x1, y1)], 1.4, red)
     return c.result()
 
 
@@ -1200,7 +1206,7 @@ def powerup(code):
 
 
 def props():
-    g = Anim("globos.anim", "chars0", 64, 40, (32, 0))
+    g = Anim("globos.anim", "chars0", 48, 32, (-10, -34))
     g.head.append("fps 1")
     cells = [g.cell(balloon(k)) for k in range(3)]
     g.seq("default")
@@ -1213,7 +1219,9 @@ def props():
     for i in cells:
         d.add(d.img_name(i))
     d.write()
-    m = Anim("cash.anim", "chars0", 40, 28, (20, 26))
+    # The game lays a pile 20 px right of the mug point and 12 px below it: the insertion point
+    # puts the pile beside the mug on the counter, level with its foot.
+    m = Anim("cash.anim", "chars0", 40, 28, (24, 34))
     cells = [m.cell(cash_pile(k)) for k in range(3)]
     m.seq("default", 1)
     for i in cells:

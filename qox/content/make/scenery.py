@@ -203,9 +203,10 @@ def playa_back(p):
 
 def counter(scene, p):
     """640 x 66 from the customers' back edge down to the floor: a rim where their pictures end,
-    the top their hands and mugs rest on, a lit front edge, and the front panel."""
+    the top their hands and mugs rest on, a lit front edge, and the front panel. The disco's top
+    reaches further forward: its beer tap and coffee machine stand on it."""
     h = scenes.COUNTER_FRONT - scenes.COUNTER_BACK
-    top_end = h - 20
+    top_end = h - (8 if scene == "disco" else 20)
     parts = ['<rect x="0" y="0" width="640" height="%d" fill="%s"/>' % (top_end, p["counter_top"]),
              '<rect x="0" y="%d" width="640" height="%d" fill="#000000" fill-opacity="0.10"/>' % (top_end - 12, 12),
              '<rect x="0" y="0" width="640" height="4" fill="%s"/>' % p["counter_line"],
@@ -239,8 +240,7 @@ def counter(scene, p):
             parts.append('<path d="M%d,%d V%d" stroke="%s" stroke-width="2"/>' % (x, top_end + 3, h, p["counter_line"]))
         parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="2.5" stroke-opacity="0.8"/>' % (top_end + 10, p["accent"]))
     elif scene == "disco":
-        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="3"/>' % (top_end + 9, p["accent"]))
-        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="2"/>' % (top_end + 14, p["accent2"]))
+        parts.append('<path d="M0,%d H640" stroke="%s" stroke-width="2"/>' % (top_end + 5, p["accent2"]))
     elif scene == "restaurant":
         for x in range(0, 640, 40):
             parts.append('<rect x="%d" y="%d" width="32" height="9" rx="2" fill="none" stroke="%s" '
@@ -276,6 +276,24 @@ def cabinet(scene, p, w):
         parts.append('<rect x="%g" y="%g" width="8" height="6" fill="%s" stroke="%s" stroke-width="1.5"/>'
                      % (x, h - 8, p["table_line"], p["table_line"]))
     save(render("".join(parts), w, h), scene, "%s_cabinet%d" % (scene, w))
+
+
+def shelf(scene, p, w):
+    """A low shelf for glasses, w x SHELF_H, standing in front of a cabinet: its top (where the
+    coasters stand, 12 px below its back edge), the lit front edge and a plinth."""
+    h = scenes.SHELF_H
+    top = 18   # the front edge of the top
+    parts = [shadow(w / 2, h - 3, w / 2 - 2, 3),
+             '<rect x="1.5" y="1.5" width="%g" height="%g" rx="3" fill="%s" stroke="%s" stroke-width="2.5"/>'
+             % (w - 3, top, p["table_top"], p["table_line"]),
+             '<rect x="5" y="4" width="%g" height="3" rx="1.5" fill="#FFFFFF" fill-opacity="0.25"/>' % (w - 10),
+             '<rect x="1.5" y="%g" width="%g" height="%g" rx="2" fill="%s" stroke="%s" stroke-width="2.5"/>'
+             % (top + 1.5, w - 3, h - top - 5, p["table"], p["table_line"]),
+             '<rect x="1.5" y="%g" width="%g" height="4" fill="%s" stroke="%s" stroke-width="1.5"/>'
+             % (top + 1.5, w - 3, p["counter_edge"], p["table_line"]),
+             '<path d="M8,%g H%g" stroke="%s" stroke-width="1.5" stroke-opacity="0.6"/>'
+             % (top + 10, w - 8, p["table_line"])]
+    save(render("".join(parts), w, h), scene, "%s_shelf%d" % (scene, w))
 
 
 # ---- Taps, coffee machines and washers (animations) ----
@@ -389,8 +407,11 @@ def main():
             back = {"bar": bar_back, "restaurant": restaurant_back, "playa": playa_back}[scene](p)
             qoxart.save_jpg(back, ARCHIVE[scene], scene + "_back")
         counter(scene, p)
-        for w in sorted({o["body"][2] - o["body"][0] for o in plan[scene].objects if o["kind"] == "image"}):
+        pieces = [o for o in plan[scene].objects if o["kind"] == "image"]
+        for w in sorted({o["body"][2] - o["body"][0] for o in pieces if o["shape"] == "cabinet"}):
             cabinet(scene, p, w)
+        for w in sorted({o["body"][2] - o["body"][0] for o in pieces if o["shape"] == "shelf"}):
+            shelf(scene, p, w)
         tap(scene, p)
         coffee_machine(scene, p)
         washer(scene, p, mirrored)

@@ -15,18 +15,21 @@ CONTENT = os.path.normpath(os.path.join(HERE, ".."))
 SCREEN_W, SCREEN_H = 640, 480
 START = (193, 416)          # where the waitress appears on every floor
 
-# The customers: eight spots of 80 px across the screen, each customer sitting in the middle of
-# its column behind the serving counter.
-SPOT_COUNT = 8
+# The customers: the game's seven spots, columns of a seventh of the screen (91 px) on the floor
+# in front of the counter; the customers sit behind the counter 90 px apart from x 45, so they
+# drift left of their columns' middles (the last one by 6 px).
+SPOT_COUNT = 7
 SPOT_W = SCREEN_W // SPOT_COUNT
-CHAR_POS_Y = 150            # customers' feet line (their row y)
+CUSTOMER_X = [45 + 90 * i for i in range(SPOT_COUNT)]
+CHAR_POS_Y = 125            # customers' row y: their mugs stand 25 px below it, on the counter
 CHAR_DEPTH = 0              # customers' z (arms +2, held mug +1/+3, drunk sign +4)
 SPOT_TOP, SPOT_BOTTOM = 190, 260   # the spot rectangles on the floor in front of the counter
 SERVE_Y = SPOT_BOTTOM - 10  # where she stands to serve a customer, facing north
 
-# The serving counter: the customers' pictures end 12 px above their row (the counter's back
-# edge); their hands rest on its top and a served mug stands on it 25 px below the row.
-COUNTER_BACK = CHAR_POS_Y - 12
+# The serving counter: the customers' pictures end 13 px below their row (the counter's back
+# edge, at their chests); their hands rest on its top round a served mug, which stands on it 25 px
+# below the row.
+COUNTER_BACK = CHAR_POS_Y + 13
 COUNTER_FRONT = 204         # the bottom of its front panel: the floor starts here
 MUG_Y = CHAR_POS_Y + 25
 
@@ -45,6 +48,8 @@ GAP_MIN = 30                # the narrowest gap she walks through
 # behind it (in the aisle) and in front of it; the coasters' mugs above their cabinet.
 Z_FLOOR, Z_WALL, Z_COUNTER = -20, -10, -2
 Z_TABLE, Z_UNIT, Z_MUG = 103, 104, 106
+Z_ON_COUNTER = 5            # a tap or coffee machine standing on the counter: over the counter and
+                            # the customers' mugs and money, under the waitress in the aisle
 DEPTH_BACK, DEPTH_FRONT = 100, 110   # the waitress's z behind and in front of the service row
 
 # Hand points of the waitress relative to her feet, by heading (north, east, south, west).
@@ -57,6 +62,14 @@ TAP_SIZE, TAP_HAND = (36, 42), (18, 34)
 COFFEE_SIZE, COFFEE_HAND = (46, 44), (23, 36)
 WASHER_SIZE, WASHER_HAND = (60, 36), (30, 24)
 COASTER_STEP = 24           # coasters stand this far apart, 16 px in from a cabinet's ends
+
+# The disco, where the tutorial is played, is laid out round the points its arrow shows: the
+# beer tap and the coffee machine stand on the serving counter, worked from the aisle; the washer
+# is at the far left with a low shelf of beer glasses in front of it, the coffee cups on a cabinet
+# at the far right.
+COUNTER_STAND_Y = 258       # where she stands in the aisle to work a thing on the counter
+SHELF_TOP, SHELF_H = 293, 36   # the glass shelf's top edge and its height
+Z_SHELF = 105               # the shelf in front of its cabinet; its coasters' mugs at Z_SHELF + 3
 
 
 class Floor:
@@ -78,32 +91,42 @@ class Floor:
     def walkarea(self, l, t, r, b, depth):
         self.walk.append(self.mrect(l, t, r, b) + (depth,))
 
-    def unit(self, kind, x, label):
-        """A tap, coffee machine or washer basin on a cabinet, its hand point at x (before
-        mirroring), worked facing north."""
+    def unit(self, kind, x, label, hand_y=STATION_HAND_Y, stand_y=STAND_Y, z=Z_UNIT):
+        """A tap, coffee machine or washer basin, its hand point at (x, hand_y) (x before
+        mirroring), worked facing north from (x, stand_y)."""
         size, hand = {"tap": (TAP_SIZE, TAP_HAND), "coffee": (COFFEE_SIZE, COFFEE_HAND),
                       "washer": (WASHER_SIZE, WASHER_HAND)}[kind]
         hx = self.mx(x)
-        left, top = hx - hand[0], STATION_HAND_Y - hand[1]
-        stand = (hx, STAND_Y)
+        left, top = hx - hand[0], hand_y - hand[1]
+        stand = (hx, stand_y)
         self.objects.append(dict(kind="washer" if kind == "washer" else "filler",
                                  drink={"tap": "beer", "coffee": "coffee"}.get(kind),
-                                 body=(left, top, left + size[0], top + size[1]), hand=(hx, STATION_HAND_Y),
-                                 side="s", stand=stand, rect=(hx - 20, STAND_Y - 20, hx + 20, STAND_Y + 20),
-                                 label=label))
+                                 body=(left, top, left + size[0], top + size[1]), hand=(hx, hand_y),
+                                 side="s", stand=stand, rect=(hx - 20, stand_y - 20, hx + 20, stand_y + 20),
+                                 label=label, z=z))
 
-    def cabinet(self, image, l, r, label):
-        """A cabinet of the service row over x l..r (before mirroring)."""
-        self.objects.append(dict(kind="image", image=image, body=self.mrect(l, CABINET_TOP, r, STATION_BASE_Y),
-                                 z=Z_TABLE, label=label))
+    def counter_unit(self, kind, x, bottom, label):
+        """A tap or coffee machine standing on the serving counter with its bottom at y bottom,
+        worked facing north from the aisle."""
+        size, hand = {"tap": (TAP_SIZE, TAP_HAND), "coffee": (COFFEE_SIZE, COFFEE_HAND)}[kind]
+        self.unit(kind, x, label, hand_y=bottom - size[1] + hand[1], stand_y=COUNTER_STAND_Y, z=Z_ON_COUNTER)
 
-    def coasters(self, x0, mugs, label):
-        """Coasters from x0 (before mirroring) every COASTER_STEP px, one per entry of mugs
-        ("beer", "coffee" or None for a free coaster)."""
+    def cabinet(self, image, l, r, label, top=CABINET_TOP):
+        """A cabinet of the service row over x l..r (before mirroring), its top edge at y top."""
+        self.objects.append(dict(kind="image", shape="cabinet", image=image,
+                                 body=self.mrect(l, top, r, top + CABINET_H), z=Z_TABLE, label=label))
+
+    def shelf(self, image, l, r, label):
+        """A low glass shelf over x l..r (before mirroring), standing in front of a cabinet."""
+        self.objects.append(dict(kind="image", shape="shelf", image=image,
+                                 body=self.mrect(l, SHELF_TOP, r, SHELF_TOP + SHELF_H), z=Z_SHELF, label=label))
+
+    def coasters(self, x0, mugs, label, y=STATION_HAND_Y, z=Z_MUG):
+        """Coasters at height y from x0 (before mirroring) every COASTER_STEP px, one per entry of
+        mugs ("beer", "coffee" or None for a free coaster), worked facing north from 100 px below."""
         for i, mug in enumerate(mugs):
             x = self.mx(x0 + i * COASTER_STEP)
-            self.objects.append(dict(kind="glassspot", x=x, y=STATION_HAND_Y, stand=(x, STAND_Y), mug=mug,
-                                     label=label))
+            self.objects.append(dict(kind="glassspot", x=x, y=y, stand=(x, y + 100), mug=mug, z=z, label=label))
 
 
 # The parts of a cabinet, left to right: ("tap" | "coffee" | "washer") or a list of coaster mugs.
@@ -138,13 +161,40 @@ def floor(name, archive, mirror, cabinets):
     return f
 
 
+def disco_floor():
+    """The disco: the things the tutorial's arrow shows stand where it points (the washer's left
+    edge at x 52 beside (50, 240); the first beer glass 3 px right of (70, 295) with its coaster by
+    (65, 305); the beer tap's right edge by (320, 175) and the coffee machine's by (600, 180), both
+    on the counter; the last coffee cup's right edge by (590, 260))."""
+    f = Floor("disco", "scene1", False)
+    f.cabinet("disco_cabinet76", 44, 120, "cabinet")
+    f.unit("washer", 82, "washer basin")
+    f.shelf("disco_shelf130", 70, 200, "glass shelf")
+    f.coasters(84, ["beer"] * 4 + [None], "coaster", y=SHELF_TOP + 12, z=Z_SHELF + 3)
+    f.counter_unit("tap", 296, 198, "beer tap")
+    f.counter_unit("coffee", 567, 200, "coffee machine")
+    f.cabinet("disco_cabinet106", 336, 442, "cabinet")
+    f.unit("tap", 360, "beer tap")
+    f.unit("washer", 413, "washer basin")
+    cups_top = 262
+    f.cabinet("disco_cabinet80", 511, 591, "cabinet", top=cups_top)
+    f.coasters(527, ["coffee"] * 3, "coaster", y=cups_top + 12)
+    # The aisle; the front of the floor below the shelf and the cups; in front of the middle
+    # cabinet; the gaps on either side of it up to the aisle.
+    f.walkarea(20, COUNTER_FRONT, 620, 262, DEPTH_BACK)
+    f.walkarea(20, cups_top + CABINET_H, 620, 430, DEPTH_FRONT)
+    f.walkarea(200, STATION_BASE_Y, 511, cups_top + CABINET_H, DEPTH_FRONT)
+    f.walkarea(200, 262, 336, STATION_BASE_Y, DEPTH_BACK)
+    f.walkarea(442, 262, 511, STATION_BASE_Y, DEPTH_BACK)
+    return f
+
+
 def floors():
     # Two work places of a washer and a tap (or a coffee machine) near the middle, the glasses
     # and the cups at the ends.
     beer, cups = ["beer"] * 5, ["coffee"] * 3
     bar = floor("bar", "scene0", True, [[beer], ["washer", "tap"], ["tap", "washer"], ["coffee", cups]])
-    disco = floor("disco", "scene1", False, [[[None] + beer[:4]], ["washer", "tap"], ["tap", "washer"],
-                                             ["coffee", cups]])
+    disco = disco_floor()
     rest = floor("restaurant", "scene2", False, [[beer], ["washer", "tap"], ["coffee", "washer"],
                                                  ["coffee", cups]])
     playa = floor("playa", "scene3", True, [[beer], ["washer", "tap"], ["tap", "washer"], ["coffee", cups]])
@@ -166,8 +216,8 @@ def scene_text(f):
             "sprite %s_counter %d %d %d" % (n, SCREEN_W // 2, COUNTER_FRONT, Z_COUNTER)]
     out += ["", "# Customers' row and spots"]
     out += ["charposy %d" % CHAR_POS_Y, "chardepth %d" % CHAR_DEPTH,
-            "charspots %d %d %d" % (SPOT_TOP, SPOT_BOTTOM, SPOT_COUNT)]
-    out += ["", "# The service row's cabinets (insertion point at the bottom centre)"]
+            "charspots %d %d" % (SPOT_TOP, SPOT_BOTTOM)]
+    out += ["", "# The service row's cabinets and shelves (insertion point at the bottom centre)"]
     loaded = set()
     for o in f.objects:
         if o["kind"] == "image":
@@ -192,7 +242,7 @@ def scene_text(f):
             counts[base] = counts.get(base, 0) + 1
             o["sprite"] = "%s%d" % (base, counts[base])
             l, t, r, b = o["body"]
-            out += ["animsprite %s %d %d %d %s" % (o["anim"], (l + r) // 2, b, Z_UNIT, o["sprite"])]
+            out += ["animsprite %s %d %d %d %s" % (o["anim"], (l + r) // 2, b, o["z"], o["sprite"])]
             l, t, r, b = o["rect"]
             if o["kind"] == "filler":
                 out += ["actionspot filler %s %d %d %d %d %d 0 0 %s %s" % (o["side"], l, t, r, b, o["hand"][0], o["drink"], o["sprite"])]
@@ -202,7 +252,7 @@ def scene_text(f):
     for o in f.objects:
         if o["kind"] == "glassspot":
             sx, sy = o["stand"]
-            out += ["actionspot glassspot %d %d %d %d %d n%s" % (o["x"], o["y"], Z_MUG, sx, sy, (" " + o["mug"]) if o["mug"] else "")]
+            out += ["actionspot glassspot %d %d %d %d %d n%s" % (o["x"], o["y"], o["z"], sx, sy, (" " + o["mug"]) if o["mug"] else "")]
     out += ["", "# Where the waitress walks (left top right bottom depth)"]
     for w in f.walk:
         out += ["walkarea %d %d %d %d %d" % w]
@@ -224,15 +274,20 @@ def plan_text(fs):
            "All positions are in the 640 x 480 screen; x to the right, y down. The art for each",
            "name below is drawn to these plans by the content scripts.", "",
            "## Shared by every workplace", "",
-           "- The customers sit in a row behind the serving counter: feet line (row y) %d, z %d;"
-           " %d spots of %d px (spot i covers x %d i .. %d (i + 1)), the waitress serves spot i"
-           " standing at (%d i + %d, %d)." % (CHAR_POS_Y, CHAR_DEPTH, SPOT_COUNT, SPOT_W, SPOT_W, SPOT_W,
-                                            SPOT_W, SPOT_W // 2, SERVE_Y),
+           "- The customers sit in a row behind the serving counter: row y %d, z %d; the game's %d"
+           " spots of %d px (spot i covers x %d i .. %d (i + 1)), the waitress serves spot i standing at"
+           " (%d i + %d, %d); the customers sit 90 px apart at x %s. Their heads are centred about"
+           " 46 px above the row line (y 79), under the call balloon that hangs at the upper right"
+           " of the head (y 36-68) and the drunk sign's stars (centred on y 50)." % (
+               CHAR_POS_Y, CHAR_DEPTH, SPOT_COUNT, SPOT_W, SPOT_W, SPOT_W, SPOT_W, SPOT_W // 2, SERVE_Y,
+               ", ".join(str(x) for x in CUSTOMER_X)),
            "- The serving counter `<scene>_counter` (640 x %d, its bottom at y %d) is drawn at z %d,"
-           " behind the customers: their pictures end at its back edge (y %d), their hands rest on its"
-           " top and a served mug stands on it with its bottom at y %d. Nothing stands on it and nothing"
-           " is drawn over the customers (a test over the scene files checks it)." % (
-               COUNTER_FRONT - COUNTER_BACK, COUNTER_FRONT, Z_COUNTER, COUNTER_BACK, MUG_Y),
+           " behind the customers: their pictures end at its back edge (y %d), at their chests; their"
+           " hands rest on its top round a served mug, which stands on it with its bottom at y %d, and"
+           " the money they leave lies beside it. Nothing is drawn over the customers (a test over the"
+           " scene files checks it); only in the disco a beer tap and the coffee machine stand on the"
+           " counter's front part (z %d), below the customers' mugs." % (
+               COUNTER_FRONT - COUNTER_BACK, COUNTER_FRONT, Z_COUNTER, COUNTER_BACK, MUG_Y, Z_ON_COUNTER),
            "- The aisle in front of the counter (y %d-262) is where she serves; below it the service"
            " row's cabinets `<scene>_cabinet<width>` (%d px high, their feet at y %d) hold the glasses"
            " and cups on coasters, the washers' basins, the taps and the coffee machines, each worked"
@@ -249,8 +304,8 @@ def plan_text(fs):
            " the bottom centre, with a default sequence and a `highlight` sequence (a glow or outline) and"
            " transparent pixels around the object (clicks test the pixels). Sizes: tap %s, coffee"
            " machine %s, washer basin %s, hand points from their top-left corners %s, %s, %s; coasters"
-           " stand every %d px, %d px below a cabinet's top edge. The tutorial's arrow points at these"
-           " things wherever they stand." % (
+           " stand every %d px, %d px below a cabinet's top edge. The tutorial, played in the disco,"
+           " points its arrow at fixed points, which the disco's floor is laid out round." % (
                TAP_SIZE, COFFEE_SIZE, WASHER_SIZE, TAP_HAND, COFFEE_HAND, WASHER_HAND, COASTER_STEP,
                STATION_HAND_Y - CABINET_TOP),
            "- Every animation names its default sequence with a `default` line: without one the first"
@@ -268,11 +323,17 @@ def plan_text(fs):
             elif o["kind"] in ("filler", "washer"):
                 out += ["| %s | `%s` (sprite %s) | %s, hand at %s | %d | %s, facing %s |" % (
                     o["label"], o.get("anim", ""), o.get("sprite", ""), o["body"], o["hand"],
-                    Z_UNIT, o["stand"], FACE_FROM_SIDE[o["side"]])]
+                    o["z"], o["stand"], FACE_FROM_SIDE[o["side"]])]
             else:
                 out += ["| %s | coaster (`posavasos0/1.anim`) | (%d, %d) %s | %d | %s, facing n |" % (
-                    o["label"], o["x"], o["y"], ("with a " + o["mug"]) if o["mug"] else "free", Z_MUG, o["stand"])]
+                    o["label"], o["x"], o["y"], ("with a " + o["mug"]) if o["mug"] else "free", o["z"], o["stand"])]
         out += ["", "Walk areas (l, t, r, b, depth): " + "; ".join(str(w) for w in f.walk) + ".", ""]
+        if f.name == "disco":
+            out += ["The tutorial's arrow (its tip at the point) shows: the beer glasses from (70, 295), the"
+                    " coaster to put one on from (65, 305), the tap from (320, 175), the washer from (50, 240),"
+                    " the coffee cups from (590, 260), the coffee machine from (600, 180); its guest sits at"
+                    " spot 3 (x 315): its head from (340, 80) and (300, 80), its mug from (320, 120), its money"
+                    " from (300, 140).", ""]
         if f.name == "playa":
             out += ["A gull (`playa_gull.anim`, z -5) hops along the sky at y 40-46, 4 hops a second.", ""]
     return "\n".join(out)

@@ -363,9 +363,9 @@ TEST_F(CharsTest, CustomerSheetsArePackedAndEveryFrameKeepsItsCanvas) {
         for (const auto& [sName, pImage] : frames) {
             SCOPED_TRACE(sName);
             // The canvas is the whole cell the frame was drawn in, with the insertion point
-            // on the seat's row line.
+            // on the customers' row line.
             EXPECT_EQ(184, pImage->getHeight());
-            EXPECT_EQ(144, pImage->getInsPointY());
+            EXPECT_EQ(119, pImage->getInsPointY());
             int nX = 0, nY = 0, nW = 0, nH = 0;
             pImage->getPixelOffset(nX, nY);
             pImage->getPixelSize(nW, nH);

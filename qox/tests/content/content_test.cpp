@@ -542,8 +542,8 @@ bool overlap(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The union of the rectangles of every frame of the animation's sequences (all of them for an
-// empty list), placed at (x, y).
+// The union of the stored pixels' rectangles of every frame of the animation's sequences (all of
+// them for an empty list), placed at (x, y).
 Rect animationArea(GameApp& app, const std::string& sAnim, const std::vector<std::string>& seqs, int nX,
                    int nY) {
     SmartPtr<Animation> pAnim = app.getAnimation(sAnim.c_str());
@@ -554,13 +554,17 @@ Rect animationArea(GameApp& app, const std::string& sAnim, const std::vector<std
             names.push_back(lNames.get(i).c_str());
         }
     }
-    Rect area(nX, nY, nX, nY);
+    Rect area;
+    bool bFirst = true;
     for (const std::string& sSeq : names) {
         for (int i = 0; pAnim->hasSequence(sSeq.c_str()) && i < pAnim->getFrameCount(sSeq.c_str()); ++i) {
-            SmartPtr<Image> pImage = pAnim->getFrame(sSeq.c_str(), i)->getImage();
-            Rect r = placed(*pImage, nX, nY, pImage->getInsPointX(), pImage->getInsPointY());
-            area = Rect(std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
-                        std::max(area.bottom, r.bottom));
+            // The pixels the frame stores (a packed frame keeps only its drawn part).
+            const Rect pixels = pAnim->getFrame(sSeq.c_str(), i)->getImage()->getPixelRect();
+            Rect r(nX + pixels.left, nY + pixels.top, nX + pixels.right, nY + pixels.bottom);
+            area = bFirst ? r
+                          : Rect(std::min(area.left, r.left), std::min(area.top, r.top),
+                                 std::max(area.right, r.right), std::max(area.bottom, r.bottom));
+            bFirst = false;
         }
     }
     return area;
@@ -568,9 +572,9 @@ Rect animationArea(GameApp& app, const std::string& sAnim, const std::vector<std
 
 TEST_F(ContentTest, NoPropLiesOverACustomer) {
     // Where every customer of a workplace is drawn while it sits at its spot (the body and arm
-    // pictures of its standing, calling and drinking poses, and a served beer or coffee on the
-    // counter in front of it), no picture of the scene that overlaps it may lie above it: the
-    // scenery's z is below the customers' row there.
+    // pictures of its standing, calling and drinking poses, a served beer or coffee on the
+    // counter in front of it, the money it leaves), no picture of the scene that overlaps it may
+    // lie above it: the scenery's z is below the customers' row there.
     const std::vector<std::string> kPoses = {"body_stand", "arm_stand",  "body_call",
                                              "arm_call",   "body_drink", "arm_drink"};
     for (const char* pScene : kSceneFiles) {
@@ -625,7 +629,7 @@ TEST_F(ContentTest, NoPropLiesOverACustomer) {
             } else if (c == "chardepth") {
                 nDepth = number(1);
             } else if (c == "charspots") {
-                nSpots = t.size() > 3 ? number(3) : 7;
+                nSpots = 7;
             }
         }
         ASSERT_GT(nSpots, 0);
@@ -641,22 +645,29 @@ TEST_F(ContentTest, NoPropLiesOverACustomer) {
             }
         }
         ASSERT_FALSE(types.empty());
-        const int nSpacing = 640 / nSpots;
         for (int i = 0; i < nSpots; ++i) {
-            const int nX = nSpacing / 2 + i * nSpacing;
-            // A served mug stands with its bottom 25 px below the row.
+            // The customers sit 90 px apart from x 45; a served mug stands with its bottom 25 px
+            // below the row, a spot's own mug in the middle of its column (a seventh of the screen
+            // wide), and the money a customer leaves 20 px right of its mug and 12 px lower.
+            const int nX = 45 + 90 * i, nSpotX = 640 / 7 / 2 + i * (640 / 7);
             Rect area = animationArea(*s_pApp, "jarro.anim", {"stand_espuma"}, nX, nRow + 25);
-            Rect cup = animationArea(*s_pApp, "cafe.anim", {"stand_medio"}, nX, nRow + 25);
+            for (const Rect& mug : {animationArea(*s_pApp, "cafe.anim", {"stand_medio"}, nX, nRow + 25),
+                                    animationArea(*s_pApp, "jarro.anim", {"stand_espuma"}, nSpotX, nRow + 25),
+                                    animationArea(*s_pApp, "cash.anim", {}, nX + 20, nRow + 25 + 12)}) {
+                area = Rect(std::min(area.left, mug.left), std::min(area.top, mug.top),
+                            std::max(area.right, mug.right), std::max(area.bottom, mug.bottom));
+            }
             for (const std::string& sType : types) {
                 Rect body = animationArea(*s_pApp, "ch_" + sType + ".anim", kPoses, nX, nRow);
-                area =
-                    Rect(std::min({area.left, cup.left, body.left}), std::min({area.top, cup.top, body.top}),
-                         std::max({area.right, cup.right, body.right}),
-                         std::max({area.bottom, cup.bottom, body.bottom}));
+                area = Rect(std::min(area.left, body.left), std::min(area.top, body.top),
+                            std::max(area.right, body.right), std::max(area.bottom, body.bottom));
             }
             for (const Prop& prop : props) {
                 EXPECT_FALSE(overlap(prop.area, area) && prop.nZ >= nDepth)
-                    << prop.sWhat << " at z " << prop.nZ << " over the customer of spot " << i;
+                    << prop.sWhat << " at z " << prop.nZ << " (" << prop.area.left << ", " << prop.area.top
+                    << ", " << prop.area.right << ", " << prop.area.bottom << ") over the customer of spot "
+                    << i << " (" << area.left << ", " << area.top << ", " << area.right << ", " << area.bottom
+                    << ")";
             }
         }
     }

@@ -444,15 +444,15 @@ TEST(CharacterSpotTest, EitherHandsRulesWithAndWithoutACustomer) {
 
 TEST(CharacterSpotTest, ClicksHitTheRowBandOrTheCustomer) {
     Floor floor;
-    CharacterSpot& spot = floor.spot(0); // x 0..91, row y 150 on the bar
-    EXPECT_EQ(spot.getHitDepth(80, 150), 1);
-    EXPECT_EQ(spot.getHitDepth(80, 190), 1) << "40 pixels below the row";
-    EXPECT_EQ(spot.getHitDepth(80, 191), -1);
-    EXPECT_EQ(spot.getHitDepth(80, 149), -1);
+    CharacterSpot& spot = floor.spot(0); // x 0..91, row y 125 on the bar
+    EXPECT_EQ(spot.getHitDepth(80, 125), 1);
+    EXPECT_EQ(spot.getHitDepth(80, 165), 1) << "40 pixels below the row";
+    EXPECT_EQ(spot.getHitDepth(80, 166), -1);
+    EXPECT_EQ(spot.getHitDepth(80, 124), -1);
     EXPECT_EQ(spot.getHitDepth(45, 100), -1);
-    floor.seat("ana", 0); // body 40 x 100 above (45, 150)
+    floor.seat("ana", 0); // body 40 x 100 above (45, 125)
     EXPECT_EQ(spot.getHitDepth(45, 100), 1);
-    EXPECT_EQ(spot.getHitDepth(80, 191), -1);
+    EXPECT_EQ(spot.getHitDepth(80, 166), -1);
     // A click queues walk to the column's foot, face north, use with the clicked button's hand.
     spot.onClick(60, 160, 1);
     floor.mode().runCommands();
@@ -479,28 +479,28 @@ TEST(CharacterSpotTest, ACustomerSeatedWhereAMugStandsIsGivenIt) {
 }
 
 // A seated customer's mug stands 15 pixels below the customer's own mug point. The stand-in
-// customer sits at (spot x, 150) with z 0, spot x being where the bar's scene puts the spot; its
-// arm picture's insertion point is (5, 100) and its animation's mug point (20, 60), so that
-// point is (spot x + 15, 110) with z 0 + 3.
+// customer sits at (spot x, 125) with z 0, spot x being where the game seats it; its arm
+// picture's insertion point is (5, 100) and its animation's mug point (20, 60), so that point is
+// (spot x + 15, 85) with z 0 + 3.
 TEST(CharacterSpotTest, ASeatedCustomersMugStandsFifteenPixelsBelowItsMugPoint) {
     for (int nSpot : {0, 3, 6}) {
         SCOPED_TRACE(nSpot);
         Floor floor;
-        ASSERT_EQ(floor.mode().getCharPosY(), 150);
-        const int nSpotX = floor.mode().getSpotX()[nSpot];
+        ASSERT_EQ(floor.mode().getCharPosY(), 125);
+        const int nSpotX = PlayMode::kCustomerX[nSpot];
         CharacterSpot& spot = floor.spot(nSpot);
         SmartPtr<Character> pChar = floor.seat("ben", nSpot);
         int nX = 0, nY = 0, nZ = 0;
         spot.getPlacement(nX, nY, nZ);
         EXPECT_EQ(nX, nSpotX + 15);
-        EXPECT_EQ(nY, 110 + 15);
+        EXPECT_EQ(nY, 85 + 15);
         EXPECT_EQ(nZ, 3);
         // The mug it leaves behind stands there: its picture's bottom centre on that point.
         pChar->giveMug(floor.mug(Mug::kBeer, 0));
         floor.mode().getSpawner()->release(pChar);
         ASSERT_TRUE(spot.hasMug());
         Rect canvas = qoxtest::canvasOf(spot.getMug()->getSprite().get());
-        EXPECT_EQ(canvas.bottom, 125);
+        EXPECT_EQ(canvas.bottom, 100);
         EXPECT_EQ(canvas.left, nSpotX + 15 - canvas.getWidth() / 2);
         EXPECT_EQ(spot.getMug()->getSprite()->getZ(), 3);
     }

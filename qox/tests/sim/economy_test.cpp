@@ -40,7 +40,7 @@ SmartPtr<CharacterSpot> spot(ReadyPlay& play, int i) {
 
 // The power-up lying on any spot; -1 for none.
 int lyingPowerup(ReadyPlay& play) {
-    for (int i = 0; i < play.mode().getSpotCount(); ++i) {
+    for (int i = 0; i < PlayState::kSpotCount; ++i) {
         SmartPtr<CharacterSpot> pSpot = spot(play, i);
         for (int j = 0; j < pSpot->getPickableCount(); ++j) {
             if (PowerupObject* p = dynamic_cast<PowerupObject*>(pSpot->getPickable(j).get())) {

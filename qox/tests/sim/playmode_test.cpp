@@ -61,12 +61,12 @@ TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
         // Five beer glasses and three coffee cups; the disco keeps a coaster free for the
         // tutorial, and one glass fewer.
         EXPECT_EQ(play.state().m_lMugs.getLength(), std::string(pScene) == "disco" ? 7 : 8) << pScene;
-        // Eight customer spots of 80 px across the screen.
-        EXPECT_EQ(mode.getSpotCount(), 8);
-        ASSERT_EQ(mode.getSpotRects().size(), 8u);
-        EXPECT_EQ(mode.getSpotRects()[7].left, 560);
-        EXPECT_EQ(mode.getSpotX()[7], 600);
-        EXPECT_EQ(mode.getCharPosY(), 150);
+        // Seven customer spots of 91 px across the screen, behind the counter.
+        EXPECT_EQ(play.state().m_lCharSpots.getLength(), 7);
+        ASSERT_EQ(mode.getSpotRects().size(), 7u);
+        EXPECT_EQ(mode.getSpotRects()[6].left, 546);
+        EXPECT_EQ(mode.getSpotRects()[6].right, 637);
+        EXPECT_EQ(mode.getCharPosY(), 125);
         // The waitress stands at the start on a walk area, facing south, hands empty.
         EXPECT_EQ(play.waitress().getX(), 193);
         EXPECT_EQ(play.waitress().getY(), 416);
@@ -123,7 +123,7 @@ TEST(PlayModeTest, EverySceneCommandOnAHandWrittenFloor) {
                              "ANIMSPRITE bar_tap.anim 300 200 10 tap\n"
                              "charposy 140\n"
                              "chardepth 4\n"
-                             "charspots 260 190\n"
+                             "charspots 260 190 8\n"
                              "walkarea 0 200 640 430 100\n"
                              "preferred x 100 ns 0 300 640 430\n"
                              "actionspot filler s 280 250 320 290 300 0 0 beer tap\n"
@@ -180,12 +180,25 @@ TEST(PlayModeTest, EverySceneCommandOnAHandWrittenFloor) {
             bAnimated = bAnimated || p->value.get() == pTap.get();
         }
         EXPECT_TRUE(bAnimated);
-        // The customers' row and the spots, edges put in order.
+        // The customers' row and the seven spots (a word after the rows is passed over), edges
+        // put in order; each spot's own mug stands in the middle of its column, 25 px below the
+        // row, and the spots fill the play state's list in order.
         EXPECT_EQ(mode.getCharPosY(), 140);
         EXPECT_EQ(mode.getCharDepth(), 4);
+        ASSERT_EQ(play.state().m_lCharSpots.getLength(), 7);
+        ASSERT_EQ(mode.getSpotRects().size(), 7u);
         EXPECT_EQ(mode.getSpotRects()[1].left, 91);
+        EXPECT_EQ(mode.getSpotRects()[1].right, 182);
         EXPECT_EQ(mode.getSpotRects()[1].top, 190);
         EXPECT_EQ(mode.getSpotRects()[1].bottom, 260);
+        for (int i = 0; i < 7; ++i) {
+            int nMugX = 0, nMugY = 0, nMugZ = 0;
+            play.state().m_lCharSpots.get(i)->getPlacement(nMugX, nMugY, nMugZ);
+            EXPECT_EQ(nMugX, 45 + 91 * i) << i;
+            EXPECT_EQ(nMugY, 165) << i;
+            EXPECT_EQ(nMugZ, 3) << i;
+            EXPECT_EQ(play.state().m_lCharSpots.get(i)->getIndex(), i);
+        }
         // The preferred line snaps x for north and south.
         int x = 130, y = 350;
         mode.applyPreferredLines(x, y, -1, 0);
@@ -366,14 +379,13 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     qoxtest::TempUser user;
     DayApp app;
     qoxtest::VirtualPlatform& platform = *app.m_pPlatform;
-    // The beer mug on the coaster at (64, 246), the tap left of the middle (its hand point at
-    // x 273, its picture over y 212-254), the washer beside it (x 190-250, y 222-258), the free
-    // coaster at (40, 246): each click is made long after the last, and would wait in the queue
-    // otherwise.
-    click(platform, 40, 64, 232);
-    click(platform, 300, 273, 222);
-    click(platform, 600, 206, 236);
-    click(platform, 900, 40, 243);
+    // The beer glass on the coaster at (84, 305), the beer tap on the counter (its picture over
+    // x 278-314, y 156-198), the washer at the left (x 52-112, y 222-258), the free coaster at
+    // (180, 305): each click is made long after the last, and would wait in the queue otherwise.
+    click(platform, 40, 84, 291);
+    click(platform, 300, 296, 192);
+    click(platform, 600, 82, 246);
+    click(platform, 900, 180, 302);
     int nMugs = -1;
     std::string sFault;
     ORV::SmartPtr<Mug> pCarried;
@@ -419,7 +431,7 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     EXPECT_EQ(state.m_nBeerFills, 1);
     GlassSpot* pFree = nullptr;
     for (auto* s = state.m_lGlassSpots.getHeadNode(); s; s = s->next) {
-        if (s->value->getX() == 40) {
+        if (s->value->getX() == 180) {
             pFree = s->value.get();
         }
     }

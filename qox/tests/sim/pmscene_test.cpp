@@ -1,6 +1,7 @@
 // Scene files: reading lines and tokens, the token counts and unknown commands, the checks of
 // the whole file with file and line, and the four workplace scenes: every walk point reachable
 // from every other one along routes that stay on the walk areas point by point.
+#include "qox/sim/playstate.h"
 #include "qox/sim/pmscene.h"
 #include "qox/sim/walkmap.h"
 
@@ -137,14 +138,10 @@ TEST(SceneFileTest, WholeFileChecksNameFileAndLine) {
         {"charspots 190 260\nwalkarea 0 200 580 430 100\n",
          "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (591, 250) is outside every walk "
          "area"},
-        // A count after the rows: that many spots across the screen, 1 to 12.
+        // Seven spots whatever follows the rows: the last one's walk point stays at 591.
         {"charspots 190 260 8\nwalkarea 0 200 580 430 100\n",
-         "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (600, 250) is outside every walk "
+         "PlayMode::loadScene : charspots in t.scene, line 1 : walk point (591, 250) is outside every walk "
          "area"},
-        {"charspots 190 260 0\nwalkarea 0 200 640 430 100\n",
-         "PlayMode::loadScene : charspots in t.scene, line 1 : spot count 0 outside 1..12"},
-        {"charspots 190 260 13\nwalkarea 0 200 640 430 100\n",
-         "PlayMode::loadScene : charspots in t.scene, line 1 : spot count 13 outside 1..12"},
         {sFloor + "walkarea 0 0 640 100 1\n",
          "PlayMode::loadScene : walkarea in t.scene, line 4 : not connected to the walk area of line 3"},
         {sFloor + "image a\nsprite a 1 2 3 tap\nactionspot washer e 100 300 20 250 tap\nactionspot glassspot "
@@ -196,10 +193,9 @@ TEST(SceneFileTest, WorkplaceScenesRouteBetweenEveryPairOfSpots) {
         int nFillers = 0, nWashers = 0, nBeer = 0, nCoffee = 0;
         for (const SceneLine& line : aLines) {
             if (line.sCommand == "charspots") {
-                for (int i = 0; i < SceneFile::spotCount(line); ++i) {
+                for (int i = 0; i < PlayState::kSpotCount; ++i) {
                     int x, y;
-                    SceneFile::spotWalkPoint(i, SceneFile::spotCount(line), line.number(1), line.number(2),
-                                             640, x, y);
+                    SceneFile::spotWalkPoint(i, line.number(1), line.number(2), 640, x, y);
                     aPoints.push_back(Point(x, y));
                 }
             } else if (line.sCommand == "actionspot" && line.token(1) == "glassspot") {

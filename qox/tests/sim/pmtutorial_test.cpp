@@ -21,9 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,46 +153,88 @@ protected:
             EXPECT_EQ(m_pPlay->getTutorialLabel()->getText(), text(pHintKey));
         }
     }
-    // The marker shows the thing of the floor: its tip beside the thing's picture, on a side
-    // where the arrow stays on the screen.
-    void expectMarker(int nThing, const Rect& thing, const std::string& sWhen) {
+    // The marker stands where the rules put it for the step, with the arrow's tip by the thing
+    // it shows: the nearest opaque pixel of the thing's pictures at most kReach px from the tip,
+    // and the thing on the side the arrow points to (the middle of its pixels past the tip).
+    void expectMarker(const Point& at, const char* pSequence, const std::vector<Sprite*>& thing,
+                      const std::string& sWhen) {
         ORV::SmartPtr<AnimSprite> pMarker = m_pPlay->getTutorialMarker();
         ASSERT_TRUE(pMarker.get() != nullptr);
-        const PlayMode::TutorialPoint& point = m_pPlay->getTutorialPoint(nThing);
         EXPECT_TRUE(pMarker->isVisible()) << sWhen;
-        EXPECT_EQ(pMarker->getX(), point.nX) << sWhen;
-        EXPECT_EQ(pMarker->getY(), point.nY) << sWhen;
-        EXPECT_EQ(pMarker->getSequence(), point.pSequence) << sWhen;
-        const bool bFromLeft = std::string(point.pSequence) == "point_r";
-        EXPECT_EQ(point.nX, bFromLeft ? thing.left - 2 : thing.right + 2) << sWhen;
-        EXPECT_EQ(point.nY, (thing.top + thing.bottom) / 2) << sWhen;
-        EXPECT_GE(bFromLeft ? point.nX - 40 : 0, 0) << sWhen;
-        EXPECT_LE(bFromLeft ? 0 : point.nX + 40, 640) << sWhen;
-    }
-    // The picture of a coaster with its mug.
-    Rect coasterPicture(GlassSpot* pSpot) {
-        Rect rect = qoxtest::canvasOf(pSpot->getCoaster().get());
-        if (pSpot->hasMug()) {
-            Rect mug = qoxtest::canvasOf(pSpot->getMug()->getSprite().get());
-            rect = Rect(std::min(rect.left, mug.left), std::min(rect.top, mug.top),
-                        std::max(rect.right, mug.right), std::max(rect.bottom, mug.bottom));
-        }
-        return rect;
-    }
-    // The picture of the tap, coffee machine or washer the marker shows.
-    Rect machinePicture(int nThing) {
-        const PlayMode::TutorialPoint& point = m_pPlay->getTutorialPoint(nThing);
-        for (auto* p = m_pPlay->getTargets().getHeadNode(); p; p = p->next) {
-            ActionSpot* pSpot = dynamic_cast<ActionSpot*>(p->value.get());
-            if (pSpot != nullptr && pSpot->getAttachedSprite()) {
-                Rect rect = qoxtest::canvasOf(pSpot->getAttachedSprite().get());
-                if (point.nX == rect.left - 2 || point.nX == rect.right + 2) {
-                    return rect;
+        EXPECT_EQ(pMarker->getX(), int(at.x)) << sWhen;
+        EXPECT_EQ(pMarker->getY(), int(at.y)) << sWhen;
+        EXPECT_EQ(pMarker->getSequence(), pSequence) << sWhen;
+        constexpr int kReach = 16;
+        long long nSumX = 0, nPixels = 0;
+        int nNearest = 1 << 30;
+        for (Sprite* pSprite : thing) {
+            ASSERT_TRUE(pSprite != nullptr && pSprite->getImage()) << sWhen;
+            const Rect canvas = qoxtest::canvasOf(pSprite);
+            Image& image = *pSprite->getImage();
+            for (int y = canvas.top; y < canvas.bottom; ++y) {
+                for (int x = canvas.left; x < canvas.right; ++x) {
+                    if (!image.isTransparentAt(x - canvas.left, y - canvas.top, 0)) {
+                        nSumX += x;
+                        ++nPixels;
+                        const int dx = x - int(at.x), dy = y - int(at.y);
+                        nNearest = std::min(nNearest, dx * dx + dy * dy);
+                    }
                 }
             }
         }
-        ADD_FAILURE() << "no machine beside the point of thing " << nThing;
-        return Rect();
+        ASSERT_GT(nPixels, 0) << sWhen;
+        EXPECT_LE(nNearest, kReach * kReach)
+            << sWhen << ": the thing is " << std::sqrt(double(nNearest)) << " px from the arrow's tip";
+        const bool bPointsRight = std::string(pSequence) == "point_r";
+        EXPECT_EQ(nSumX / nPixels > at.x, bPointsRight) << sWhen << ": the thing is behind the arrow";
+    }
+    // The coaster's picture with its mug's.
+    std::vector<Sprite*> coasterPictures(GlassSpot* pSpot) {
+        std::vector<Sprite*> pictures = {pSpot->getCoaster().get()};
+        if (pSpot->hasMug()) {
+            pictures.push_back(pSpot->getMug()->getSprite().get());
+        }
+        return pictures;
+    }
+    // The picture of the tap, coffee machine or washer (a GlassFiller of the mug type, or a
+    // GlassWasher for -1) nearest the point.
+    std::vector<Sprite*> machineNear(int nType, const Point& at) {
+        Sprite* pBest = nullptr;
+        double fBest = 1e9;
+        for (auto* p = m_pPlay->getTargets().getHeadNode(); p; p = p->next) {
+            GlassFiller* pFiller = dynamic_cast<GlassFiller*>(p->value.get());
+            ActionSpot* pSpot = dynamic_cast<ActionSpot*>(p->value.get());
+            const bool bWanted = nType < 0 ? dynamic_cast<GlassWasher*>(p->value.get()) != nullptr
+                                           : pFiller != nullptr && pFiller->getType() == nType;
+            if (bWanted && pSpot->getAttachedSprite()) {
+                const Rect rect = qoxtest::canvasOf(pSpot->getAttachedSprite().get());
+                const double fDistance =
+                    std::hypot((rect.left + rect.right) / 2.0 - at.x, (rect.top + rect.bottom) / 2.0 - at.y);
+                if (fDistance < fBest) {
+                    fBest = fDistance;
+                    pBest = pSpot->getAttachedSprite().get();
+                }
+            }
+        }
+        return {pBest};
+    }
+    // The coaster nearest the point that holds a mug of the type (-1: a free one; kAnyCoaster:
+    // any).
+    static constexpr int kAnyCoaster = -2;
+    GlassSpot* coasterNear(int nType, const Point& at) {
+        GlassSpot* pBest = nullptr;
+        double fBest = 1e9;
+        for (auto* p = state().m_lGlassSpots.getHeadNode(); p; p = p->next) {
+            ORV::SmartPtr<Mug> pMug = p->value->getMug();
+            if (nType == kAnyCoaster || (pMug ? pMug->getType() == nType : nType < 0)) {
+                const double fDistance = std::hypot(p->value->getX() - at.x, p->value->getY() - at.y);
+                if (fDistance < fBest) {
+                    fBest = fDistance;
+                    pBest = p->value.get();
+                }
+            }
+        }
+        return pBest;
     }
     void expectMarkerHidden(const std::string& sWhen) {
         EXPECT_FALSE(m_pPlay->getTutorialMarker()->isVisible()) << sWhen;
@@ -247,33 +291,22 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     EXPECT_LE(nFirst, 1040);
     EXPECT_EQ(m_pPlay->getSpawner()->countCustomers(), 0);
     EXPECT_FALSE(m_pPlay->getTutorialMarker()->isVisible());
-    // The floor's things the steps use: a coffee cup, three beer glasses, the free coaster; the
-    // glasses the marker shows are those nearest the middle of the screen.
+    // The floor's things the steps use: a coffee cup, three beer glasses, the free coaster.
     GlassSpot* pCup = coaster(Mug::kCoffee);
     GlassSpot* apGlass[3] = {coaster(Mug::kBeer, 0), coaster(Mug::kBeer, 1), coaster(Mug::kBeer, 2)};
     GlassSpot* pFree = coaster(-1);
     ASSERT_TRUE(pCup && apGlass[0] && apGlass[1] && apGlass[2] && pFree);
-    auto nearestMiddle = [&](int nType) {
-        Rect best;
-        for (auto* p = state().m_lGlassSpots.getHeadNode(); p; p = p->next) {
-            ORV::SmartPtr<Mug> pMug = p->value->getMug();
-            Rect rect = coasterPicture(p->value.get());
-            if (pMug && pMug->getType() == nType &&
-                (best.right == best.left || std::abs((rect.left + rect.right) / 2 - 320) <
-                                                std::abs((best.left + best.right) / 2 - 320))) {
-                best = rect;
-            }
-        }
-        return best;
-    };
-    const Rect glasses = nearestMiddle(Mug::kBeer), cups = nearestMiddle(Mug::kCoffee);
-    const Rect freeCoaster = coasterPicture(pFree);
-    const int nGuestX = m_pPlay->getSpotX()[PlayMode::kTutorialSpot], nRow = m_pPlay->getCharPosY();
+    // Where the arrow stands in each step, and what it shows from there: the disco's floor is
+    // laid out round these points.
+    const Point glasses(70, 295), freeCoaster(65, 305), tap(320, 175), guestFromRight(340, 80),
+        guestMug(320, 120), washer(50, 240), cups(590, 260), coffeeMachine(600, 180), guestFromLeft(300, 80),
+        money(300, 140);
+    const std::vector<Sprite*> firstGlass = coasterPictures(coasterNear(Mug::kBeer, glasses));
 
     // 0: take a beer glass. A coffee cup does not count, nor does putting it back.
     passDialog(0, "TutTakeGlass", "TshTakeGlass", kByEnter, "tutorial_first_dialog");
     m_session.frames(1);
-    expectMarker(PlayMode::kTutGlasses, glasses, "step 0");
+    expectMarker(glasses, "point_r", firstGlass, "step 0");
     shot("tutorial_hint_and_marker");
     useCoaster(pCup);
     ASSERT_TRUE(lastHandMug() && lastHandMug()->getType() == Mug::kCoffee);
@@ -294,10 +327,13 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     // 1: put a glass down. Taking a second one does not count.
     passDialog(1, "TutPutGlass", "TshPutGlass", kBySpace);
     m_session.frames(1);
-    expectMarker(PlayMode::kTutFreeCoaster, freeCoaster, "step 1");
+    expectMarker(freeCoaster, "point_r", coasterPictures(coasterNear(kAnyCoaster, freeCoaster)), "step 1");
     useCoaster(apGlass[1]);
     expectStays(1, "taking a second glass");
-    useCoaster(pFree);
+    // Back on the coaster the arrow shows, the one it came from.
+    GlassSpot* pShown = coasterNear(kAnyCoaster, freeCoaster);
+    ASSERT_FALSE(pShown->hasMug());
+    useCoaster(pShown);
     EXPECT_EQ(m_pPlay->getLastActionKind(), kActionServe);
 
     // 2: fill a glass. The marker points at the glasses while the last hand is empty, at the tap
@@ -305,9 +341,9 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     passDialog(2, "TutFillGlass", "TshFillGlass", kByPadEnter);
     m_session.frames(1);
     ASSERT_FALSE(lastHandMug());
-    expectMarker(PlayMode::kTutGlasses, glasses, "step 2, hand empty");
+    expectMarker(glasses, "point_r", coasterPictures(coasterNear(Mug::kBeer, glasses)), "step 2, hand empty");
     useCoaster(apGlass[2]);
-    expectMarker(PlayMode::kTutTap, machinePicture(PlayMode::kTutTap), "step 2, glass in hand");
+    expectMarker(tap, "point_l", machineNear(Mug::kBeer, tap), "step 2, glass in hand");
     expectStays(2, "taking an empty glass");
     useMachine("tap");
     ASSERT_TRUE(lastHandMug() && !lastHandMug()->isEmpty());
@@ -325,8 +361,7 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     passDialog(4, "TutServeBeer", "TshServeBeer", kByEnter);
     EXPECT_NE(pGuest->getState(), kCharEntering);
     m_session.frames(1);
-    const Rect head(nGuestX - 24, nRow - 102, nGuestX + 24, nRow - 54);
-    expectMarker(PlayMode::kTutGuest, head, "step 4");
+    expectMarker(guestFromRight, "point_l", {pGuest->getBodySprite().get()}, "step 4");
     shot("tutorial_marker_guest");
     expectStays(4, "waiting");
     useCustomerSpot(PlayMode::kTutorialSpot);
@@ -347,13 +382,15 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     // 6: take the empty glass back (the marker goes to the washer), then wash it.
     passDialog(6, "TutCleanMug", "TshCleanMug", kByEnter);
     EXPECT_EQ(pGuest->getDrinks(), 1);
-    EXPECT_LE(rovia().getX(), nGuestX - 50) << "she stepped aside, left of the guest";
+    EXPECT_LE(rovia().getX(), 230) << "she stepped aside, left of the guest";
     EXPECT_EQ(rovia().getHeading(), 1) << "and watched the guest drink";
     m_session.frames(1);
-    expectMarker(PlayMode::kTutGuestMug, Rect(nGuestX - 11, nRow - 3, nGuestX + 11, nRow + 25), "step 6");
+    ASSERT_TRUE(pGuest->hasMug());
+    expectMarker(guestMug, "point_l", {pGuest->getMug()->getSprite().get()}, "step 6");
+    shot("tutorial_marker_guest_mug");
     useCustomerSpot(PlayMode::kTutorialSpot);
     EXPECT_EQ(m_pPlay->getLastActionKind(), kActionTake);
-    expectMarker(PlayMode::kTutWasher, machinePicture(PlayMode::kTutWasher), "step 6 after the take");
+    expectMarker(washer, "point_r", machineNear(-1, washer), "step 6 after the take");
     shot("tutorial_marker_washer");
     expectStays(6, "taking the glass");
     EXPECT_FALSE(pGuest->isDrunk());
@@ -363,8 +400,9 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     passDialog(7, "TutTakeCup", "TshTakeCup", kByEnter);
     EXPECT_TRUE(pGuest->isDrunk());
     m_session.frames(1);
-    expectMarker(PlayMode::kTutCups, cups, "step 7");
-    useCoaster(apGlass[0]);
+    expectMarker(cups, "point_l", coasterPictures(coasterNear(Mug::kCoffee, cups)), "step 7");
+    shot("tutorial_marker_cups");
+    useCoaster(pFree);
     EXPECT_EQ(m_pPlay->getLastActionKind(), kActionServe);
     expectStays(7, "putting a glass down");
     useCoaster(pCup);
@@ -377,10 +415,10 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     EXPECT_TRUE(m_pPlay->getTutorialLabel()->isVisible());
     EXPECT_EQ(m_pPlay->getTutorialLabel()->getText(), text("TshFillCup"));
     m_session.frames(1);
-    expectMarker(PlayMode::kTutCoffeeMachine, machinePicture(PlayMode::kTutCoffeeMachine), "step 8");
+    expectMarker(coffeeMachine, "point_l", machineNear(Mug::kCoffee, coffeeMachine), "step 8");
     shot("tutorial_marker_coffee_machine");
     useMachine("coffee machine");
-    expectMarker(PlayMode::kTutGuest, head, "step 8, cup full");
+    expectMarker(guestFromLeft, "point_r", {pGuest->getBodySprite().get()}, "step 8, cup full");
     expectStays(8, "filling the cup");
     useCustomerSpot(PlayMode::kTutorialSpot);
 
@@ -392,12 +430,14 @@ TEST_F(TutorialTest, EveryStepMovesOnOnlyOnTheActionItTeaches) {
     // 10: the guest leaves its money; collecting it passes 200.
     passDialog(10, "TutCollect", "TshCollect", kByEnter);
     m_session.frames(1);
-    expectMarker(PlayMode::kTutGuestMoney, Rect(nGuestX, nRow + 11, nGuestX + 40, nRow + 39), "step 10");
-    shot("tutorial_marker_money");
     EXPECT_EQ(state().m_nSales, 2 * state().m_nDrinkPrice);
     ASSERT_TRUE(m_session.runUntil(
         [&] { return state().m_lCharSpots.get(PlayMode::kTutorialSpot)->getPickableCount() > 0; }, 600));
     m_session.frames(2);
+    expectMarker(money, "point_r",
+                 {state().m_lCharSpots.get(PlayMode::kTutorialSpot)->getPickable(0)->getSprite().get()},
+                 "step 10");
+    shot("tutorial_marker_money");
     EXPECT_EQ(m_pPlay->getTutorialCustomer().get(), nullptr) << "the guest has gone";
     expectStays(10, "the money lying on the spot");
     useCustomerSpot(PlayMode::kTutorialSpot);

@@ -164,7 +164,7 @@ TEST(SpawnManagerTest, CustomersComeAfterTheIntervalAtRandomFreeSpots) {
         SpawnManager& s = floor.spawner();
         PlayState& state = floor.play.state();
         // More types than spots: a type is always free when the spots are all taken.
-        const int nSpots = floor.play.mode().getSpotCount();
+        const int nSpots = PlayState::kSpotCount;
         ASSERT_LT(nSpots, 10);
         float t = nDifficulty == 0 ? 5.0f : 0.6f;
         // The first comes 3 s after the day starts (and its animation has loaded), each next
@@ -198,7 +198,7 @@ TEST(SpawnManagerTest, CustomersComeAfterTheIntervalAtRandomFreeSpots) {
         // Each seated customer sits on its spot's row at the spot's x.
         SmartPtr<Character> c = state.m_lCharacters.get(4);
         ASSERT_TRUE(c);
-        EXPECT_EQ(c->getBodySprite()->getX(), floor.play.mode().getSpotX()[4]);
+        EXPECT_EQ(c->getBodySprite()->getX(), PlayMode::kCustomerX[4]);
         EXPECT_EQ(c->getBodySprite()->getY(), floor.play.mode().getCharPosY());
         EXPECT_EQ(state.m_lCharSpots.get(4)->getCharacter(), c);
     }
@@ -221,7 +221,7 @@ TEST(SpawnManagerTest, TheIntervalRunsFromTheDifficultysBaseToFourTimesIt) {
             floor.play.harness().app().getAnimation((std::string("ch_") + pType + ".anim").c_str());
         }
         // More types than spots: with every spot taken a free type is still drawn.
-        const int nSpots = floor.play.mode().getSpotCount();
+        const int nSpots = PlayState::kSpotCount;
         ASSERT_LT(nSpots, 10);
         for (int nSpot = 0; nSpot < nSpots; ++nSpot) {
             s.spawn(nSpot, nSpot);

@@ -499,7 +499,7 @@ void ScriptedPlayer::serve(PlayMode& day) {
     std::vector<std::pair<CharacterSpot*, int>> vEmpties;
     std::vector<CharacterSpot*> vLying; // mugs left on spots without a customer
     int anWanted[2] = {0, 0};
-    for (int i = 0; i < day.getSpotCount(); ++i) {
+    for (int i = 0; i < PlayState::kSpotCount; ++i) {
         CharacterSpot* pSpot = state.m_lCharSpots.get(i).get();
         ORV::SmartPtr<Character> c = state.m_lCharacters.get(i);
         if (!c) {
@@ -717,7 +717,7 @@ void ScriptedPlayer::serve(PlayMode& day) {
     }
     // 9. Nothing asked now: a beer made ready for the next customer to finish a glass.
     bool bDrinking = false;
-    for (int i = 0; i < day.getSpotCount(); ++i) {
+    for (int i = 0; i < PlayState::kSpotCount; ++i) {
         ORV::SmartPtr<Character> c = state.m_lCharacters.get(i);
         bDrinking = bDrinking || (c && !c->isDrunk() && c->hasMug() && !c->getMug()->isEmpty() &&
                                   (c->getState() == kCharHolding || c->getState() == kCharDrinking));

@@ -117,7 +117,7 @@ void PlayMode::runSetupStage() {
         m_State.m_nClockFrame = -1;
         m_State.m_lCharacters.clear();
         m_State.m_lCharSpots.clear();
-        for (int i = 0; i < SceneFile::kDefaultSpotCount; ++i) {
+        for (int i = 0; i < PlayState::kSpotCount; ++i) {
             m_State.m_lCharacters.append(ORV::SmartPtr<Character>());
             m_State.m_lCharSpots.append(ORV::SmartPtr<CharacterSpot>());
         }
@@ -150,7 +150,7 @@ void PlayMode::runSetupStage() {
         break;
     case kSetupScene:
         loadScene();
-        m_pSpawner->setSpots(m_aSpotX.data(), static_cast<int>(m_aSpotX.size()), m_nCharPosY, m_nCharDepth);
+        m_pSpawner->setSpots(kCustomerX, PlayState::kSpotCount, m_nCharPosY, m_nCharDepth);
         ++m_nSetupStage;
         break;
     case kSetupWaitressAndHud: {
@@ -301,23 +301,15 @@ void PlayMode::runSceneLine(const SceneLine& line, const char* pFileName,
     } else if (c == "chardepth") {
         m_nCharDepth = line.number(1);
     } else if (c == "charspots") {
-        // The customer and spot lists take the line's number of spots; the customers sit in the
-        // middles of the spots' columns.
-        const int nCount = SceneFile::spotCount(line);
-        m_State.m_lCharacters.clear();
-        m_State.m_lCharSpots.clear();
+        // The spots replace the empty entries of both spot lists; a spot's own mug stands in the
+        // middle of its column, on the counter 25 px below the customers' row.
         m_aSpotRects.clear();
-        m_aSpotX.clear();
-        for (int i = 0; i < nCount; ++i) {
-            Rect rect =
-                SceneFile::spotRect(i, nCount, line.number(1), line.number(2), pApp->getScreenWidth());
-            const int nCentreX = (rect.left + rect.right) / 2;
+        for (int i = 0; i < PlayState::kSpotCount; ++i) {
+            Rect rect = SceneFile::spotRect(i, line.number(1), line.number(2), pApp->getScreenWidth());
             m_aSpotRects.push_back(rect);
-            m_aSpotX.push_back(nCentreX);
-            ORV::SmartPtr<CharacterSpot> pSpot(
-                new CharacterSpot(this, rect, "s", i, nCentreX, m_nCharPosY + 25, 3, m_nCharPosY));
-            m_State.m_lCharacters.append(ORV::SmartPtr<Character>());
-            m_State.m_lCharSpots.append(pSpot);
+            ORV::SmartPtr<CharacterSpot> pSpot(new CharacterSpot(
+                this, rect, "s", i, (rect.left + rect.right) / 2, m_nCharPosY + 25, 3, m_nCharPosY));
+            m_State.m_lCharSpots.set(i, pSpot);
             m_lTargets.append(pSpot.get());
             addClickListener(pSpot.get());
         }

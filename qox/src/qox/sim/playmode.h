@@ -174,10 +174,9 @@ public:
     ORV::SmartPtr<CashDigits> getCashDigits() const;
     // The loading dialog while the day builds itself; null before the start and once ready.
     LoadingDialog* getLoadingDialog() const { return m_pLoadingDialog; }
-    // The number of customer spots of the floor: 7 until the scene's "charspots" line sets it.
-    int getSpotCount() const { return m_State.m_lCharSpots.getLength(); }
-    // The x of the customer spots' centres, where the customers sit.
-    const std::vector<int>& getSpotX() const { return m_aSpotX; }
+    // Where the customers of the spots sit, spot by spot: 90 px apart from x 45 (the spots'
+    // columns are a seventh of the screen wide, so the customers drift left of their middles).
+    static constexpr int kCustomerX[PlayState::kSpotCount] = {45, 135, 225, 315, 405, 495, 585};
 
     // ---- Scene and walking ----
 
@@ -242,16 +241,16 @@ public:
     ORV::SmartPtr<Label> getTutorialLabel() const { return m_pTutLabel; }
     ORV::SmartPtr<AnimSprite> getTutorialMarker() const { return m_pTutMarker; }
     ORV::SmartPtr<Character> getTutorialCustomer() const;
-    // Where the tutorial's arrow shows a thing of the floor: the arrow's tip beside the thing's
-    // picture at its middle height, and its sequence ("point_r" from the left, "point_l" from
-    // the right).
+    // Where the tutorial's arrow shows a thing of the disco's floor: the point its tip touches,
+    // and its sequence ("point_r" from the left of the thing, "point_l" from its right).
     struct TutorialPoint {
-        int nX = 0;
-        int nY = 0;
-        const char* pSequence = "point_r";
+        int nX;
+        int nY;
+        const char* pSequence;
     };
     // The things the tutorial shows: the beer glasses, the free coaster, the tap, the washer,
-    // the coffee cups, the coffee machine, and its guest's head, mug and money.
+    // the coffee cups, the coffee machine, and its guest's head (from its right for the beer,
+    // from its left for the coffee), mug and money.
     enum TutorialThing {
         kTutGlasses,
         kTutFreeCoaster,
@@ -259,7 +258,8 @@ public:
         kTutWasher,
         kTutCups,
         kTutCoffeeMachine,
-        kTutGuest,
+        kTutGuestFromRight,
+        kTutGuestFromLeft,
         kTutGuestMug,
         kTutGuestMoney,
         kTutThingCount
@@ -286,10 +286,8 @@ public:
     };
     // The spot where the tutorial's guest sits.
     static constexpr int kTutorialSpot = 3;
-    // Found on the floor when the tutorial is set up; each point lies beside its thing on the
-    // side where the arrow covers the fewest other things of the floor and stays on the screen
-    // (the side facing the middle of the screen on a tie).
-    const TutorialPoint& getTutorialPoint(int nThing) const { return m_aTutPoints[nThing]; }
+    // The fixed point of each thing (a TutorialThing); the disco's floor is laid out round them.
+    static const TutorialPoint& getTutorialPoint(int nThing);
 
     // ---- Read by tests and the HUD ----
 
@@ -314,8 +312,6 @@ private:
                       ORV::Hash<ORV::String, ORV::SmartPtr<Animation>>& hAnimations,
                       ORV::Hash<ORV::String, std::vector<PathWaypoint>>& hPaths, ORV::String& sCurrentPath);
     void runBackground(const SceneLine& line);
-    // Finds the tutorial's things on the floor and where the marker shows each.
-    void findTutorialPoints();
     // One frame of the tutorial's current step: its marker and its customer; true once the
     // step's goal is reached.
     bool runTutorialStep();
@@ -329,7 +325,8 @@ private:
     bool runTutorialCollectStep();
     // The next step, once the pause after the step's dialog has passed.
     void advanceTutorial(float fDt);
-    // The marker points at the thing (a TutorialThing) from its side.
+    // The marker points at the thing (a TutorialThing) from its side, visible; a marker that
+    // already does keeps its animation running.
     void showTutorialMarker(int nThing);
     // The tutorial's customer holds a mug of the type (Mug::Type), waiting to drink.
     bool isTutorialGuestHolding(int nType) const;
@@ -371,7 +368,6 @@ private:
     ORV::List<ORV::SmartPtr<PathSprite>> m_lPathSprites;           // scenery on paths
     WalkMap m_walkMap;                                             // walk areas, routes and preferred lines
     std::vector<Rect> m_aSpotRects;                                // the customer spots' rectangles
-    std::vector<int> m_aSpotX;                                     // the customer spots' centre x
     ORV::List<ORV::SmartPtr<IActionTarget>> m_lTargets;            // every action target, scene order
     ORV::List<IClickListener*> m_lClickListeners;                  // registration order; not owned
     ORV::List<ORV::SmartPtr<IWaitressCommand>> m_lCommands;        // pending, oldest first
@@ -416,11 +412,10 @@ private:
     int m_nLastActionKind = -1;               // its kind; -1 none
     int m_nHighlightTime = 0;                 // ticks of the last highlight refresh
     // Tutorial
-    int m_nTutStep = kTutStepNone;              // current step (TutorialStep)
-    bool m_bTutDialogOpen = false;              // a step's dialog is open: the steps wait
-    float m_fTutDelay = 0.0f;                   // seconds before the next step may start
-    ORV::SmartPtr<Label> m_pTutLabel;           // the hint line
-    ORV::SmartPtr<AnimSprite> m_pTutMarker;     // the pointing marker
-    ORV::SmartPtr<Character> m_pTutCustomer;    // the tutorial's customer
-    TutorialPoint m_aTutPoints[kTutThingCount]; // where the marker shows each thing
+    int m_nTutStep = kTutStepNone;           // current step (TutorialStep)
+    bool m_bTutDialogOpen = false;           // a step's dialog is open: the steps wait
+    float m_fTutDelay = 0.0f;                // seconds before the next step may start
+    ORV::SmartPtr<Label> m_pTutLabel;        // the hint line
+    ORV::SmartPtr<AnimSprite> m_pTutMarker;  // the pointing marker
+    ORV::SmartPtr<Character> m_pTutCustomer; // the tutorial's customer
 };

@@ -46,11 +46,15 @@ struct PlayState {
     static constexpr int kPowerupNone = -1, kPowerupTimeStop = 0, kPowerupHappyHour = 1,
                          kPowerupSoapHands = 2, kPowerupCoffeePill = 3;
     static constexpr int kPowerupCount = 4;
+    // The customer spots of every floor, side by side across the screen: spot indexes run
+    // 0..kSpotCount-1 in both spot-indexed lists.
+    static constexpr int kSpotCount = 7;
 
-    ORV::SmartPtr<Waitress> m_pWaitress;               // made in set-up stage 4; null before
-    int m_nActivePowerup = kPowerupNone;               // the kPowerup value in effect
-    ORV::List<ORV::SmartPtr<Character>> m_lCharacters; // by spot index; null = free (7 after set-up stage 0)
-    ORV::List<ORV::SmartPtr<CharacterSpot>> m_lCharSpots; // by spot index (7 after set-up stage 0)
+    ORV::SmartPtr<Waitress> m_pWaitress; // made in set-up stage 4; null before
+    int m_nActivePowerup = kPowerupNone; // the kPowerup value in effect
+    ORV::List<ORV::SmartPtr<Character>>
+        m_lCharacters; // by spot index; null = free (kSpotCount after stage 0)
+    ORV::List<ORV::SmartPtr<CharacterSpot>> m_lCharSpots; // by spot index (kSpotCount after stage 0)
     ORV::List<ORV::SmartPtr<GlassSpot>> m_lGlassSpots;    // every coaster, scene order
     int m_nDifficulty = 0;                                // a kDifficulty value
     int m_nPlayMode = 0;                                  // a kMode value

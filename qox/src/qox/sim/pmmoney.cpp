@@ -186,7 +186,7 @@ bool PlayMode::onChar(int nChar) {
 }
 
 void PlayMode::cheatPowerup(int nPowerup) {
-    trySpawnPowerup(m_State.m_lCharSpots.get(m_Random.nextInt(0, getSpotCount() - 1)), nPowerup);
+    trySpawnPowerup(m_State.m_lCharSpots.get(m_Random.nextInt(0, PlayState::kSpotCount - 1)), nPowerup);
     m_State.m_bCheated = true;
 }
 

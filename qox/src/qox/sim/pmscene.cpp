@@ -3,6 +3,7 @@
 #include "fenlow/core/rect.h"
 #include "orv2/hash_impl.h"
 #include "qox/app/helpers.h"
+#include "qox/sim/playstate.h"
 #include "qox/sim/walkmap.h"
 
 #include <climits>
@@ -137,19 +138,12 @@ private:
             m_spriteNames.insert(line.token(5).c_str());
         }
     }
-    // The spot count in range; each spot's walk point.
+    // Each spot's walk point.
     void readCharSpots(const SceneLine& line) {
         m_pCharSpots = &line;
-        const int nCount = SceneFile::spotCount(line);
-        if (nCount < 1 || nCount > SceneFile::kMaxSpotCount) {
-            refuse(ORV::String::format(
-                "PlayMode::loadScene : charspots in %s, line %d : spot count %d outside 1..%d", m_pFileName,
-                line.nLine, nCount, SceneFile::kMaxSpotCount));
-        }
-        for (int i = 0; i < nCount; ++i) {
+        for (int i = 0; i < PlayState::kSpotCount; ++i) {
             WalkPoint point{&line, 0, 0};
-            SceneFile::spotWalkPoint(i, nCount, line.number(1), line.number(2), m_nScreenWidth, point.nX,
-                                     point.nY);
+            SceneFile::spotWalkPoint(i, line.number(1), line.number(2), m_nScreenWidth, point.nX, point.nY);
             m_aPoints.push_back(point);
         }
     }
@@ -331,18 +325,13 @@ std::vector<SceneLine> SceneFile::parse(const char* pText, const char* pFileName
     return aLines;
 }
 
-int SceneFile::spotCount(const SceneLine& line) {
-    return line.count() > 3 ? line.number(3) : kDefaultSpotCount;
-}
-
-Rect SceneFile::spotRect(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth) {
-    int nSpacing = nScreenWidth / nCount;
+Rect SceneFile::spotRect(int nIndex, int nTop, int nBottom, int nScreenWidth) {
+    int nSpacing = nScreenWidth / PlayState::kSpotCount;
     return Rect(nIndex * nSpacing, nTop, (nIndex + 1) * nSpacing, nBottom, true);
 }
 
-void SceneFile::spotWalkPoint(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth, int& nX,
-                              int& nY) {
-    Rect rect = spotRect(nIndex, nCount, nTop, nBottom, nScreenWidth);
+void SceneFile::spotWalkPoint(int nIndex, int nTop, int nBottom, int nScreenWidth, int& nX, int& nY) {
+    Rect rect = spotRect(nIndex, nTop, nBottom, nScreenWidth);
     nX = (rect.left + rect.right) / 2;
     // A file may give a bottom edge at the low end of the int range.
     nY = rect.bottom >= INT_MIN + 10 ? rect.bottom - 10 : INT_MIN;

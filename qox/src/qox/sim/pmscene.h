@@ -47,10 +47,6 @@ public:
     // Where the waitress appears on every floor.
     static constexpr int kStartX = 193;
     static constexpr int kStartY = 416;
-    // The number of customer spots a "charspots" line makes without a count of its own, and the
-    // most one may ask for.
-    static constexpr int kDefaultSpotCount = 7;
-    static constexpr int kMaxSpotCount = 12;
 
     // The minimum token count of a command (the command included), -1 for an unknown command.
     static int minTokens(const char* pCommand);
@@ -71,7 +67,7 @@ public:
     // - a "waypoint" before any "path" line, a "pathsprite" on a path without waypoints;
     // - an "actionspot" with too few tokens for its kind, a filler or washer without a sprite
     //   named by an earlier "sprite" or "animsprite" line;
-    // - no "charspots" line, a "charspots" count outside 1..kMaxSpotCount, no "actionspot" line
+    // - no "charspots" line, no "actionspot" line
     //   (at the last line: "... : %s, line %d : no actionspot line"); walk areas that do not all
     //   connect; the start point, a customer spot's, a tap's, a machine's, the washer's or a
     //   coaster's walk point outside every walk area.
@@ -79,14 +75,11 @@ public:
     static void check(const std::vector<SceneLine>& aLines, const char* pFileName, int nScreenWidth,
                       WalkMap& walkMap);
 
-    // The number of customer spots of a "charspots" line: its third value when it has one
-    // ("charspots top bottom count"), else kDefaultSpotCount.
-    static int spotCount(const SceneLine& line);
-    // The rectangle of customer spot i of nCount spots between the rows top and bottom: the
-    // screen's width cut into nCount columns of equal integer width from x 0.
-    static Rect spotRect(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth);
+    // The rectangle of customer spot i of a "charspots top bottom" line: the screen's width cut
+    // into PlayState::kSpotCount columns of equal integer width from x 0, between the two rows
+    // (words after the bottom row are passed over).
+    static Rect spotRect(int nIndex, int nTop, int nBottom, int nScreenWidth);
     // The point the waitress walks to for that spot: the middle of its column, 10 px above its
     // bottom edge.
-    static void spotWalkPoint(int nIndex, int nCount, int nTop, int nBottom, int nScreenWidth, int& nX,
-                              int& nY);
+    static void spotWalkPoint(int nIndex, int nTop, int nBottom, int nScreenWidth, int& nX, int& nY);
 };

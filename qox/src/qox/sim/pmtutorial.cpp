@@ -14,9 +14,7 @@
 #include "qox/sim/mug.h"
 #include "qox/sim/waitress.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -25,49 +23,21 @@ constexpr float kFirstStepDelay = 1.0f;
 constexpr float kStepDelay = 0.75f;
 // The hint line at the top of the screen, and the room a rising bonus star leaves below it.
 constexpr int kHintX = 5, kHintY = 5, kHintWidth = 630, kHintHeight = 30, kBonusStarGap = 2;
-// The tutorial's arrow beside the point it shows (its pictures are 40 x 34).
-constexpr int kArrowWidth = 40, kArrowHeight = 34;
-
-// The screen rectangle of a sprite's picture; empty without one.
-Rect pictureOf(Sprite* pSprite) {
-    ORV::SmartPtr<Image> pImage = pSprite != nullptr ? pSprite->getImage() : ORV::SmartPtr<Image>();
-    if (!pImage) {
-        return Rect();
-    }
-    const int nLeft = pSprite->getX() - pImage->getInsPointX(),
-              nTop = pSprite->getY() - pImage->getInsPointY();
-    return Rect(nLeft, nTop, nLeft + pImage->getWidth(), nTop + pImage->getHeight());
-}
-
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// The point beside the thing where the arrow covers the fewest of the other pictures and stays
-// on the screen; the side facing the middle of the screen on a tie.
-PlayMode::TutorialPoint pointBeside(const Rect& thing, const std::vector<Rect>& others, int nScreenWidth) {
-    PlayMode::TutorialPoint aSides[2];
-    int anCovered[2] = {0, 0};
-    const int nY = (thing.top + thing.bottom) / 2;
-    for (int nSide = 0; nSide < 2; ++nSide) {
-        // Side 0: the arrow on the left, pointing right; side 1: on the right, pointing left.
-        const int nTip = nSide == 0 ? thing.left - 2 : thing.right + 2;
-        aSides[nSide] = PlayMode::TutorialPoint{nTip, nY, nSide == 0 ? "point_r" : "point_l"};
-        const Rect arrow = nSide == 0
-                               ? Rect(nTip - kArrowWidth, nY - kArrowHeight / 2, nTip, nY + kArrowHeight / 2)
-                               : Rect(nTip, nY - kArrowHeight / 2, nTip + kArrowWidth, nY + kArrowHeight / 2);
-        if (arrow.left < 0 || arrow.right > nScreenWidth) {
-            anCovered[nSide] = 1000;
-        }
-        for (const Rect& other : others) {
-            anCovered[nSide] += overlaps(arrow, other) && !overlaps(other, thing) ? 1 : 0;
-        }
-    }
-    if (anCovered[0] != anCovered[1]) {
-        return aSides[anCovered[0] < anCovered[1] ? 0 : 1];
-    }
-    return aSides[(thing.left + thing.right) / 2 < nScreenWidth / 2 ? 1 : 0];
-}
+// Where the arrow shows each thing (in TutorialThing order).
+const PlayMode::TutorialPoint kTutorialPoints[] = {
+    {70, 295, "point_r"},  // the beer glasses, from the left
+    {65, 305, "point_r"},  // the free coaster beside them
+    {320, 175, "point_l"}, // the tap on the counter, from the right
+    {50, 240, "point_r"},  // the washer, from the left
+    {590, 260, "point_l"}, // the coffee cups, from the right
+    {600, 180, "point_l"}, // the coffee machine on the counter, from the right
+    {340, 80, "point_l"},  // the guest's head, from the right
+    {300, 80, "point_r"},  // the guest's head, from the left
+    {320, 120, "point_l"}, // the guest's mug
+    {300, 140, "point_r"}, // the money the guest leaves
+};
+static_assert(sizeof(kTutorialPoints) / sizeof(kTutorialPoints[0]) == PlayMode::kTutThingCount,
+              "one point per thing the tutorial shows");
 
 // The dialog text and the hint line of each step (string-table keys; null for none).
 struct TutorialStep {
@@ -89,72 +59,9 @@ ORV::SmartPtr<Character> PlayMode::getTutorialCustomer() const {
     return m_pTutCustomer;
 }
 
-void PlayMode::findTutorialPoints() {
-    const int nScreenWidth = getApp()->getScreenWidth();
-    const int nMiddle = nScreenWidth / 2;
-    // The pictures of the floor's things: the taps, machines and basins, the coasters with
-    // their mugs.
-    std::vector<Rect> aPictures;
-    Rect aThings[kTutThingCount];
-    bool abFound[kTutThingCount] = {};
-    auto nearer = [&](int nThing, const Rect& rect, int nToX) {
-        const int nX = (rect.left + rect.right) / 2;
-        const int nOld = (aThings[nThing].left + aThings[nThing].right) / 2;
-        if (!abFound[nThing] || std::abs(nX - nToX) < std::abs(nOld - nToX)) {
-            aThings[nThing] = rect;
-            abFound[nThing] = true;
-        }
-    };
-    // The glasses and the cups nearest the middle, the first free coaster.
-    for (auto* pNode = m_State.m_lGlassSpots.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
-        GlassSpot& coaster = *pNode->value;
-        Rect rect = pictureOf(coaster.getCoaster().get());
-        if (ORV::SmartPtr<Mug> pMug = coaster.getMug()) {
-            Rect mug = pictureOf(pMug->getSprite().get());
-            rect = Rect(std::min(rect.left, mug.left), std::min(rect.top, mug.top),
-                        std::max(rect.right, mug.right), std::max(rect.bottom, mug.bottom));
-            nearer(pMug->getType() == Mug::kBeer ? kTutGlasses : kTutCups, rect, nMiddle);
-        } else if (!abFound[kTutFreeCoaster]) {
-            aThings[kTutFreeCoaster] = rect;
-            abFound[kTutFreeCoaster] = true;
-        }
-        aPictures.push_back(rect);
-    }
-    // The tap nearest the glasses, the washer nearest that tap, the coffee machine nearest the
-    // cups.
-    for (int nPass = 0; nPass < 2; ++nPass) {
-        for (auto* pNode = m_lTargets.getHeadNode(); pNode != nullptr; pNode = pNode->next) {
-            ActionSpot* pSpot = dynamic_cast<ActionSpot*>(pNode->value.get());
-            if (pSpot == nullptr || !pSpot->getAttachedSprite()) {
-                continue;
-            }
-            const Rect rect = pictureOf(pSpot->getAttachedSprite().get());
-            GlassFiller* pFiller = dynamic_cast<GlassFiller*>(pSpot);
-            if (nPass == 0) {
-                aPictures.push_back(rect);
-                if (pFiller != nullptr) {
-                    const int nNear = pFiller->getType() == Mug::kBeer ? kTutGlasses : kTutCups;
-                    nearer(pFiller->getType() == Mug::kBeer ? kTutTap : kTutCoffeeMachine, rect,
-                           (aThings[nNear].left + aThings[nNear].right) / 2);
-                }
-            } else if (pFiller == nullptr) {
-                nearer(kTutWasher, rect, (aThings[kTutTap].left + aThings[kTutTap].right) / 2);
-            }
-        }
-    }
-    // The guest's head above its row, its mug on the counter and the money it leaves.
-    if (kTutorialSpot < static_cast<int>(m_aSpotX.size())) {
-        const int nX = m_aSpotX[kTutorialSpot], nRow = m_nCharPosY;
-        aThings[kTutGuest] = Rect(nX - 24, nRow - 102, nX + 24, nRow - 54);
-        aThings[kTutGuestMug] = Rect(nX - 11, nRow - 3, nX + 11, nRow + 25);
-        aThings[kTutGuestMoney] = Rect(nX, nRow + 11, nX + 40, nRow + 39);
-        abFound[kTutGuest] = abFound[kTutGuestMug] = abFound[kTutGuestMoney] = true;
-    }
-    for (int i = 0; i < kTutThingCount; ++i) {
-        // A floor without the thing: the arrow points at the middle of the screen.
-        const Rect thing = abFound[i] ? aThings[i] : Rect(nMiddle, 240, nMiddle, 240);
-        m_aTutPoints[i] = pointBeside(thing, i >= kTutGuest ? std::vector<Rect>() : aPictures, nScreenWidth);
-    }
+const PlayMode::TutorialPoint& PlayMode::getTutorialPoint(int nThing) {
+    ORV_ASSERT(nThing >= 0 && nThing < kTutThingCount);
+    return kTutorialPoints[nThing];
 }
 
 int PlayMode::bonusCeiling() const {
@@ -162,7 +69,6 @@ int PlayMode::bonusCeiling() const {
 }
 
 void PlayMode::setupTutorial() {
-    findTutorialPoints();
     m_fTutDelay = kFirstStepDelay;
     m_nTutStep = -1;
     m_bTutDialogOpen = false;
@@ -251,28 +157,15 @@ bool PlayMode::runTutorialBeerStep(const ORV::SmartPtr<Mug>& pHeld) {
     const bool bHoldsBeer = pHeld && pHeld->getType() == Mug::kBeer;
     switch (m_nTutStep) {
     case kTutStepTakeGlass:
-        if (!m_pTutMarker->isVisible()) {
-            showTutorialMarker(kTutGlasses);
-        }
+        showTutorialMarker(kTutGlasses);
         return bHoldsBeer;
     case kTutStepPutGlass:
-        if (m_pTutMarker->getSequence() != m_aTutPoints[kTutFreeCoaster].pSequence ||
-            m_pTutMarker->getX() != m_aTutPoints[kTutFreeCoaster].nX) {
-            showTutorialMarker(kTutFreeCoaster);
-        }
+        showTutorialMarker(kTutFreeCoaster);
         return m_nLastActionKind == kActionServe;
     default:
-        if (!pHeld) {
-            // Back at the glasses: the marker points at them again.
-            if (m_pTutMarker->getX() != m_aTutPoints[kTutGlasses].nX) {
-                showTutorialMarker(kTutGlasses);
-            }
-            return false;
-        }
-        if (m_pTutMarker->getX() != m_aTutPoints[kTutTap].nX) {
-            showTutorialMarker(kTutTap);
-        }
-        return !pHeld->isEmpty() && bHoldsBeer;
+        // Without the glass in hand the marker shows the glasses again; with it, the tap.
+        showTutorialMarker(pHeld ? kTutTap : kTutGlasses);
+        return bHoldsBeer && !pHeld->isEmpty();
     }
 }
 
@@ -289,9 +182,7 @@ bool PlayMode::runTutorialGuestStep() {
         }
         return m_pTutCustomer->getState() != kCharEntering;
     case kTutStepServeBeer:
-        if (!m_pTutMarker->isVisible()) {
-            showTutorialMarker(kTutGuest);
-        }
+        showTutorialMarker(kTutGuestFromRight);
         if (!isTutorialGuestHolding(Mug::kBeer)) {
             return false;
         }
@@ -312,11 +203,9 @@ bool PlayMode::runTutorialCoffeeStep(const ORV::SmartPtr<Mug>& pHeld) {
     const bool bHoldsCoffee = pHeld && pHeld->getType() == Mug::kCoffee;
     switch (m_nTutStep) {
     case kTutStepCleanMug:
-        if (!m_pTutMarker->isVisible()) {
-            showTutorialMarker(kTutGuestMug);
-        } else if (m_nLastActionKind == kActionTake && m_pTutMarker->getX() != m_aTutPoints[kTutWasher].nX) {
-            showTutorialMarker(kTutWasher);
-        }
+        // The empty mug on the counter; once it is taken, the washer.
+        showTutorialMarker(
+            m_nLastActionKind == kActionTake || m_nLastActionKind == kActionWash ? kTutWasher : kTutGuestMug);
         if (m_nLastActionKind != kActionWash) {
             return false;
         }
@@ -327,20 +216,15 @@ bool PlayMode::runTutorialCoffeeStep(const ORV::SmartPtr<Mug>& pHeld) {
         m_pTutMarker->setVisible(false);
         return true;
     case kTutStepTakeCup:
-        if (!m_pTutMarker->isVisible()) {
-            showTutorialMarker(kTutCups);
-        }
         if (!bHoldsCoffee) {
+            showTutorialMarker(kTutCups);
             return false;
         }
         m_pTutMarker->setVisible(false);
         return true;
     default:
-        if (!m_pTutMarker->isVisible()) {
-            showTutorialMarker(kTutCoffeeMachine);
-        } else if (bHoldsCoffee && pHeld->isFull() && m_pTutMarker->getY() != m_aTutPoints[kTutGuest].nY) {
-            showTutorialMarker(kTutGuest);
-        }
+        // The coffee machine; with a full cup in hand, the guest.
+        showTutorialMarker(bHoldsCoffee && pHeld->isFull() ? kTutGuestFromLeft : kTutCoffeeMachine);
         if (!isTutorialGuestHolding(Mug::kCoffee)) {
             return false;
         }
@@ -358,9 +242,7 @@ bool PlayMode::runTutorialCollectStep() {
             m_pTutCustomer->setState(kCharLeaving);
         }
     }
-    if (!m_pTutMarker->isVisible()) {
-        showTutorialMarker(kTutGuestMoney);
-    }
+    showTutorialMarker(kTutGuestMoney);
     if (m_State.m_nSales <= 2 * m_State.m_nDrinkPrice) {
         return false;
     }
@@ -378,8 +260,11 @@ void PlayMode::advanceTutorial(float fDt) {
 }
 
 void PlayMode::showTutorialMarker(int nThing) {
-    const TutorialPoint& point = m_aTutPoints[nThing];
-    m_pTutMarker->play(point.pSequence, 0.0f, -1);
+    const TutorialPoint& point = getTutorialPoint(nThing);
+    if (std::strcmp(m_pTutMarker->getSequence().c_str(), point.pSequence) != 0 ||
+        !m_pTutMarker->isVisible()) {
+        m_pTutMarker->play(point.pSequence, 0.0f, -1);
+    }
     m_pTutMarker->setPosition(point.nX, point.nY);
     m_pTutMarker->setVisible(true);
 }
