@@ -51,14 +51,21 @@ def backdrop(kind, w, h):
                   'fill="url(#g)"/>' % (top, bottom, w, h), w, h)
 
 
-def hut(label, font_size):
+def hut(label, font_size, for_sale=False):
+    """A beach hut with its name on a sign under the roof and, for_sale, a FOR SALE board
+    hanging on its front."""
     # The sign grows with its label (DejaVu Sans Bold is about 0.65 em per capital).
     sign_w = max(48, min(92, len(label) * font_size * 0.68 + 8))
-    return ('<rect x="14" y="50" width="72" height="40" fill="#C8843F" stroke="#6E4320" stroke-width="3"/>'
+    body = ('<rect x="14" y="50" width="72" height="40" fill="#C8843F" stroke="#6E4320" stroke-width="3"/>'
             '<path d="M4,52 L50,18 L96,52 Z" fill="#D9B25F" stroke="#8A6A2A" stroke-width="3" stroke-linejoin="round"/>'
             '<rect x="%g" y="30" width="%g" height="14" rx="3" fill="%s" stroke="%s" stroke-width="2"/>'
             '<text x="50" y="40.5" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" font-size="%g" '
             'fill="#C8643B">%s</text>' % (50 - sign_w / 2, sign_w, PAPER, INK, font_size, label))
+    if for_sale:
+        body += ('<g transform="rotate(-5 50 70)"><rect x="20" y="59" width="60" height="22" rx="3" fill="#FFFFFF" '
+                 'stroke="#8E2A1C" stroke-width="2.5"/><text x="50" y="74.5" text-anchor="middle" '
+                 'font-family="DejaVu Sans" font-weight="bold" font-size="10" fill="#E2553F">FOR SALE</text></g>')
+    return body
 
 
 def prop(name, size):
@@ -75,11 +82,15 @@ def prop(name, size):
         "coins": ''.join('<ellipse cx="%d" cy="%d" rx="16" ry="7" fill="#F2C94C" stroke="#8A6A1A" stroke-width="3"/>'
                          % (50 + dx, 86 - k * 9) for dx, k in ((-28, 0), (-28, 1), (-28, 2), (0, 0), (0, 1), (0, 2),
                                                               (0, 3), (28, 0), (28, 1))),
-        "sign": '<path d="M50,10 V30" stroke="#5E3A1A" stroke-width="3"/><rect x="6" y="30" width="88" height="50" '
+        # The notice hangs in the Old Barrel and names it on a board above.
+        "sign": '<rect x="14" y="4" width="72" height="18" rx="9" fill="#A86E3A" stroke="#5E3A1A" stroke-width="3"/>'
+                '<text x="50" y="17" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
+                'font-size="8.5" fill="%s">OLD BARREL</text>'
+                '<path d="M50,22 V30" stroke="#5E3A1A" stroke-width="3"/><rect x="6" y="30" width="88" height="50" '
                 'rx="6" fill="%s" stroke="%s" stroke-width="4"/><text x="50" y="52" text-anchor="middle" '
                 'font-family="DejaVu Sans" font-weight="bold" font-size="14" fill="#C8643B">WAITRESS</text>'
                 '<text x="50" y="70" text-anchor="middle" font-family="DejaVu Sans" font-weight="bold" '
-                'font-size="14" fill="#C8643B">WANTED</text>' % (PAPER, INK),
+                'font-size="14" fill="#C8643B">WANTED</text>' % (PAPER, PAPER, INK),
         "apron": '<path d="M30,20 h40 l8,70 q-28,10 -56,0 z" fill="#FFFFFF" stroke="#8A8A8A" stroke-width="4"/>'
                  '<path d="M30,20 q20,-20 40,0" stroke="#8A8A8A" stroke-width="4" fill="none"/>'
                  '<rect x="38" y="50" width="24" height="16" fill="none" stroke="#B8B8B8" stroke-width="3"/>',
@@ -116,7 +127,7 @@ def prop(name, size):
                ''.join('<path d="M50,50 m0,-32 v-12" stroke="#FFD45C" stroke-width="6" stroke-linecap="round" '
                        'transform="rotate(%d 50 50)"/>' % a for a in range(0, 360, 45)),
         "hut": hut("ROVIA'S", 9),
-        "palms": hut("SUNNY PALMS", 6.5),
+        "palms": hut("SUNNY PALMS", 6.5, for_sale=True),
     }
     return render(shapes[name], 100, 100).resize((s, s), qoxart.Image.LANCZOS)
 
@@ -243,13 +254,13 @@ PANELS = [
                                                      ("prop", "piggy", 0.78, 0.78, 100),
                                                      ("speech", "I missed the|sales goal...", 0.72, 0.34, 150)]),
     ("cutscene1", "historieta_j", 330, 230, "disco", [("rovia", "sad", 0.3, 0.62, 160), ("speech", "So loud...", 0.7, 0.2, 110)]),
-    ("cutscene1", "historieta_l", 380, 330, "restaurant", [("rovia", "", 0.3, 0.62, 230), ("speech", "Casa Verde!", 0.7, 0.16, 130)]),
+    ("cutscene1", "historieta_l", 380, 330, "restaurant", [("rovia", "", 0.42, 0.64, 230), ("speech", "Casa Verde!", 0.74, 0.3, 130)]),
     ("cutscene1", "historieta_m", 330, 220, "restaurant", [("prop", "plates", 0.3, 0.55, 120),
                                                           ("speech", "Six plates?", 0.7, 0.25, 120)]),
-    ("cutscene1", "historieta_n", 310, 240, "restaurant", [("rovia", "tray", 0.3, 0.6, 180), ("prop", "mug", 0.72, 0.62, 80),
+    ("cutscene1", "historieta_n", 310, 240, "restaurant", [("rovia", "tray", 0.3, 0.6, 180),
                                                           ("speech", "Two - but|very fast!", 0.72, 0.2, 120)]),
     ("cutscene1", "historieta_o", 320, 200, "warm", [("prop", "piggy", 0.35, 0.55, 110), ("prop", "coins", 0.72, 0.55, 100)]),
-    ("cutscene1", "historieta_p", 280, 300, "playa", [("prop", "palms", 0.5, 0.62, 170), ("prop", "sun", 0.82, 0.14, 70)]),
+    ("cutscene1", "historieta_p", 280, 300, "playa", [("prop", "palms", 0.3, 0.6, 150), ("prop", "sun", 0.82, 0.14, 70)]),
     ("cutscene1", "historieta_i", 300, 230, "playa", [("rovia", "cheer", 0.25, 0.62, 170),
                                                      ("speech", "One season,|and it's yours!", 0.66, 0.24, 150)]),
     ("cutscene1", "historieta_r", 310, 215, "playa", [("rovia", "tray", 0.3, 0.6, 150), ("prop", "mug", 0.7, 0.6, 80)]),

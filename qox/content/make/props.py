@@ -313,9 +313,12 @@ def clock_base(fraction, hand=True):
 def clocks():
     for i in range(21):
         qoxart.save_png(render(clock_base(i / 20.0), 64, 64), A, "clock_%d" % i, colors=64)
-    # The day-length pictures of the menu (clock_1 is also hand frame 1): a longer day, a bigger slice.
-    for name, frac in (("clock_b", 0.33), ("clock_c", 0.66), ("clock_d", 0.95)):
-        qoxart.save_png(render(clock_base(frac), 64, 64), A, name, colors=64)
+    # The day-length pictures of the menu read as the minute hand of a real clock: the hand and the
+    # slice behind it reach the day's minutes on the hour's dial (3, 5, 10 and 15 minutes past).
+    # The 3-minute picture is clock_1, the frame above at one twentieth of the dial: 3 of 60
+    # minutes.
+    for name, minutes in (("clock_b", 5), ("clock_c", 10), ("clock_d", 15)):
+        qoxart.save_png(render(clock_base(minutes / 60.0), 64, 64), A, name, colors=64)
     ticks = "".join('<path d="M%.2f,%.2f L%.2f,%.2f" stroke="%s" stroke-width="%g" stroke-linecap="round"/>'
                     % (32 + 24 * math.cos(math.radians(a)), 32 + 24 * math.sin(math.radians(a)),
                        32 + (20 if a % 90 == 0 else 22) * math.cos(math.radians(a)),

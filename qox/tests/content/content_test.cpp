@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -382,6 +383,116 @@ TEST_F(ContentTest, PicturesHaveTheSizesTheirScreensAreLaidOutFor) {
     for (const Panel& panel : kPanels) {
         EXPECT_LE(panel.nX + size(panel.pName).first, 640) << panel.pName;
         EXPECT_LE(panel.nY + size(panel.pName).second, 455) << panel.pName;
+    }
+}
+
+// ---- Clocks ----
+
+// What a clock picture shows, read off its pixels on two rings around the dial's centre (inside
+// the face's tick marks and outside its centre cap): the hand is the dark ink, the slice of the
+// dial filled in is warm amber, the rest of the dial pale paper. Angles are degrees clockwise
+// from twelve o'clock.
+struct ClockReading {
+    double fHand = -1;  // where the hand points (-1: no hand found)
+    double fSlice = 0;  // where the filled slice that starts at twelve ends (0: none)
+    int nStrayFill = 0; // samples of fill found after that slice and the hand
+};
+
+ClockReading readClock(Image& image) {
+    const double kPi = 3.14159265358979323846;
+    const double fCx = image.getWidth() / 2.0, fCy = image.getHeight() / 2.0;
+    const double fR = std::min(fCx, fCy);
+    enum Look { kPaper, kFill, kInk };
+    const int nSteps = 720;
+    std::vector<Look> looks(nSteps);
+    double fSumX = 0, fSumY = 0;
+    int nInk = 0;
+    for (int i = 0; i < nSteps; ++i) {
+        const double fDeg = i * 360.0 / nSteps;
+        const double fRad = (fDeg - 90.0) * kPi / 180.0;
+        Look look = kPaper;
+        for (double fRing : {0.38, 0.47}) {
+            Color c = image.getPixel(int(fCx + fR * fRing * std::cos(fRad)),
+                                     int(fCy + fR * fRing * std::sin(fRad)));
+            if (c.a > 128 && (c.r + c.g + c.b) / 3 < 110) {
+                look = kInk;
+            } else if (c.a > 128 && c.r - c.b > 100 && look == kPaper) {
+                look = kFill;
+            }
+        }
+        looks[i] = look;
+        if (look == kInk) {
+            fSumX += std::sin(fDeg * kPi / 180.0);
+            fSumY += std::cos(fDeg * kPi / 180.0);
+            ++nInk;
+        }
+    }
+    ClockReading reading;
+    if (nInk > 0) {
+        reading.fHand = std::fmod(std::atan2(fSumX, fSumY) * 180.0 / kPi + 360.0, 360.0);
+    }
+    // The slice runs clockwise from twelve; the hand lies on its edge and may cover twelve.
+    int nEnd = 0;
+    while (nEnd < nSteps && looks[nEnd] != kPaper) {
+        if (looks[nEnd] == kFill) {
+            reading.fSlice = (nEnd + 1) * 360.0 / nSteps;
+        }
+        ++nEnd;
+    }
+    for (int i = nEnd; i < nSteps; ++i) {
+        // Fill that the hand's far edge shades into at twelve is the slice of a full dial.
+        reading.nStrayFill += looks[i] == kFill && i < nSteps - 20 ? 1 : 0;
+    }
+    return reading;
+}
+
+// Degrees between two directions on the dial.
+double dialGap(double fA, double fB) {
+    double fGap = std::fmod(std::fabs(fA - fB), 360.0);
+    return std::min(fGap, 360.0 - fGap);
+}
+
+// A clock showing fTurns of its dial (0..1): the hand points there, the slice reaches the hand
+// and nothing is filled beyond it.
+void expectClockShows(Image& image, double fTurns, const std::string& sWhat) {
+    SCOPED_TRACE(sWhat);
+    const ClockReading reading = readClock(image);
+    const double fAt = fTurns * 360.0;
+    ASSERT_GE(reading.fHand, 0.0) << "no hand";
+    EXPECT_LE(dialGap(reading.fHand, fAt), 4.0)
+        << "the hand points at " << reading.fHand << " degrees, not " << fAt;
+    // The slice ends under the hand: at most its half width (the stroke is a seventh of the inner
+    // ring's radius, some 8 degrees) short of the hand's middle and never beyond its far edge.
+    EXPECT_GE(reading.fSlice, fAt - 12.0) << "the slice ends at " << reading.fSlice << " degrees";
+    EXPECT_LE(reading.fSlice, std::max(fAt, 0.0) + 4.0)
+        << "the slice ends at " << reading.fSlice << " degrees";
+    EXPECT_EQ(0, reading.nStrayFill) << "fill beyond the hand";
+}
+
+// The play screen's clock counts the working day in twentieths: frame k of its animation has
+// the hand and the filled slice at k / 20 of the dial (the loading dialog turns the same
+// pictures, "clock_<k>"). The menu's day-length pictures, the face drawn over them as the menu
+// draws it, read as the minute hand of a real clock: the hand and the slice at the day's minutes
+// on the hour's dial.
+TEST_F(ContentTest, EveryClockPictureShowsItsTimeWithHandAndSliceTogether) {
+    SmartPtr<Animation> pHud = s_pApp->getAnimation("clock.anim");
+    const String sSeq = pHud->getDefaultSequence();
+    for (int k = 0; k <= 20; ++k) {
+        expectClockShows(*pHud->getFrameImage(sSeq.c_str(), k), k / 20.0,
+                         "clock.anim frame " + std::to_string(k));
+        expectClockShows(*s_pApp->getImage(("clock_" + std::to_string(k)).c_str()), k / 20.0,
+                         "clock_" + std::to_string(k));
+    }
+    const std::pair<const char*, int> kMenu[] = {
+        {"clock_1", 3}, {"clock_b", 5}, {"clock_c", 10}, {"clock_d", 15}};
+    SmartPtr<Image> pFace = s_pApp->getImage("clock")->clone();
+    pFace->setInsPoint(0, 0);
+    for (const auto& picture : kMenu) {
+        SmartPtr<Image> pPicture = s_pApp->getImage(picture.first)->clone();
+        pPicture->setInsPoint(0, 0);
+        pPicture->blit(pFace.get(), 0, 0);
+        expectClockShows(*pPicture, picture.second / 60.0,
+                         std::string(picture.first) + ", " + std::to_string(picture.second) + " minutes");
     }
 }
 
@@ -918,6 +1029,37 @@ TEST_F(ContentTest, TextsNameThingsTheWayTheGameShowsThem) {
     }
     EXPECT_NE(std::string::npos, text("CutFired").find("Options")) << text("CutFired");
     EXPECT_NE(std::string::npos, text("CutEnding13").find("story is complete")) << text("CutEnding13");
+}
+
+// Each workplace goes by one name: the week card's name (Scene0..Scene3) is the title the menu
+// shows over the workplace's picture (a text picture drawn from the labels list beside the
+// tables), and every text that uses the name's own word ("Barrel", "Palms"...) says the whole
+// name, so that no text calls a workplace something the others do not.
+TEST_F(ContentTest, EachWorkplaceGoesByOneNameEverywhere) {
+    std::map<std::string, std::string> labels; // picture -> its text
+    std::ifstream list(std::string(QOX_SOURCE_DIR) + "/qox/content/src/text/labels.txt");
+    for (std::string sLine; std::getline(list, sLine);) {
+        std::smatch m;
+        if (std::regex_match(sLine, m, std::regex("\\s*(\\w+)\\s+\\w+\\s+([^#]*?)\\s*(#.*)?"))) {
+            labels[m[1]] = m[2];
+        }
+    }
+    const char* const apTitles[] = {"text_bar", "text_disco", "text_restaurant", "text_beach"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string sName = text("Scene" + std::to_string(i));
+        SCOPED_TRACE(sName);
+        ASSERT_TRUE(labels.count(apTitles[i])) << apTitles[i];
+        EXPECT_EQ(sName, labels[apTitles[i]]) << "the menu's title picture " << apTitles[i];
+        // The name without its article, and its last word, capitalised as a name (the ending's
+        // "palms" are trees).
+        const std::string sBare = sName.compare(0, 4, "The ") == 0 ? sName.substr(4) : sName;
+        const std::string sWord = sBare.substr(sBare.rfind(' ') + 1);
+        for (const auto& entry : s_strings) {
+            if (entry.second.find(sWord) != std::string::npos) {
+                EXPECT_NE(std::string::npos, entry.second.find(sBare)) << entry.first << ": " << entry.second;
+            }
+        }
+    }
 }
 
 } // namespace
