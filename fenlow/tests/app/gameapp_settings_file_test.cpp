@@ -1,14 +1,16 @@
 // The settings file on disk: byte for byte what an independent Python reader expects (and
 // files written by its writer in the current and both older byte orders load), a kill at any
 // moment of a save leaves the old or the new file whole, failed writes keep the old file (a
-// full or failing disk is logged and the program goes on, a file that cannot be created at all
-// throws), what is not a regular file is never opened, and damaged files are kept, numbered,
-// beside the clean one that replaces them.
+// full or failing disk and a folder that refuses the file are logged and the program goes on; at
+// the start a folder that is there but cannot be written is read, and only a file for which no
+// folder can be made throws), what is not a regular file is never opened, and damaged files are
+// kept, numbered, beside the clean one that replaces them.
 #include "fenlow/app/gameapp.h"
 
 #include "orv2/error.h"
 #include "support/app_harness.h"
 #include "support/full_disk.h"
+#include "support/read_only_folder.h"
 #include "support/run_command.h"
 #include "support/virtual_platform.h"
 
@@ -65,6 +67,35 @@ void pythonWrite(const std::string& sPath, const char* pForm, const Pairs& pairs
     qoxtest::runPython(kTool, sArgs);
 }
 
+// What fnRun returns, run in a child process, so that the process-wide state it changes goes
+// with the child.
+std::string runInChild(const std::function<std::string()>& fnRun) {
+    int aPipe[2];
+    if (pipe(aPipe) != 0) {
+        return "(no pipe)";
+    }
+    pid_t nChild = fork();
+    if (nChild == 0) {
+        close(aPipe[0]);
+        std::string sResult = fnRun();
+        ssize_t nWritten = write(aPipe[1], sResult.data(), sResult.size());
+        _exit(nWritten == static_cast<ssize_t>(sResult.size()) ? 0 : 1);
+    }
+    close(aPipe[1]);
+    std::string sResult;
+    char aBuf[1024];
+    ssize_t n = 0;
+    while (nChild > 0 && (n = read(aPipe[0], aBuf, sizeof(aBuf))) > 0) {
+        sResult.append(aBuf, static_cast<size_t>(n));
+    }
+    close(aPipe[0]);
+    if (nChild < 0) {
+        return "(no child)";
+    }
+    waitpid(nChild, nullptr, 0);
+    return sResult;
+}
+
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,19 +140,14 @@ TEST_F(SettingsFileTest, FileIsByteForByteWhatThePythonReaderExpects) {
 
 TEST_F(SettingsFileTest, FilesOfThePythonWriterLoadInEveryForm) {
     const Pairs pairs = {{"Name", "Rovia \x01\xff"}, {"SoundVolume", "17"}, {"Round", "3"}};
-    struct Case {
-        const char* pForm;
-        int nBadConfigLines; // the big-endian form loads at the second attempt
-    };
-    for (const Case& c : {Case{"current", 0}, Case{"little", 0}, Case{"big", 1}}) {
-        SCOPED_TRACE(c.pForm);
-        pythonWrite(file(), c.pForm, pairs);
-        int nBefore = qoxtest::countOf(m_user.log(), "G: ** Bad config, using defaults **\n");
+    // The big-endian form loads at the second attempt; none of them is reported damaged.
+    for (const char* pForm : {"current", "little", "big"}) {
+        SCOPED_TRACE(pForm);
+        pythonWrite(file(), pForm, pairs);
         testing::internal::CaptureStderr();
         m_pApp->loadSettings();
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(c.nBadConfigLines,
-                  qoxtest::countOf(m_user.log(), "G: ** Bad config, using defaults **\n") - nBefore);
+        EXPECT_EQ(0, qoxtest::countOf(m_user.log(), "Bad config"));
         EXPECT_EQ(table(), (std::map<std::string, std::string>{{"Fullscreen", "TRUE"},
                                                                {"MusicVolume", "255"},
                                                                {"Name", "Rovia \x01\xff"},
@@ -163,52 +189,132 @@ TEST_F(SettingsFileTest, AKillAtAnyMomentOfASaveLeavesOneWholeFile) {
     }
 }
 
-TEST_F(SettingsFileTest, FailedWritesAreReportedAndKeepTheOldFile) {
-    m_pApp->setSetting("Round", "old");
-    m_pApp->writeSettings();
-    const std::string sOld = qoxtest::readFileBytes(file());
-    m_pApp->setSetting("Round", "new");
+// A folder that refuses the file while the program runs: made read-only, on a filesystem
+// remounted read-only, removed, or with a file standing where it was. Each save is refused with
+// a log line that says why and reported false, nothing is thrown (the program goes on), the old
+// file stays whole; a removed folder is made again, as the start makes it. Once the folder
+// takes files again, the next save writes what the table holds.
+TEST_F(SettingsFileTest, AFolderThatRefusesTheFileIsLoggedAndTheNextSaveWrites) {
+    using qoxtest::ReadOnlyFolder;
+    m_pApp->loadSettings(); // makes the folder
+    const std::string sFolder = m_user.folders().path("data/Fenlow");
+    const std::string sMounted = m_user.folders().path("mounted");
+    ReadOnlyFolder readOnly(sFolder, ReadOnlyFolder::kModes);
+    ReadOnlyFolder readOnlyMount(sMounted, ReadOnlyFolder::kReadOnlyMount);
+    auto removeFolder = [&] {
+        std::remove((sFolder + "/config.dat").c_str());
+        return rmdir(sFolder.c_str()) == 0;
+    };
+    struct Case {
+        const char* pWhat;
+        std::string sFile;
+        std::function<bool()> fnBreak;  // the folder refuses from now on
+        std::function<void()> fnRepair; // it takes files again
+        std::string sRefusal;           // why the save is refused; "" when it goes through
+        bool bOldFileStays;             // the old file is still there to be kept
+    } cases[] = {
+        {"made read-only", sFolder + "/config.dat", [&] { return readOnly.lock(); },
+         [&] { readOnly.unlock(); }, readOnly.refusal(), true},
+        {"mounted read-only", sMounted + "/config.dat", [&] { return readOnlyMount.lock(); },
+         [&] { readOnlyMount.unlock(); }, readOnlyMount.refusal(), true},
+        {"removed", sFolder + "/config.dat", removeFolder, [] {}, "", false},
+        {"a file in its place", sFolder + "/config.dat",
+         [&] { return removeFolder() && qoxtest::writeFileBytes(sFolder, "in the way"); },
+         [&] { std::remove(sFolder.c_str()); }, "open failed (Not a directory)", false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        if (c.sFile.rfind(sMounted, 0) == 0 && !readOnlyMount.ready()) {
+            std::cout << "Not tested " << c.pWhat << ": " << readOnlyMount.reason() << "\n";
+            continue;
+        }
+        m_pApp->setSetting("Round", "old");
+        ASSERT_TRUE(m_pApp->saveSettingsTo(c.sFile.c_str()));
+        const std::string sOld = qoxtest::readFileBytes(c.sFile);
+        ASSERT_TRUE(c.fnBreak());
 
-    // A file that cannot be created at all (a folder that cannot be written) is still an
-    // error that leaves the caller. The folder is made read-only for an ordinary user; root,
-    // whom modes do not stop, saves from a child that gave its rights up.
-    std::string sFolder = m_user.folders().path("data/Fenlow");
-    ASSERT_EQ(0, chmod(m_user.folders().root().c_str(), 0755));
-    ASSERT_EQ(0, chmod(m_user.folders().path("data").c_str(), 0755));
-    ASSERT_EQ(0, chmod(sFolder.c_str(), 0555));
-    const std::string sFile = file();
-    std::string sMessage;
-    if (geteuid() != 0) {
-        sMessage =
-            qoxtest::thrownMessage<ORV::FileAccessException>([&] { m_pApp->saveSettingsTo(sFile.c_str()); });
-    } else {
-        int nPipe[2];
-        ASSERT_EQ(0, pipe(nPipe));
-        pid_t nChild = fork();
-        ASSERT_GE(nChild, 0);
-        if (nChild == 0) {
-            close(nPipe[0]);
-            std::string sChild = setgid(65534) == 0 && setuid(65534) == 0
-                                     ? qoxtest::thrownMessage<ORV::FileAccessException>(
-                                           [&] { m_pApp->saveSettingsTo(sFile.c_str()); })
-                                     : std::string("(could not drop rights)");
-            ssize_t nWritten = write(nPipe[1], sChild.data(), sChild.size());
-            _exit(nWritten == static_cast<ssize_t>(sChild.size()) ? 0 : 1);
+        m_pApp->setSetting("Round", "new");
+        bool bSaved = false;
+        EXPECT_NO_THROW(bSaved = m_pApp->saveSettingsTo(c.sFile.c_str()));
+        const std::string sLog = m_user.log();
+        if (c.sRefusal.empty()) {
+            EXPECT_TRUE(bSaved);
+            EXPECT_EQ(
+                1, qoxtest::countOf(sLog, "G: Settings folder " + sFolder + " was missing : made again\n"));
+        } else {
+            EXPECT_FALSE(bSaved);
+            EXPECT_EQ(1, qoxtest::countOf(sLog, "G: Settings not saved : " + c.sFile +
+                                                    ".tmp : " + c.sRefusal + "\n"))
+                << sLog;
+            if (c.bOldFileStays) {
+                EXPECT_EQ(sOld, qoxtest::readFileBytes(c.sFile));
+            }
+            EXPECT_FALSE(m_pApp->saveSettingsTo(c.sFile.c_str())) << "refused again";
+            c.fnRepair();
+            EXPECT_TRUE(m_pApp->saveSettingsTo(c.sFile.c_str()));
         }
-        close(nPipe[1]);
-        char buf[1024];
-        ssize_t n = 0;
-        while ((n = read(nPipe[0], buf, sizeof(buf))) > 0) {
-            sMessage.append(buf, static_cast<size_t>(n));
-        }
-        close(nPipe[0]);
-        waitpid(nChild, nullptr, 0);
+        m_pApp->clearSettings();
+        m_pApp->loadSettingsFrom(c.sFile.c_str());
+        EXPECT_STREQ("new", m_pApp->getSetting("Round"));
+        EXPECT_EQ(std::vector<std::string>{"config.dat"},
+                  qoxtest::listFolder(c.sFile.substr(0, c.sFile.rfind('/'))));
+        std::remove(m_user.logPath().c_str());
     }
-    chmod(sFolder.c_str(), 0700);
-    EXPECT_NE(std::string::npos, sMessage.find("config.dat.tmp : open failed (Permission denied)"))
-        << sMessage;
-    EXPECT_EQ(sOld, qoxtest::readFileBytes(file()));
-    EXPECT_EQ((std::vector<std::string>{"config.dat"}), qoxtest::listFolder(sFolder));
+}
+
+// The start: a folder that is there but cannot be written (or not even searched) lets the
+// program start on what it could read, and says on the log and on standard error that saves will
+// be refused; where no folder can be made for the file, the start ends with the error.
+TEST_F(SettingsFileTest, AtTheStartAFolderThatCannotBeWrittenIsReadAndSaysSavesWillBeRefused) {
+    using qoxtest::ReadOnlyFolder;
+    m_pApp->setSetting("Round", "saved before");
+    m_pApp->writeSettings();
+    const std::string sFolder = m_user.folders().path("data/Fenlow");
+    const std::string sRefused =
+        "G: Saves will be refused while the settings folder cannot be written : " + file() +
+        ".tmp : open failed (Permission denied)\n";
+    struct Case {
+        const char* pWhat;
+        unsigned nMode;
+        const char* pRound;  // what the start reads
+        std::string sUnread; // the line for a file that cannot be read; "" for none
+    } cases[] = {
+        {"read-only", 0555, "saved before", ""},
+        {"not searchable", 0, "", "G: " + file() + " cannot be read (Permission denied); using defaults\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        std::remove(m_user.logPath().c_str());
+        ReadOnlyFolder folder(sFolder, ReadOnlyFolder::kModes, c.nMode);
+        ASSERT_TRUE(folder.lock()) << folder.reason();
+        EXPECT_EQ(sFolder + "/config.dat", file()) << "no other folder is taken";
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(m_pApp->loadSettings());
+        std::string sErr = testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(c.pRound, m_pApp->getSetting("Round"));
+        const std::string sLog = m_user.log();
+        EXPECT_EQ(1, qoxtest::countOf(sLog, sRefused)) << sLog;
+        EXPECT_EQ(1, qoxtest::countOf(sErr, sRefused)) << sErr;
+        if (!c.sUnread.empty()) {
+            EXPECT_EQ(1, qoxtest::countOf(sLog, c.sUnread)) << sLog;
+            EXPECT_EQ(1, qoxtest::countOf(sErr, c.sUnread)) << sErr;
+        }
+        EXPECT_EQ(0, qoxtest::countOf(sLog, "Bad config"));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, qoxtest::listFolder(m_user.folders().path("home")));
+
+    // No folder for the file: it was removed and a file stands where it would be made again.
+    // In a child, whose settings path goes with it.
+    std::string sMessage = runInChild([&] {
+        GameApp::setConfigFile("", "Maker/Game");
+        rmdir(m_user.folders().path("data/Maker/Game").c_str());
+        rmdir(m_user.folders().path("data/Maker").c_str());
+        qoxtest::writeFileBytes(m_user.folders().path("data/Maker"), "in the way");
+        return qoxtest::thrownMessage<ORV::FileAccessException>([&] { m_pApp->loadSettings(); });
+    });
+    EXPECT_EQ("GameApp::saveSettingsTo : " + m_user.folders().path("data/Maker/Game/config.dat") +
+                  ".tmp : open failed (Not a directory)",
+              sMessage);
 }
 
 // A disk that refuses the bytes at any step (full, over quota, failing) or a full filesystem:

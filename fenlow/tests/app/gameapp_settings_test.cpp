@@ -144,17 +144,35 @@ TEST_F(SettingsTest, TheFileIsMergedOverTheDefaultsWithTheVolumesHeldInRange) {
     }
 }
 
-TEST_F(SettingsTest, ADamagedFileLeavesTheDefaultsAndTheOldBigEndianFormLoadsAtTheSecondTry) {
+// Prints what zlib itself finds wrong with a file (Python's zlib, as "Error -3 while
+// decompressing data: <why>" gives it).
+const char* const kZlibComplaint = R"(
+import sys, zlib
+try:
+    zlib.decompress(open(sys.argv[1], 'rb').read())
+except zlib.error as e:
+    print(str(e).split(': ', 1)[1], end='')
+)";
+
+// A damaged file leaves the defaults with one log line that says why (in zlib's own words);
+// the older big-endian form loads at the second attempt without one.
+TEST_F(SettingsTest, ADamagedFileIsLoggedOnceWithWhyAndTheOldBigEndianFormLoadsAtTheSecondTry) {
     qoxtest::writeFileBytes(file(), "not a settings file");
+    const std::string sWhy = python(kZlibComplaint, file());
+    ASSERT_FALSE(sWhy.empty());
     m_pApp->loadSettings();
-    EXPECT_EQ(2, qoxtest::countOf(m_user.log(), "G: ** Bad config, using defaults **\n"));
+    std::string sLog = m_user.log();
+    EXPECT_EQ(1, qoxtest::countOf(sLog, "Bad config")) << sLog;
+    size_t nAt = sLog.find("G: ** Bad config, using defaults ** : ");
+    ASSERT_NE(std::string::npos, nAt) << sLog;
+    EXPECT_THAT(sLog.substr(nAt, sLog.find('\n', nAt) - nAt), HasSubstr(sWhy));
     EXPECT_EQ("Fullscreen=TRUE\nMusicVolume=255\nSoundVolume=255\n", read());
 
     write("--old-big-endian SoundVolume=17 LastCutscene=3 Fullscreen=TRUE");
     testing::internal::CaptureStderr();
     m_pApp->loadSettings();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(3, qoxtest::countOf(m_user.log(), "G: ** Bad config, using defaults **\n"));
+    EXPECT_EQ(1, qoxtest::countOf(m_user.log(), "Bad config"));
     EXPECT_STREQ("17", m_pApp->getSetting("SoundVolume"));
     EXPECT_STREQ("3", m_pApp->getSetting("LastCutscene"));
     // Written back in the current form.

@@ -3,6 +3,7 @@
 #include "orv2/memstream.h"
 #include "orv2/random.h"
 #include "support/python_oracle.h"
+#include "support/read_only_folder.h"
 #include "support/user_folders.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,25 @@ TEST(GetAppDataFolder, CreatedLevelsArePrivateAndExistingOnesStay) {
     EXPECT_EQ(nMode, 0700u);
     // Asking again finds the same folder.
     EXPECT_EQ(std::string(getAppDataFolder("Maker/Game").c_str()), folders.path("data/Maker/Game/"));
+}
+
+// A folder that is there holds what the program kept: it is the answer even when it (or the
+// data folder above it) cannot be written, never a second, empty one in the home folder. Only a
+// folder that would have to be made where nothing can be made falls back.
+TEST(GetAppDataFolder, AFolderThatIsThereIsTheAnswerEvenWhenItCannotBeWritten) {
+    UserFolders folders;
+    const std::string sGame = folders.path("data/Maker/Game/");
+    ASSERT_EQ(std::string(getAppDataFolder("Maker\\Game").c_str()), sGame);
+    for (const char* pLocked : {"data/Maker/Game", "data"}) {
+        SCOPED_TRACE(pLocked);
+        qoxtest::ReadOnlyFolder locked(folders.path(pLocked), qoxtest::ReadOnlyFolder::kModes);
+        ASSERT_TRUE(locked.lock()) << locked.reason();
+        EXPECT_EQ(std::string(getAppDataFolder("Maker\\Game").c_str()), sGame);
+        if (std::string(pLocked) == "data") {
+            EXPECT_EQ(std::string(getAppDataFolder("Other").c_str()), folders.path("home/"));
+        }
+    }
+    EXPECT_EQ(listFolder(folders.path("home")), std::vector<std::string>{});
 }
 
 TEST(CreateFolderPath, MakesEveryLevelOrReportsTheFileInTheWay) {

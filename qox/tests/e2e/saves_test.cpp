@@ -25,17 +25,20 @@
 #include "qox/sim/playmode.h"
 #include "support/full_disk.h"
 #include "support/game_session.h"
+#include "support/read_only_folder.h"
 #include "support/ui_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using qoxtest::GameSession;
 using qoxtest::ScriptedEvent;
@@ -297,6 +300,79 @@ std::string diskName(const ::testing::TestParamInfo<bool>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest, ::testing::Values(true, false), diskName);
+
+// A story day that ends while the data folder refuses the settings file: made read-only (the
+// kernel refuses, also to root), then removed. The game plays on to the statistics, the refusal
+// is logged with why, and what the day booked reaches the file at the next chance: the quit,
+// once the folder can be written again; a removed folder is made again at the day's end, as the
+// start makes it, and takes the day at once.
+TEST_F(SavesTest, ADayThatEndsWhileTheDataFolderRefusesTheFileIsSavedAtTheNextChance) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Fay"));
+    const std::string sFolder = m_user.folders().path("data/Zorbel/Tumblewharf");
+    qoxtest::ReadOnlyFolder readOnly(sFolder, qoxtest::ReadOnlyFolder::kModes);
+
+    career(false);
+    PlayMode* pDay = &startDay();
+    ASSERT_TRUE(readOnly.lock()) << readOnly.reason();
+    const std::string sBefore = qoxtest::readFileBytes(settingsFile());
+    size_t nLogBefore = m_user.log().size();
+    ASSERT_NO_FATAL_FAILURE(endDay(*pDay));
+    std::string sLog = m_user.log().substr(nLogBefore);
+    EXPECT_GE(qoxtest::countOf(sLog, "G: Settings not saved : " + settingsFile() +
+                                         ".tmp : " + readOnly.refusal() + "\n"),
+              1)
+        << sLog;
+    EXPECT_EQ(sBefore, qoxtest::readFileBytes(settingsFile()));
+    int nMoney = record().m_nStoryMoney; // what the day booked
+    EXPECT_GT(nMoney, 0);
+    closeStatistics();
+    ASSERT_TRUE(waitFor([&] { return topAs<InterLevelMode>() != nullptr; }));
+    readOnly.unlock();
+    ASSERT_NO_FATAL_FAILURE(endAndRestart(Way::kCloseWindow));
+    expectRecord(0, nMoney, 1, "the day ended in a read-only folder");
+
+    career(true);
+    pDay = &startDay();
+    ASSERT_GT(std::filesystem::remove_all(m_user.folders().path("data/Zorbel")), 0u);
+    nLogBefore = m_user.log().size();
+    ASSERT_NO_FATAL_FAILURE(endDay(*pDay));
+    sLog = m_user.log().substr(nLogBefore);
+    EXPECT_EQ(1, qoxtest::countOf(sLog, "G: Settings folder " + sFolder + " was missing : made again\n"))
+        << sLog;
+    EXPECT_EQ(0, qoxtest::countOf(sLog, "G: Settings not saved")) << sLog;
+    EXPECT_FALSE(qoxtest::readFileBytes(settingsFile()).empty());
+    nMoney = record().m_nStoryMoney;
+    ASSERT_NO_FATAL_FAILURE(endAndRestart(Way::kTerminate));
+    expectRecord(0, nMoney, 2, "the day ended after the folder was removed");
+}
+
+// A data folder that is there but cannot be written at the start: the saved player is greeted
+// (no second, empty store begins in the home folder), the log says that saves will be refused
+// and why, and a day can be played.
+TEST_F(SavesTest, AReadOnlyDataFolderAtTheStartStillShowsTheSavedPlayer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Fay"));
+    ASSERT_NO_FATAL_FAILURE(end(Way::kCloseWindow));
+    const std::string sBefore = qoxtest::readFileBytes(settingsFile());
+    qoxtest::ReadOnlyFolder readOnly(m_user.folders().path("data/Zorbel/Tumblewharf"),
+                                     qoxtest::ReadOnlyFolder::kModes);
+    ASSERT_TRUE(readOnly.lock()) << readOnly.reason();
+
+    size_t nLogBefore = m_user.log().size();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(app().getTopMode(), &menu());
+    EXPECT_STREQ("Fay", record().getName().c_str());
+    EXPECT_EQ(1, qoxtest::countOf(m_user.log().substr(nLogBefore),
+                                  "G: Saves will be refused while the settings folder cannot be written : " +
+                                      settingsFile() + ".tmp : " + readOnly.refusal() + "\n"))
+        << m_user.log().substr(nLogBefore);
+    career(false);
+    ASSERT_NO_FATAL_FAILURE(endDay(startDay()));
+    EXPECT_EQ(sBefore, qoxtest::readFileBytes(settingsFile()));
+    EXPECT_EQ(std::vector<std::string>{}, qoxtest::listFolder(m_user.folders().path("home")));
+    m_pSession.reset();
+}
 
 // A pipe or a folder where the settings file belongs: the game starts on its defaults without
 // waiting for the pipe's other end, plays, ends, and leaves what stood there in place.

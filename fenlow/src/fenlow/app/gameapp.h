@@ -443,27 +443,33 @@ public:
     // The defaults that a load starts from: "Fullscreen" "TRUE", both volumes "255".
     virtual void setDefaultSettings();
     // The table becomes the defaults with the settings file merged over them, the volumes
-    // held at 0..255; then it is written back at once.
+    // held at 0..255; then it is written back at once. When the file cannot be created there:
+    // in a folder that exists (made read-only, on a disk mounted read-only) the game goes on with
+    // what was read, and the log and standard error say "G: Saves will be refused while the
+    // settings folder cannot be written : <reason>"; where no folder for it exists or can be
+    // made, FileAccessException "GameApp::saveSettingsTo : <reason>" is thrown.
     void loadSettings();
-    // Merges the file's pairs over the table; nothing when the file is missing. Anything but a
-    // regular file at the path (a folder, a pipe, a device) is never opened: it is left in
-    // place with the log line "G: <path> is not a regular file, left in place; using
-    // defaults". A file that cannot be read logs "G: ** Bad config, using defaults **" and
-    // changes nothing; one in the older big-endian form is read at the second attempt. A file
-    // that neither attempt reads is renamed "<path>.bad" (logged "G: Damaged settings kept as
-    // <path>.bad"), so the clean file written over it does not destroy it; the copies kept
-    // before move on to "<path>.bad.1" .. "<path>.bad.<kKeptDamagedCopies - 1>", the oldest
-    // dropping out.
+    // Merges the file's pairs over the table; nothing when the file is missing. A file hidden
+    // by a folder that cannot be searched logs (and writes on standard error) "G: <path> cannot
+    // be read (<reason>); using defaults". Anything but a regular file at the path (a folder, a
+    // pipe, a device) is never opened: it is left in place with the log line "G: <path> is not
+    // a regular file, left in place; using defaults". One in the older big-endian form is read
+    // at the second attempt. A file that neither attempt reads changes nothing and logs once
+    // "G: ** Bad config, using defaults ** : <why the first attempt failed>" (and "; read
+    // big-endian : <why>" when the second failed otherwise); it is renamed "<path>.bad" (logged
+    // "G: Damaged settings kept as <path>.bad"), so the clean file written over it does not
+    // destroy it; the copies kept before move on to "<path>.bad.1" ..
+    // "<path>.bad.<kKeptDamagedCopies - 1>", the oldest dropping out.
     void loadSettingsFrom(const char* pPath);
     // Writes the table (a zlib stream of an object stream holding the hash); nothing once
-    // saving is disabled (false). The file is made in memory and replaces the old one through
-    // a temporary file, each step checked (replaceFileContents): a kill at any moment leaves
-    // the old or the new file whole. Any failure keeps the old file and logs "G: Settings not
-    // saved : <reason>". A disk that refuses the bytes (full, an I/O error) and a path that is
-    // not a regular file return false and the program goes on with the table in memory (the
-    // next save tries again); a file that cannot be created at all (a folder that is missing
-    // or cannot be written) throws FileAccessException "GameApp::saveSettingsTo : <reason>".
-    // True when the file was written.
+    // saving is disabled (false). A folder of the file that is missing (removed while the game
+    // runs) is made again first, logged "G: Settings folder <folder> was missing : made again".
+    // The file is made in memory and replaces the old one through a temporary file, each step
+    // checked (replaceFileContents): a kill at any moment leaves the old or the new file whole.
+    // Any failure (a full or failing disk, a folder that cannot be written or made, a path that
+    // is not a regular file) keeps the old file, logs "G: Settings not saved : <reason>" and
+    // returns false; nothing is thrown: the program goes on with the table in memory, and the
+    // next save tries again. True when the file was written.
     bool saveSettingsTo(const char* pPath);
     // saveSettingsTo(the settings file).
     bool writeSettings();

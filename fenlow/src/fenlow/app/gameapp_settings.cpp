@@ -36,6 +36,46 @@ using ORV::Resource;
 using ORV::SmartPtr;
 using ORV::String;
 
+namespace {
+
+// A line the player must hear of even where the log cannot be written (it lives beside the
+// settings): the log and standard error.
+void warn(const String& sLine) {
+    GameApp::log("%s", sLine.c_str());
+    std::fprintf(stderr, "%s", sLine.c_str());
+}
+
+// Writes the table as the settings file pPath (see GameApp::saveSettingsTo); how it ended, and
+// for anything but kDone why, also logged.
+FileReplace storeSettings(const Hash<String, String>& hSettings, const char* pPath, String& sError) {
+    ORV_TRACE("storeSettings");
+    ORV::setTraceArg(pPath);
+    // The whole file is made in memory first, so that nothing on disk changes before the new
+    // content is complete, and then replaces the old file in one step.
+    ORV::MemStream bytes;
+    {
+        ORV::ZStream zip(&bytes, 9);
+        {
+            ORV::ObjectStreamer objects(&zip, false);
+            objects.writeChar(0);
+            hSettings.persistTo(objects);
+        }
+        zip.finish();
+    }
+    // A folder removed while the program runs is made again, as the start makes it.
+    String sFolder = getParentFolder(pPath);
+    if (!folderExists(sFolder.c_str()) && createFolderPath(sFolder.c_str())) {
+        GameApp::log("G: Settings folder %s was missing : made again\n", sFolder.c_str());
+    }
+    FileReplace result = replaceFileContents(pPath, bytes.getData(), bytes.size(), sError);
+    if (result != FileReplace::kDone) {
+        GameApp::log("G: Settings not saved : %s\n", sError.c_str());
+    }
+    return result;
+}
+
+} // namespace
+
 // ---- Start-up steps ----
 
 void GameApp::useAudioDriver(IAudioDriver* pDriver, bool bOwned, bool bAvailable) {
@@ -137,14 +177,30 @@ void GameApp::loadSettings() {
     ORV_TRACE("GameApp::loadSettings");
     clearSettings();
     setDefaultSettings();
-    loadSettingsFrom(getConfigFile().c_str());
+    String sFile = getConfigFile();
+    loadSettingsFrom(sFile.c_str());
     static const char* const kVolumeKeys[] = {"MusicVolume", "SoundVolume"};
     for (const char* pKey : kVolumeKeys) {
         int nVolume = ORV::toInt(getSetting(pKey));
         nVolume = nVolume < 0 ? 0 : (nVolume > 255 ? 255 : nVolume);
         setSetting(pKey, String::format("%d", nVolume).c_str());
     }
-    writeSettings();
+    if (s_bSettingsSaveDisabled) {
+        return;
+    }
+    String sError;
+    if (storeSettings(m_hSettings, sFile.c_str(), sError) != FileReplace::kNotCreated) {
+        return;
+    }
+    // A folder that is there but refuses the file (made read-only, on a disk mounted read-only)
+    // still holds the player's progress, read above: the game plays on it, and the player hears
+    // why nothing will be kept. Without a folder there is no place for the settings at all.
+    if (!folderExists(getParentFolder(sFile.c_str()).c_str())) {
+        ORV_THROW(ORV::FileAccessException,
+                  String::format("GameApp::saveSettingsTo : %s", sError.c_str()).c_str());
+    }
+    warn(String::format("G: Saves will be refused while the settings folder cannot be written : %s\n",
+                        sError.c_str()));
 }
 
 void GameApp::loadSettingsFrom(const char* pPath) {
@@ -154,13 +210,19 @@ void GameApp::loadSettingsFrom(const char* pPath) {
     // device holds no settings. What stands there stays.
     struct stat info;
     if (stat(pPath, &info) != 0) {
+        // A folder that cannot be searched hides the file; only a missing one is silent.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            warn(String::format("G: %s cannot be read (%s); using defaults\n", pPath, std::strerror(errno)));
+        }
         return;
     }
     if (!S_ISREG(info.st_mode)) {
         log("G: %s is not a regular file, left in place; using defaults\n", pPath);
         return;
     }
-    // The second attempt reads the older big-endian forms.
+    // The second attempt reads the older big-endian forms; the file counts as damaged only when
+    // both fail, and the log says why.
+    String aReasons[2];
     for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
         std::unique_ptr<ORV::File> pFile;
         std::unique_ptr<ORV::ZStream> pZip;
@@ -179,8 +241,8 @@ void GameApp::loadSettingsFrom(const char* pPath) {
             hRead.persistFrom(*pObjects);
             m_hSettings.setAll(hRead);
             bRead = true;
-        } catch (ORV::Exception&) {
-            log("G: ** Bad config, using defaults **\n");
+        } catch (ORV::Exception& e) {
+            aReasons[nAttempt] = e.getMessage();
         }
         pObjects.reset();
         pZip.reset();
@@ -189,6 +251,11 @@ void GameApp::loadSettingsFrom(const char* pPath) {
             return;
         }
     }
+    String sReason = aReasons[0];
+    if (aReasons[1] != aReasons[0]) {
+        sReason += String::format("; read big-endian : %s", aReasons[1].c_str());
+    }
+    log("G: ** Bad config, using defaults ** : %s\n", sReason.c_str());
     // The damaged file is kept for whoever wants to look at it; the caller writes a clean one.
     keepDamagedSettings(pPath);
 }
@@ -213,33 +280,11 @@ void GameApp::keepDamagedSettings(const char* pPath) {
 
 bool GameApp::saveSettingsTo(const char* pPath) {
     ORV_TRACE("GameApp::saveSettingsTo");
-    ORV::setTraceArg(pPath);
     if (s_bSettingsSaveDisabled) {
         return false;
     }
-    // The whole file is made in memory first, so that nothing on disk changes before the new
-    // content is complete, and then replaces the old file in one step.
-    ORV::MemStream bytes;
-    {
-        ORV::ZStream zip(&bytes, 9);
-        {
-            ORV::ObjectStreamer objects(&zip, false);
-            objects.writeChar(0);
-            m_hSettings.persistTo(objects);
-        }
-        zip.finish();
-    }
     String sError;
-    FileReplace result = replaceFileContents(pPath, bytes.getData(), bytes.size(), sError);
-    if (result == FileReplace::kDone) {
-        return true;
-    }
-    log("G: Settings not saved : %s\n", sError.c_str());
-    if (result == FileReplace::kNotCreated) {
-        ORV_THROW(ORV::FileAccessException,
-                  String::format("GameApp::saveSettingsTo : %s", sError.c_str()).c_str());
-    }
-    return false;
+    return storeSettings(m_hSettings, pPath, sError) == FileReplace::kDone;
 }
 
 bool GameApp::writeSettings() {

@@ -1,6 +1,7 @@
 #include "fenlow/platform/safefile.h"
 
 #include "fenlow/platform/diskwriter.h"
+#include "fenlow/platform/sysutil.h"
 #include "orv2/error.h"
 
 #include <cerrno>
@@ -85,8 +86,7 @@ FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize,
     if (realpath(pPath, szReal) != nullptr) {
         sPath = szReal;
     }
-    int nSlash = sPath.findLastChar('/');
-    String sFolder = nSlash < 0 ? String(".") : (nSlash == 0 ? String("/") : sPath.left(nSlash));
+    String sFolder = getParentFolder(sPath.c_str());
     String sTemp = sPath + ".tmp";
 
     DiskWriter& disk = DiskWriter::current();

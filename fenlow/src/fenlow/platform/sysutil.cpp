@@ -139,8 +139,7 @@ bool createFolderPath(const char* path) {
             }
         }
     }
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    return folderExists(path);
 }
 
 bool isFolderWritable(const char* folder) {
@@ -167,22 +166,19 @@ bool isFolderWritable(const char* folder) {
 String getAppDataFolder(const char* subPath) {
     ORV_TRACE("getAppDataFolder");
     String sFolder = getUserDataFolder();
-    if (sFolder.length() > 0 && createFolderPath(sFolder.c_str()) && isFolderWritable(sFolder.c_str())) {
-        if (subPath == nullptr) {
-            return sFolder;
-        }
-        List<String> lLevels = String(subPath).split("\\/");
-        bool bWritable = true;
-        for (auto* pNode = lLevels.iterFirst(); pNode != nullptr; pNode = lLevels.iterNext()) {
-            sFolder += pNode->value;
-            mkdir(sFolder.c_str(), kFolderMode);
-            sFolder += '/';
-            if (!isFolderWritable(sFolder.c_str())) {
-                bWritable = false;
-                break;
+    if (sFolder.length() > 0) {
+        if (subPath != nullptr) {
+            List<String> lLevels = String(subPath).split("\\/");
+            for (auto* pNode = lLevels.iterFirst(); pNode != nullptr; pNode = lLevels.iterNext()) {
+                sFolder += pNode->value;
+                sFolder += '/';
             }
         }
-        if (bWritable) {
+        // A folder that is there already holds what the program kept in it: it is the answer
+        // even when it cannot be written now (the saves say so), so that what it holds is read
+        // and no second, empty store begins elsewhere.
+        if (folderExists(sFolder.c_str()) ||
+            (createFolderPath(sFolder.c_str()) && isFolderWritable(sFolder.c_str()))) {
             return sFolder;
         }
     }
@@ -191,6 +187,22 @@ String getAppDataFolder(const char* subPath) {
         return sHome;
     }
     return "";
+}
+
+bool folderExists(const char* path) {
+    ORV_TRACE("folderExists");
+    struct stat st;
+    return path != nullptr && path[0] != 0 && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+String getParentFolder(const char* path) {
+    ORV_TRACE("getParentFolder");
+    String sPath(path);
+    int nSlash = sPath.findLastChar('/');
+    if (nSlash < 0) {
+        return ".";
+    }
+    return nSlash == 0 ? String("/") : sPath.left(nSlash);
 }
 
 String getCurrentFolder() {

@@ -15,11 +15,13 @@ namespace ORV {
 class MemStream;
 }
 
-// The per-user data folder with subPath below it, each level created when missing, the whole
-// checked writable with a probe file. subPath may separate its levels with "\" or "/" (leading,
-// trailing and repeated separators give no empty levels); a null subPath gives the data folder
-// itself. When the data folder is unknown, cannot be created, or a level cannot be created or
-// written, the answer is the home folder (without subPath) when that is writable, else "".
+// The per-user data folder with subPath below it. subPath may separate its levels with "\" or
+// "/" (leading, trailing and repeated separators give no empty levels); a null subPath gives the
+// data folder itself. A folder that exists there is the answer as it is, writable or not (what
+// it holds is the user's; whoever writes there finds out and says so). A missing one has every
+// level created and must then take a probe file. When the data folder is unknown, or the folder
+// cannot be created or written, the answer is the home folder (without subPath) when that is
+// writable, else "".
 ORV::String getAppDataFolder(const char* subPath);
 
 // True when a new file can be made in folder (which ends in "/", or is "" for the working
@@ -62,6 +64,13 @@ ORV::String getUserConfigFolder();
 // Creates every missing folder of path (levels separated by "/") with mode 0700; folders that
 // exist are left as they are. True when path is a folder afterwards.
 bool createFolderPath(const char* path);
+
+// True when path names a folder (links followed); false for a null or empty path.
+bool folderExists(const char* path);
+
+// The folder part of path, without a trailing "/": "." for a bare name, "/" for a name right
+// below the root. Nothing is looked up on the disk.
+ORV::String getParentFolder(const char* path);
 
 // Four symbols for every three bytes (the missing bytes of a last short group count as zero;
 // there is no padding symbol): 4 x ceil(length / 3) symbols from the alphabet
