@@ -173,9 +173,12 @@ def disco_floor():
     f.coasters(84, ["beer"] * 4 + [None], "coaster", y=SHELF_TOP + 12, z=Z_SHELF + 3)
     f.counter_unit("tap", 296, 198, "beer tap")
     f.counter_unit("coffee", 567, 200, "coffee machine")
-    f.cabinet("disco_cabinet106", 336, 442, "cabinet")
-    f.unit("tap", 360, "beer tap")
-    f.unit("washer", 413, "washer basin")
+    # In the middle: more glasses beside the second tap and the second washer, so that a day's
+    # rounds do not all lead to the far corner.
+    f.cabinet("disco_cabinet186", 266, 452, "cabinet")
+    f.coasters(282, ["beer"] * 3, "coaster")
+    f.unit("tap", 370, "beer tap")
+    f.unit("washer", 423, "washer basin")
     cups_top = 262
     f.cabinet("disco_cabinet80", 511, 591, "cabinet", top=cups_top)
     f.coasters(527, ["coffee"] * 3, "coaster", y=cups_top + 12)
@@ -184,8 +187,8 @@ def disco_floor():
     f.walkarea(20, COUNTER_FRONT, 620, 262, DEPTH_BACK)
     f.walkarea(20, cups_top + CABINET_H, 620, 430, DEPTH_FRONT)
     f.walkarea(200, STATION_BASE_Y, 511, cups_top + CABINET_H, DEPTH_FRONT)
-    f.walkarea(200, 262, 336, STATION_BASE_Y, DEPTH_BACK)
-    f.walkarea(442, 262, 511, STATION_BASE_Y, DEPTH_BACK)
+    f.walkarea(200, 262, 266, STATION_BASE_Y, DEPTH_BACK)
+    f.walkarea(452, 262, 511, STATION_BASE_Y, DEPTH_BACK)
     return f
 
 

@@ -57,10 +57,11 @@ TEST(PlayModeTest, SetUpBuildsEachWorkplaceAndWritesAFrame) {
         for (ActionSpot* p : play.targets<ActionSpot>()) {
             EXPECT_TRUE(p->getAttachedSprite()) << pScene;
         }
-        EXPECT_EQ(play.state().m_lGlassSpots.getLength(), 8) << pScene;
-        // Five beer glasses and three coffee cups; the disco keeps a coaster free for the
-        // tutorial, and one glass fewer.
-        EXPECT_EQ(play.state().m_lMugs.getLength(), std::string(pScene) == "disco" ? 7 : 8) << pScene;
+        // Five beer glasses and three coffee cups; the disco has a shelf of four glasses and a
+        // coaster kept free for the tutorial, and three glasses more in the middle.
+        const bool bDisco = std::string(pScene) == "disco";
+        EXPECT_EQ(play.state().m_lGlassSpots.getLength(), bDisco ? 11 : 8) << pScene;
+        EXPECT_EQ(play.state().m_lMugs.getLength(), bDisco ? 10 : 8) << pScene;
         // Seven customer spots of 91 px across the screen, behind the counter.
         EXPECT_EQ(play.state().m_lCharSpots.getLength(), 7);
         ASSERT_EQ(mode.getSpotRects().size(), 7u);
@@ -422,7 +423,7 @@ TEST(PlayModeTest, ClicksCarryAMugThroughTapWasherAndCoasterWithTheMugsHeldOnce)
     };
     run([&] { EXPECT_EQ(app.run(), 0); });
     EXPECT_EQ(sFault, "");
-    EXPECT_EQ(nMugs, 7) << "the disco's four beer glasses and three coffee cups";
+    EXPECT_EQ(nMugs, 10) << "the disco's seven beer glasses and three coffee cups";
     PlayState& state = *app.m_pPlay->getPlayState();
     // The mug went from the coaster to the right hand, was filled, washed and set down.
     ASSERT_TRUE(pCarried);
