@@ -556,7 +556,8 @@ public:
     // A message for the user: caption and text on standard error and in the log ("G: Message
     // box : <caption> : <text>"), then shown by the message-box presenter when one is set (the
     // game sets one that draws a window, fenlow/sdl/sdl_messagebox.h), which returns when the
-    // player has closed it.
+    // player has closed it or a termination request (SIGINT, SIGTERM) has ("G: Message box
+    // closed by a termination request").
     static void showMessageBox(const char* pCaption, const char* pText);
     // What shows a message box in a window; true when it was shown and closed.
     typedef bool (*MessageBoxPresenter)(const char* pCaption, const char* pText);

@@ -4,6 +4,7 @@
 #include "fenlow/app/links.h"
 #include "fenlow/platform/crashsignals.h"
 #include "fenlow/platform/platform.h"
+#include "fenlow/platform/termination.h"
 #include "fenlow/sdl/sdl_messagebox.h"
 #include "orv2/error.h"
 #include "qox/app/qoxapp.h"
@@ -25,15 +26,15 @@ namespace {
 // Longest window class taken from the command line.
 const int kMaxClassLength = 260;
 
-// SIGINT and SIGTERM end the run cleanly (settings saved) once the application runs; before
-// that they end the process as they normally would.
+// SIGINT and SIGTERM end the run cleanly (settings saved) once the application runs, and close
+// the message box of an error; before that they end the process as they normally would.
 void onTerminationSignal(int nSignal) {
     if (GameApp::get() == nullptr) {
         std::signal(nSignal, SIG_DFL);
         std::raise(nSignal);
         return;
     }
-    QOXApp::requestTermination();
+    requestTermination();
 }
 
 // The folder of the running executable (from /proc/self/exe), without a trailing "/"; "" when

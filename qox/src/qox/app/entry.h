@@ -7,7 +7,7 @@
 //
 // Exit codes: 0 after a normal run, the application's own code otherwise (1 after the
 // "corrupt files" message), 1 for a second start and from the crash handler, kExitException
-// after an escaped exception.
+// after an escaped exception (also when SIGINT or SIGTERM closed its message box).
 #pragma once
 
 #include "orv2/list_impl.h"
@@ -37,9 +37,10 @@ bool trimLogFile(const char* pPath);
 int runProgram(int argc, char** argv);
 
 // SIGINT and SIGTERM end the run cleanly from now on: while an application exists the handler
-// only asks it to end after the current frame (QOXApp::requestTermination), so the run ends as
-// after the quit question, the records and settings saved; before that (and after) the signal
-// ends the process as it normally would.
+// only raises the termination request (fenlow/platform/termination.h), so the run ends after the
+// current frame as after the quit question, the records and settings saved, and the message box
+// of an error closes, the run then ending with the error's exit code; before that (and after)
+// the signal ends the process as it normally would.
 void installTerminationHandlers();
 
 // Writes the snapshot to the log ("M: ----- Stack trace -----" and one line per frame, the
