@@ -3,12 +3,16 @@
 // settings in the XDG data folder, the 32 KB log limit, the link options, a normal start ended
 // by SIGTERM (settings saved), an exception that escapes the application (reported, exit code
 // 2, crash report handed to the opener), its message box closed by SIGTERM or SIGINT on a
-// virtual display, and a second start handing over to the first.
+// virtual display, and a second start handing over to the first. A std::exception escaping the
+// application is reported as an ORV exception is (the application run in this process).
 #include "qox/app/entry.h"
 
+#include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/platform/diskwriter.h"
 #include "orv2/error.h"
 #include "support/file_watch.h"
+#include "support/recording_opener.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
@@ -23,6 +27,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -369,6 +376,68 @@ TEST(EntryTest, CrashSignalEndsTheGameWithItsReport) {
     // The dump header follows the signal line on the same line.
     EXPECT_NE(user.log().find("M: ** SIG 11 [B]M: ----- Stack trace -----\n"), std::string::npos)
         << user.log();
+}
+
+// The program's disk writer while it lives: every file the game opens to write throws instead.
+class ThrowingDisk : public DiskWriter {
+public:
+    explicit ThrowingDisk(std::function<void()> fnThrow) : m_fnThrow(std::move(fnThrow)) {
+        m_pBefore = DiskWriter::use(this);
+    }
+    ~ThrowingDisk() override { DiskWriter::use(m_pBefore); }
+    int open(const char*, int, int) override {
+        m_fnThrow();
+        return -1;
+    }
+
+private:
+    std::function<void()> m_fnThrow;
+    DiskWriter* m_pBefore = nullptr;
+};
+
+// A std::exception that escapes the application (here from the settings' first write, during
+// the start) is reported as an ORV exception is: the exception block in the log, without a trace
+// stack, the message box, the crash report, and the error's exit code.
+TEST(EntryTest, AStdExceptionEscapingTheApplicationIsReportedAsAnError) {
+    struct Case {
+        std::function<void()> fnThrow;
+        const char* pError;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "Error : std::bad_alloc [std::bad_alloc]\n"},
+        {[] { throw std::runtime_error("no room for the settings"); },
+         "Error : no room for the settings [std::runtime_error]\n"},
+    };
+    char aCwd[4096];
+    ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pError);
+        qoxtest::TempUser user;
+        qoxtest::RecordingOpener opener;
+        opener.m_bResult = false; // the log stays whole
+        ASSERT_EQ(0, chdir(QOX_GAME_DIR));
+        int nCode = 0;
+        {
+            ThrowingDisk disk(c.fnThrow);
+            std::string sClass = testClass("std");
+            char* aArgs[] = {const_cast<char*>("qox"), const_cast<char*>("--wndclass"), &sClass[0], nullptr};
+            nCode = runApplication(3, aArgs, nullptr);
+        }
+        // The application is not deleted after an escape, on purpose.
+        delete GameApp::get();
+        ASSERT_EQ(0, chdir(aCwd));
+        EXPECT_EQ(nCode, kExitException);
+        std::string sLog = user.log();
+        std::string sBlock =
+            std::string("\nM: ******************** EXCEPTION ********************\nM:\nM: ") + c.pError +
+            "M:\nM: ----- Stack trace not available -----\nM:\n"
+            "M: ***************************************************\n"
+            "G: Message box : QOX : " +
+            c.pError;
+        EXPECT_NE(sLog.find(sBlock), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("U: Collecting log\n"), std::string::npos) << sLog;
+        ASSERT_FALSE(opener.m_opened.empty());
+        EXPECT_EQ(opener.m_opened[0].rfind("https://www.zorbel.example/qox_crash.php?", 0), 0u);
+    }
 }
 
 // Two nested frames, the inner one with an argument text.
