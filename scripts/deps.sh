@@ -11,6 +11,7 @@ packages=(
     libtheora-dev libvorbis-dev libogg-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
     fonts-dejavu-core xdg-utils
+    xvfb
     tzdata
     libjpeg-turbo-progs
     "$@"

@@ -7,6 +7,7 @@
 #include "fenlow/app/internet.h"
 #include "fenlow/app/links.h"
 #include "fenlow/platform/crashsignals.h"
+#include "fenlow/platform/diskwriter.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
 #include "support/file_watch.h"
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -110,19 +113,27 @@ TEST_F(CrashReportTest, AddressWithoutQueryGetsAQuestionMark) {
     _exit(99);
 }
 
+// A child process that does fnPrepare, installs the crash handler and crashes inside a frame;
+// its exit code (-1000 when it hung past the guard).
+int crashInAChild(const std::function<void()>& fnPrepare = {}) {
+    pid_t nChild = fork();
+    if (nChild == 0) {
+        if (fnPrepare) {
+            fnPrepare();
+        }
+        installSignalHandlers(GameApp::handleCrash);
+        crashInsideAFrame();
+    }
+    return nChild < 0 ? -1 : qoxtest::waitForExit(nChild);
+}
+
 TEST_F(CrashReportTest, CrashSignalKeepsTheReportForTheNextStart) {
     const std::string sLog = m_harness.logPath();
     GameApp::log("\nM: == STARTUP ==\nB: day 3\n");
     GameApp::setCrashReport(true, kBase);
     EXPECT_FALSE(GameApp::hasPendingCrashReport());
 
-    pid_t nChild = fork();
-    ASSERT_GE(nChild, 0);
-    if (nChild == 0) {
-        installSignalHandlers(GameApp::handleCrash);
-        crashInsideAFrame();
-    }
-    EXPECT_EQ(1, qoxtest::waitForExit(nChild));
+    EXPECT_EQ(1, crashInAChild());
 
     std::string sAfter = m_harness.readLog();
     EXPECT_NE(std::string::npos, sAfter.find("B: day 3\nM: ** SIG 11 [B]M: ----- Stack trace -----\n"));
@@ -148,25 +159,77 @@ TEST_F(CrashReportTest, CrashSignalKeepsTheReportForTheNextStart) {
     EXPECT_TRUE(GameApp::isCrashReportEnabled()); // this run's own report is still armed
 }
 
-// The platform's shutdown hangs inside the crash handler (as closing the sound device does when
-// the crashed thread held its lock): the watchdog ends the process, with the crash's exit code
-// and the crash record already written.
-TEST_F(CrashReportTest, ACrashWhoseShutdownHangsStillEndsWithExitCodeOne) {
-    GameApp::log("\nM: == STARTUP ==\nB: hung\n");
-    pid_t nChild = fork();
-    ASSERT_GE(nChild, 0);
-    if (nChild == 0) {
-        m_harness.platform()->m_onShutdown = [] {
+// A step of the crash handler hangs: the platform's shutdown (as closing the sound device does
+// when the crashed thread held its lock), or the crash record's own file (a disk that stopped
+// answering). The watchdog, armed before either, ends the process with the crash's exit code.
+TEST_F(CrashReportTest, ACrashWhoseStepsHangStillEndsWithExitCodeOne) {
+    // Blocks every open for good.
+    struct HungDisk : DiskWriter {
+        int open(const char*, int, int) override {
             for (;;) {
                 pause();
             }
+        }
+    };
+    for (bool bHangInRecord : {false, true}) {
+        SCOPED_TRACE(bHangInRecord ? "the record's file hangs" : "the shutdown hangs");
+        const size_t nFrom = m_harness.readLog().size();
+        GameApp::log("\nM: == STARTUP ==\nB: hung\n");
+        GameApp::setCrashReport(bHangInRecord, kBase);
+        auto fnHang = [&] {
+            static HungDisk s_hung;
+            if (bHangInRecord) {
+                DiskWriter::use(&s_hung);
+            } else {
+                m_harness.platform()->m_onShutdown = [] {
+                    for (;;) {
+                        pause();
+                    }
+                };
+            }
         };
-        installSignalHandlers(GameApp::handleCrash);
-        crashInsideAFrame();
+        EXPECT_EQ(1, crashInAChild(fnHang));
+        EXPECT_NE(std::string::npos,
+                  m_harness.readLog().find("B: hung\nM: ** SIG 11 [B]M: ----- Stack trace -----\n", nFrom));
     }
-    EXPECT_EQ(1, qoxtest::waitForExit(nChild));
-    EXPECT_NE(std::string::npos,
-              m_harness.readLog().find("B: hung\nM: ** SIG 11 [B]M: ----- Stack trace -----\n"));
+}
+
+// Something other than a file at the crash record's temporary name: a pipe (which would wait for
+// a reader), a folder, a link to a file elsewhere. It is left as it is, the report is not kept,
+// the log says why, and the crash ends at once with its exit code.
+TEST_F(CrashReportTest, AnythingButAFileAtTheRecordsTemporaryNameIsLeftAlone) {
+    const std::string sReport = m_harness.logPath() + ".crash";
+    const std::string sTemp = sReport + ".tmp";
+    const std::string sElsewhere = m_harness.dir() + "/elsewhere.txt";
+    qoxtest::writeFileBytes(sElsewhere, "not the log\n");
+    struct Case {
+        const char* pLabel;
+        std::function<int()> fnMake; // 0 when made
+        mode_t nType;                // what stays at the name (lstat)
+    } cases[] = {
+        {"a pipe", [&] { return mkfifo(sTemp.c_str(), 0600); }, S_IFIFO},
+        {"a folder", [&] { return mkdir(sTemp.c_str(), 0700); }, S_IFDIR},
+        {"a link", [&] { return symlink(sElsewhere.c_str(), sTemp.c_str()); }, S_IFLNK},
+    };
+    GameApp::log("\nM: == STARTUP ==\nB: day 5\n");
+    GameApp::setCrashReport(true, kBase);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        const size_t nFrom = m_harness.readLog().size();
+        ASSERT_EQ(0, c.fnMake());
+        EXPECT_EQ(1, crashInAChild());
+        EXPECT_NE(std::string::npos,
+                  m_harness.readLog().find("M: == END ==\n\nU: Collecting log\nU: Report not kept : " +
+                                               sTemp + " is not a regular file\n",
+                                           nFrom))
+            << m_harness.readLog();
+        struct stat info;
+        ASSERT_EQ(0, lstat(sTemp.c_str(), &info));
+        EXPECT_EQ(c.nType, info.st_mode & S_IFMT);
+        EXPECT_EQ("not the log\n", qoxtest::readFileBytes(sElsewhere));
+        EXPECT_FALSE(GameApp::hasPendingCrashReport());
+        ASSERT_EQ(0, c.nType == S_IFDIR ? rmdir(sTemp.c_str()) : unlink(sTemp.c_str()));
+    }
 }
 
 } // namespace

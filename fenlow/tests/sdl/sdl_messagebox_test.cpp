@@ -1,13 +1,20 @@
 // The message box on SDL's dummy video driver: drawn in a window of its own when none is open and
 // over the game's window when one is (the pictures are written to the test output folder), the
-// text wrapped, and closed only by what a player does to close it. present() refuses the dummy
-// driver, which nobody sees, so that a headless run never waits for a click.
+// text wrapped, and closed only by what a player does to close it, or by SIGTERM or SIGINT.
+// present() refuses the dummy driver, which nobody sees, so that a headless run never waits for
+// a click.
 #include "fenlow/sdl/sdl_messagebox.h"
+
+#include "fenlow/platform/termination.h"
+#include "support/file_watch.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -209,6 +216,60 @@ TEST_F(SDLMessageBoxTest, ClosedByTheButtonReturnEnterEscapeAndTheCloseBoxOnly) 
     box.run();
     SDL_Event left;
     EXPECT_EQ(0, SDL_PollEvent(&left));
+}
+
+extern "C" void raiseTerminationRequest(int) {
+    requestTermination();
+}
+
+// The box waits for the player in a child process, over the game's window and in a window of
+// its own; the signal arrives while it waits (the program's handler raises the termination
+// request) and closes it, leaving the request raised for what follows the box.
+TEST_F(SDLMessageBoxTest, SIGTERMAndSIGINTCloseTheBoxWhileItWaits) {
+    struct Case {
+        const char* pLabel;
+        bool bGameWindow;
+        int nSignal;
+    } cases[] = {{"own window, SIGTERM", false, SIGTERM},
+                 {"own window, SIGINT", false, SIGINT},
+                 {"over the game's window, SIGTERM", true, SIGTERM}};
+    for (const Case& c : cases) {
+        int aReady[2];
+        ASSERT_EQ(0, pipe(aReady));
+        pid_t nChild = fork();
+        ASSERT_GE(nChild, 0);
+        if (nChild == 0) {
+            close(aReady[0]);
+            struct sigaction action = {};
+            action.sa_handler = raiseTerminationRequest;
+            sigemptyset(&action.sa_mask);
+            sigaction(c.nSignal, &action, nullptr);
+            if (c.bGameWindow && (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
+                                  SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE) == nullptr)) {
+                _exit(10);
+            }
+            SDLMessageBox box("QOX", kText);
+            if (!box.open() || box.hasOwnWindow() == c.bGameWindow) {
+                _exit(11);
+            }
+            box.draw();
+            // Waiting now (a signal that comes before the first look closes it all the same).
+            if (write(aReady[1], "r", 1) != 1) {
+                _exit(12);
+            }
+            box.run();
+            _exit(isTerminationRequested() ? 0 : 13);
+        }
+        close(aReady[1]);
+        char cReady = 0;
+        bool bReady = read(aReady[0], &cReady, 1) == 1;
+        close(aReady[0]);
+        EXPECT_TRUE(bReady) << c.pLabel;
+        if (bReady) {
+            kill(nChild, c.nSignal);
+        }
+        EXPECT_EQ(0, qoxtest::waitForExit(nChild)) << c.pLabel;
+    }
 }
 
 TEST_F(SDLMessageBoxTest, EventsQueuedBeforeTheBoxOpenedAreDropped) {

@@ -2,14 +2,20 @@
 // stand-in "xdg-open" first in PATH that writes down what it is asked to open: the log and the
 // settings in the XDG data folder, the 32 KB log limit, the link options, a normal start ended
 // by SIGTERM (settings saved), an exception that escapes the application (reported, exit code
-// 2, crash report handed to the opener) and a second start handing over to the first.
+// 2, crash report handed to the opener), its message box closed by SIGTERM or SIGINT on a
+// virtual display, and a second start handing over to the first. A std::exception escaping the
+// application is reported as an ORV exception is (the application run in this process).
 #include "qox/app/entry.h"
 
+#include "fenlow/app/gameapp.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/platform/diskwriter.h"
 #include "orv2/error.h"
 #include "support/file_watch.h"
+#include "support/recording_opener.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
+#include "support/virtual_display.h"
 #include "support/virtual_platform.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +24,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,7 +68,8 @@ public:
     std::string output() const { return qoxtest::readFileBytes(m_dir.file("output.txt")); }
     const qoxtest::TempDir& dir() const { return m_dir; }
 
-    // Starts sProgram with the arguments in this user's environment; returns the child's id.
+    // Starts sProgram with the arguments in this user's environment, extraEnv ("NAME=value")
+    // over it; returns the child's id.
     pid_t start(const std::string& sProgram, const std::vector<std::string>& args,
                 const std::vector<std::string>& extraEnv = {}) const {
         std::vector<std::string> env;
@@ -75,7 +86,13 @@ public:
         env.push_back("XDG_CONFIG_HOME=" + m_dir.file("config"));
         env.push_back("SDL_VIDEODRIVER=dummy");
         env.push_back("SDL_AUDIODRIVER=dummy");
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        for (const std::string& sExtra : extraEnv) {
+            std::string sName = sExtra.substr(0, sExtra.find('=') + 1);
+            env.erase(std::remove_if(env.begin(), env.end(),
+                                     [&](const std::string& s) { return s.rfind(sName, 0) == 0; }),
+                      env.end());
+            env.push_back(sExtra);
+        }
         std::vector<std::string> argv = {sProgram};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_t nChild = fork();
@@ -245,6 +262,31 @@ TEST(EntryTest, AReportThatCannotBeOpenedKeepsTheLog) {
         << user.output();
 }
 
+// The user's own copy of the game: the program copied into a folder (it finds its data beside
+// itself), the data linked, the one archive damaged with the archive tool's damage words.
+void makeDamagedGame(const GameUser& user, const char* pArchive, const std::vector<std::string>& damage,
+                     std::string& sProgram) {
+    std::string sFolder = user.dir().file("game");
+    ASSERT_EQ(0, mkdir(sFolder.c_str(), 0700));
+    ASSERT_EQ(std::system(("cp '" + kGame + "' '" + sFolder + "/qox'").c_str()), 0);
+    for (const char* pFile :
+         {"lang_en.dat", "common.dat", "chars0.dat", "chars1.dat", "scene0.dat", "scene1.dat", "scene2.dat",
+          "scene3.dat", "cutscene0.dat", "cutscene1.dat", "play.url"}) {
+        if (std::string(pFile) != pArchive) {
+            ASSERT_EQ(0, symlink((std::string(QOX_GAME_DIR) + "/" + pFile).c_str(),
+                                 (sFolder + "/" + pFile).c_str()));
+        }
+    }
+    std::string sArgs =
+        "damage '" + std::string(QOX_GAME_DIR) + "/" + pArchive + "' '" + sFolder + "/" + pArchive + "'";
+    for (const std::string& sWord : damage) {
+        sArgs += " " + sWord;
+    }
+    qoxtest::runPython("orv2/tests/support/resource_archive.py", sArgs);
+    ASSERT_TRUE(exists(sFolder + "/" + pArchive));
+    sProgram = sFolder + "/qox";
+}
+
 // A game folder whose archive was damaged on disk: the start stops at that archive, names it,
 // and the game never runs on with names the damage made up.
 TEST(EntryTest, ADamagedArchiveStopsTheStartAndIsNamed) {
@@ -263,29 +305,10 @@ TEST(EntryTest, ADamagedArchiveStopsTheStartAndIsNamed) {
         SCOPED_TRACE(c.pArchive);
         // No browser: the report stays in the log, where the test reads it.
         GameUser user(false);
-        // The game's folder: the program copied (it finds its data beside itself), the data
-        // linked, the one archive damaged.
-        std::string sFolder = user.dir().file("game");
-        ASSERT_EQ(0, mkdir(sFolder.c_str(), 0700));
-        ASSERT_EQ(std::system(("cp '" + kGame + "' '" + sFolder + "/qox'").c_str()), 0);
-        for (const char* pFile :
-             {"lang_en.dat", "common.dat", "chars0.dat", "chars1.dat", "scene0.dat", "scene1.dat",
-              "scene2.dat", "scene3.dat", "cutscene0.dat", "cutscene1.dat", "play.url"}) {
-            if (std::string(pFile) != c.pArchive) {
-                ASSERT_EQ(0, symlink((std::string(QOX_GAME_DIR) + "/" + pFile).c_str(),
-                                     (sFolder + "/" + pFile).c_str()));
-            }
-        }
-        std::string sArgs = "damage '" + std::string(QOX_GAME_DIR) + "/" + c.pArchive + "' '" + sFolder +
-                            "/" + c.pArchive + "'";
-        for (const std::string& sWord : c.damage) {
-            sArgs += " " + sWord;
-        }
-        qoxtest::runPython("orv2/tests/support/resource_archive.py", sArgs);
-        ASSERT_TRUE(exists(sFolder + "/" + c.pArchive));
-        EXPECT_EQ(
-            user.run(sFolder + "/qox", {"--wndclass", testClass("damaged")}, {"ASAN_OPTIONS=detect_leaks=0"}),
-            kExitException);
+        std::string sGame;
+        ASSERT_NO_FATAL_FAILURE(makeDamagedGame(user, c.pArchive, c.damage, sGame));
+        EXPECT_EQ(user.run(sGame, {"--wndclass", testClass("damaged")}, {"ASAN_OPTIONS=detect_leaks=0"}),
+                  kExitException);
         std::string sError =
             std::string("Error : Resource file ") + c.pArchive +
             " is damaged : ResourceFile::ResourceFile : index is corrupt [BadStreamFormatException : " +
@@ -293,6 +316,34 @@ TEST(EntryTest, ADamagedArchiveStopsTheStartAndIsNamed) {
         EXPECT_NE(user.log().find("M: " + sError), std::string::npos) << user.log();
         EXPECT_NE(user.output().find("QOX: " + sError), std::string::npos) << user.output();
         EXPECT_EQ(user.log().find("B: <oIA"), std::string::npos);
+    }
+}
+
+// The message box of an error waits for the player where one could see it (on SDL's dummy
+// driver it is not shown): on a virtual display. SIGTERM or SIGINT closes it, and the run ends as
+// after the box, with the error's exit code.
+TEST(EntryTest, SIGTERMAndSIGINTCloseTheErrorsMessageBox) {
+    qoxtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << display.reason();
+    for (int nSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(nSignal));
+        GameUser user(false);
+        std::string sGame;
+        ASSERT_NO_FATAL_FAILURE(makeDamagedGame(user, "lang_en.dat", {"cut", "2"}, sGame));
+        pid_t nGame =
+            user.start(sGame, {"--wndclass", testClass("box")},
+                       {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=x11", "DISPLAY=" + display.name()});
+        // The box is in its own window: no window of the game was open yet.
+        bool bShown = display.waitForWindow("QOX");
+        EXPECT_TRUE(bShown) << user.log();
+        kill(nGame, bShown ? nSignal : SIGKILL);
+        EXPECT_EQ(GameUser::wait(nGame), kExitException);
+        std::string sLog = user.log();
+        for (const char* pPart :
+             {"G: Message box : QOX : Error : Resource file lang_en.dat is damaged : ",
+              "G: Message box closed by a termination request\nU: Collecting log\n", "M: == END ==\n"}) {
+            EXPECT_NE(sLog.find(pPart), std::string::npos) << pPart << " in\n" << sLog;
+        }
     }
 }
 
@@ -325,6 +376,68 @@ TEST(EntryTest, CrashSignalEndsTheGameWithItsReport) {
     // The dump header follows the signal line on the same line.
     EXPECT_NE(user.log().find("M: ** SIG 11 [B]M: ----- Stack trace -----\n"), std::string::npos)
         << user.log();
+}
+
+// The program's disk writer while it lives: every file the game opens to write throws instead.
+class ThrowingDisk : public DiskWriter {
+public:
+    explicit ThrowingDisk(std::function<void()> fnThrow) : m_fnThrow(std::move(fnThrow)) {
+        m_pBefore = DiskWriter::use(this);
+    }
+    ~ThrowingDisk() override { DiskWriter::use(m_pBefore); }
+    int open(const char*, int, int) override {
+        m_fnThrow();
+        return -1;
+    }
+
+private:
+    std::function<void()> m_fnThrow;
+    DiskWriter* m_pBefore = nullptr;
+};
+
+// A std::exception that escapes the application (here from the settings' first write, during
+// the start) is reported as an ORV exception is: the exception block in the log, without a trace
+// stack, the message box, the crash report, and the error's exit code.
+TEST(EntryTest, AStdExceptionEscapingTheApplicationIsReportedAsAnError) {
+    struct Case {
+        std::function<void()> fnThrow;
+        const char* pError;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "Error : std::bad_alloc [std::bad_alloc]\n"},
+        {[] { throw std::runtime_error("no room for the settings"); },
+         "Error : no room for the settings [std::runtime_error]\n"},
+    };
+    char aCwd[4096];
+    ASSERT_NE(getcwd(aCwd, sizeof(aCwd)), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pError);
+        qoxtest::TempUser user;
+        qoxtest::RecordingOpener opener;
+        opener.m_bResult = false; // the log stays whole
+        ASSERT_EQ(0, chdir(QOX_GAME_DIR));
+        int nCode = 0;
+        {
+            ThrowingDisk disk(c.fnThrow);
+            std::string sClass = testClass("std");
+            char* aArgs[] = {const_cast<char*>("qox"), const_cast<char*>("--wndclass"), &sClass[0], nullptr};
+            nCode = runApplication(3, aArgs, nullptr);
+        }
+        // The application is not deleted after an escape, on purpose.
+        delete GameApp::get();
+        ASSERT_EQ(0, chdir(aCwd));
+        EXPECT_EQ(nCode, kExitException);
+        std::string sLog = user.log();
+        std::string sBlock =
+            std::string("\nM: ******************** EXCEPTION ********************\nM:\nM: ") + c.pError +
+            "M:\nM: ----- Stack trace not available -----\nM:\n"
+            "M: ***************************************************\n"
+            "G: Message box : QOX : " +
+            c.pError;
+        EXPECT_NE(sLog.find(sBlock), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("U: Collecting log\n"), std::string::npos) << sLog;
+        ASSERT_FALSE(opener.m_opened.empty());
+        EXPECT_EQ(opener.m_opened[0].rfind("https://www.zorbel.example/qox_crash.php?", 0), 0u);
+    }
 }
 
 // Two nested frames, the inner one with an argument text.

@@ -11,6 +11,7 @@
 #include "fenlow/platform/audiodriver.h"
 #include "fenlow/platform/platform.h"
 #include "fenlow/platform/sysutil.h"
+#include "fenlow/platform/termination.h"
 #include "fenlow/platform/videodriver.h"
 #include "fenlow/ui/theme.h"
 #include "orv2/error.h"
@@ -354,8 +355,9 @@ void GameApp::showMessageBox(const char* pCaption, const char* pText) {
     std::fprintf(stderr, "%s: %s\n", pShownCaption, pShownText);
     std::fflush(stderr);
     log("G: Message box : %s : %s\n", pShownCaption, pShownText);
-    if (s_pMessageBoxPresenter != nullptr) {
-        s_pMessageBoxPresenter(pShownCaption, pShownText);
+    if (s_pMessageBoxPresenter != nullptr && s_pMessageBoxPresenter(pShownCaption, pShownText) &&
+        isTerminationRequested()) {
+        log("G: Message box closed by a termination request\n");
     }
 }
 

@@ -556,7 +556,8 @@ public:
     // A message for the user: caption and text on standard error and in the log ("G: Message
     // box : <caption> : <text>"), then shown by the message-box presenter when one is set (the
     // game sets one that draws a window, fenlow/sdl/sdl_messagebox.h), which returns when the
-    // player has closed it.
+    // player has closed it or a termination request (SIGINT, SIGTERM) has ("G: Message box
+    // closed by a termination request").
     static void showMessageBox(const char* pCaption, const char* pText);
     // What shows a message box in a window; true when it was shown and closed.
     typedef bool (*MessageBoxPresenter)(const char* pCaption, const char* pText);
@@ -591,10 +592,10 @@ public:
     // Async-signal-safe: the crash lines and the stack dump go to the log, and when the report
     // is armed, the log is kept as the pending report for the next start.
     static void recordCrash(int nCode);
-    // The crash handler's whole work: recordCrash, then a watchdog (SIGALRM after 5 s ends the
-    // process with exit code 1, so that the steps below cannot hang it), the window out of
-    // fullscreen when there is a video driver, and emergencyExit (exit code 1). A crash inside
-    // those steps ends the process at once (see fenlow/platform/crashsignals.h).
+    // The crash handler's whole work: a watchdog first (SIGALRM after 5 s ends the process with
+    // exit code 1, so that none of the steps after it can hang it), then recordCrash, the window
+    // out of fullscreen when there is a video driver, and emergencyExit (exit code 1). A crash
+    // inside those steps ends the process at once (see fenlow/platform/crashsignals.h).
     [[noreturn]] static void handleCrash(int nCode);
     // A crash of an earlier run left its report (beside the current log).
     static bool hasPendingCrashReport();

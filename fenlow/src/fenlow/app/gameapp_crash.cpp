@@ -16,7 +16,7 @@ using ORV::String;
 
 namespace {
 
-// Seconds the crash handler's unsafe steps may take before SIGALRM ends the process.
+// Seconds the crash handler's steps may take before SIGALRM ends the process.
 constexpr unsigned kCrashWatchdogSeconds = 5;
 
 // The watchdog's end of a crash that its unsafe steps hung (the sound device, for one, cannot be
@@ -74,12 +74,13 @@ void GameApp::recordCrash(int nCode) {
 }
 
 void GameApp::handleCrash(int nCode) {
-    recordCrash(nCode);
+    // The watchdog first: every step after it, the crash record's files included, may hang.
     struct sigaction watchdog = {};
     watchdog.sa_handler = endHungCrash;
     sigemptyset(&watchdog.sa_mask);
     sigaction(SIGALRM, &watchdog, nullptr);
     alarm(kCrashWatchdogSeconds);
+    recordCrash(nCode);
     try {
         if (s_pInstance != nullptr && s_pInstance->getVideoDriver() != nullptr) {
             s_pInstance->setFullscreen(false);

@@ -1,6 +1,8 @@
 #include "fenlow/app/internet.h"
 
 #include "fenlow/app/links.h"
+#include "fenlow/platform/diskwriter.h"
+#include "fenlow/platform/safefile.h"
 #include "fenlow/platform/sysutil.h"
 #include "orv2/error.h"
 #include "orv2/file.h"
@@ -112,21 +114,27 @@ void writeFrameLine(void* pContext, int nIndex, int nCount, const char* pName, c
     line.writeTo(static_cast<DumpTarget*>(pContext)->fd);
 }
 
-// Copies the log's end into the pending report file through its temporary file.
-void copyLogToReport() {
+// Copies the log's end into the pending report file through its temporary file, written with
+// the program's disk writer. Null when the report is kept; else why not, for the log, and
+// pPath is the file that failed.
+const char* copyLogToReport(const char*& pPath) {
     // Opened without waiting: a pipe at the log's path must not hang the crash handler.
     int fdIn = open(s_szLog, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fdIn < 0) {
-        return;
+        pPath = s_szLog;
+        return "cannot be read";
     }
     struct stat info;
     if (fstat(fdIn, &info) == 0 && info.st_size > kMaxCopy) {
         lseek(fdIn, info.st_size - kMaxCopy, SEEK_SET);
     }
-    int fdOut = open(s_szReportTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    DiskWriter& disk = DiskWriter::current();
+    bool bNotRegular = false;
+    int fdOut = openReplacementFile(disk, s_szReportTemp, bNotRegular);
+    pPath = s_szReportTemp;
     if (fdOut < 0) {
         close(fdIn);
-        return;
+        return bNotRegular ? "is not a regular file" : "cannot be created";
     }
     bool bOk = true;
     char buf[4096];
@@ -140,7 +148,7 @@ void copyLogToReport() {
             break;
         }
         for (ssize_t nDone = 0; nDone < n && bOk;) {
-            ssize_t m = write(fdOut, buf + nDone, n - nDone);
+            long m = disk.write(fdOut, buf + nDone, static_cast<size_t>(n - nDone));
             if (m < 0 && errno == EINTR) {
                 continue;
             }
@@ -152,13 +160,18 @@ void copyLogToReport() {
         }
     }
     close(fdIn);
-    bOk = fsync(fdOut) == 0 && bOk;
-    bOk = close(fdOut) == 0 && bOk;
-    if (bOk) {
-        rename(s_szReportTemp, s_szReport);
-    } else {
+    bOk = disk.sync(fdOut) == 0 && bOk;
+    bOk = disk.close(fdOut) == 0 && bOk;
+    if (!bOk) {
         unlink(s_szReportTemp);
+        return "cannot be written";
     }
+    if (rename(s_szReportTemp, s_szReport) != 0) {
+        unlink(s_szReportTemp);
+        pPath = s_szReport;
+        return "cannot be replaced";
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -247,8 +260,12 @@ void writeCrashRecord(int nCode) {
         tail.add("U: Collecting log\n");
     }
     tail.writeTo(fd);
-    close(fd);
-    if (s_bKeepReport.load()) {
-        copyLogToReport();
+    const char* pPath = nullptr;
+    const char* pNotKept = s_bKeepReport.load() ? copyLogToReport(pPath) : nullptr;
+    if (pNotKept != nullptr) {
+        SafeText why;
+        why.add("U: Report not kept : ").add(pPath).add(" ").add(pNotKept).add("\n");
+        why.writeTo(fd);
     }
+    close(fd);
 }

@@ -35,6 +35,9 @@ ORV::String pendingReportPath(const char* pLogPath);
 // stack ("M: ----- Stack trace -----" and one line per frame, innermost last:
 // "M: [<nn>] <name> [<file> <line>]" with " - <argument>" when the frame has one), "**",
 // "M: == END ==" and an empty line; then, when keeping a report, "U: Collecting log" and
-// copies the log (its last 4 MiB at most) through a temporary file and a rename to the pending
-// report file. Failures are skipped silently.
+// copies the log (its last 4 MiB at most) through a temporary file ("<report>.tmp", opened as
+// replaceFileContents opens its own, fenlow/platform/safefile.h: anything but a regular file
+// there is left as it is) and a rename to the pending report file. A report that is not kept
+// adds "U: Report not kept : <path> <why>" ("is not a regular file", "cannot be created",
+// "cannot be written", ...); nothing else is said of a failure.
 void writeCrashRecord(int nCode);

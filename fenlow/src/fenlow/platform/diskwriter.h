@@ -4,7 +4,8 @@
 //
 // One writer is in use at a time: the system's own, unless a test installed another with
 // DiskWriter::use. Each call behaves as the system call of its name (results and errno). Main
-// thread only.
+// thread only, except that the crash record (fenlow/app/internet.h) writes through the writer
+// in use from a signal handler too.
 #pragma once
 
 #include <cstddef>

@@ -66,6 +66,25 @@ bool writeAllAndClose(DiskWriter& disk, int fd, const char* pData, int nSize, co
 
 } // namespace
 
+int openReplacementFile(DiskWriter& disk, const char* pPath, bool& bNotRegular) {
+    bNotRegular = false;
+    // Never blocks: a pipe left at the name would wait for a reader.
+    int fd = disk.open(pPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        // A pipe without a reader, a folder or a link.
+        bNotRegular = errno == ENXIO || errno == EISDIR || errno == ELOOP;
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        disk.close(fd);
+        bNotRegular = true;
+        errno = ENXIO;
+        return -1;
+    }
+    return fd;
+}
+
 FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, String& sError) {
     ORV_TRACE("replaceFileContents");
     ORV::setTraceArg(pPath);
@@ -90,21 +109,16 @@ FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize,
     String sTemp = sPath + ".tmp";
 
     DiskWriter& disk = DiskWriter::current();
-    // Never blocks: a pipe left at the temporary name would wait for a reader.
-    int fd =
-        disk.open(sTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    bool bNotRegular = false;
+    int fd = openReplacementFile(disk, sTemp.c_str(), bNotRegular);
     if (fd < 0) {
         nErrno = errno;
-        // A pipe without a reader, a folder or a link left at the temporary name: it stays.
-        if (nErrno == ENXIO || nErrno == EISDIR || nErrno == ELOOP) {
+        // Whatever stands at the temporary name stays.
+        if (bNotRegular) {
             return notRegular(sError, sTemp);
         }
         return fail(isDiskFull(nErrno) ? FileReplace::kNotWritten : FileReplace::kNotCreated, sError, sTemp,
                     "open", nErrno);
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        disk.close(fd);
-        return notRegular(sError, sTemp);
     }
     if (!writeAllAndClose(disk, fd, pBytes, nSize, pStep, nErrno)) {
         unlink(sTemp.c_str());

@@ -4,6 +4,8 @@
 
 #include "orv2/str.h"
 
+class DiskWriter;
+
 // How a replacement ended.
 enum class FileReplace {
     kDone,       // the file holds the new content
@@ -24,3 +26,10 @@ enum class FileReplace {
 // Anything but kDone comes with sError saying what failed ("<path> : <step> failed (<system
 // message>)", or "<path> : not a regular file").
 FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, ORV::String& sError);
+
+// Opens pPath, the temporary file of a replacement, for writing through disk: made private to
+// the user (0600) or emptied, never through a symbolic link and never waiting (a pipe is not
+// opened). The descriptor, or -1 with errno: when anything but a regular file stands at the name
+// (a pipe, a device, a folder, a link: left as it is), bNotRegular is set too. Async-signal-safe
+// as long as disk's calls are (the system's are): it only opens, checks (fstat) and closes.
+int openReplacementFile(DiskWriter& disk, const char* pPath, bool& bNotRegular);

@@ -1,5 +1,7 @@
 #include "fenlow/sdl/sdl_messagebox.h"
 
+#include "fenlow/platform/termination.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -28,6 +30,8 @@ const int kMinBoxWidth = 320;
 const int kScreenMargin = 12;
 const int kMinButtonWidth = 88;
 const char* const kButtonLabel = "OK";
+// Milliseconds between two looks at the event queue while it is empty (SDL_WaitEvent's own).
+const int kWaitStepMs = 10;
 
 // A byte that continues a UTF-8 sequence.
 bool isContinuation(unsigned char c) {
@@ -368,9 +372,18 @@ bool SDLMessageBox::handleEvent(const SDL_Event& event) {
 }
 
 void SDLMessageBox::run() {
+    // As SDL_WaitEvent waits, which nothing but an event ends: the queue is looked at in short
+    // steps, and so is the termination request between them.
     SDL_Event event;
-    while (SDL_WaitEvent(&event) != 0) {
-        if (handleEvent(event)) {
+    while (!isTerminationRequested()) {
+        SDL_PumpEvents();
+        int nGot = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS);
+        if (nGot < 0) {
+            return;
+        }
+        if (nGot == 0) {
+            SDL_Delay(kWaitStepMs);
+        } else if (handleEvent(event)) {
             return;
         }
     }

@@ -2,9 +2,10 @@
 // bar, the text wrapped to the box and an OK button. It draws over the window that is open (the
 // game's own, after a failure during play, shaded behind the box) or, when none is, opens a small
 // window of its own sized to the message. The player closes it with the button, Return, keypad
-// Enter, Escape or the window's close box. Its font is a TrueType file of the system (DejaVu
-// Sans from Debian's fonts-dejavu-core, or another common sans face), so that it works when the
-// game's own data is what failed.
+// Enter, Escape or the window's close box; SIGINT and SIGTERM close it too (the termination
+// request, fenlow/platform/termination.h, which stays raised for what follows). Its font is a
+// TrueType file of the system (DejaVu Sans from Debian's fonts-dejavu-core, or another common
+// sans face), so that it works when the game's own data is what failed.
 //
 // Owns its font and whatever it had to start: SDL's video subsystem (with its window) and
 // SDL_ttf; the destructor stops exactly those. Main thread only.
@@ -29,7 +30,8 @@ public:
     SDLMessageBox(const SDLMessageBox&) = delete;
     SDLMessageBox& operator=(const SDLMessageBox&) = delete;
 
-    // Shows the message and returns when the player has closed it; SDL's audio is paused
+    // Shows the message and returns when the player has closed it (or the termination request
+    // did, run); SDL's audio is paused
     // meanwhile when it was playing. False, with nothing shown,
     // when there is no display a person can see (no video driver starts, or only SDL's dummy
     // driver), no window can be opened or no font is found. Fits
@@ -47,7 +49,8 @@ public:
     // Escape, a left button released on the OK button after it was pressed there, or the
     // window's close box. Pressing the button or an exposed window redraws.
     bool handleEvent(const SDL_Event& event);
-    // Waits for events until one closes the box.
+    // Waits for events until one closes the box, or until the termination request is raised
+    // (at once when it is already); the request is left raised.
     void run();
 
     // Where the box, its text and its button lie on the window's surface, in its pixels (after

@@ -4,6 +4,7 @@
 #include "fenlow/app/links.h"
 #include "fenlow/platform/crashsignals.h"
 #include "fenlow/platform/platform.h"
+#include "fenlow/platform/termination.h"
 #include "fenlow/sdl/sdl_messagebox.h"
 #include "orv2/error.h"
 #include "qox/app/qoxapp.h"
@@ -14,7 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
+#include <exception>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 using ORV::List;
@@ -25,15 +29,15 @@ namespace {
 // Longest window class taken from the command line.
 const int kMaxClassLength = 260;
 
-// SIGINT and SIGTERM end the run cleanly (settings saved) once the application runs; before
-// that they end the process as they normally would.
+// SIGINT and SIGTERM end the run cleanly (settings saved) once the application runs, and close
+// the message box of an error; before that they end the process as they normally would.
 void onTerminationSignal(int nSignal) {
     if (GameApp::get() == nullptr) {
         std::signal(nSignal, SIG_DFL);
         std::raise(nSignal);
         return;
     }
-    QOXApp::requestTermination();
+    requestTermination();
 }
 
 // The folder of the running executable (from /proc/self/exe), without a trailing "/"; "" when
@@ -53,7 +57,40 @@ String executableFolder() {
     return aPath[0] != 0 ? String(aPath) : String("/");
 }
 
-// Runs the application; an ORV exception escaping it is reported and gives kExitException.
+// The type's readable name ("std::bad_alloc"); the compiler's own when it cannot be made.
+String typeName(const std::type_info& type) {
+    int nStatus = 0;
+    char* pName = abi::__cxa_demangle(type.name(), nullptr, nullptr, &nStatus);
+    String sName = pName != nullptr && nStatus == 0 ? String(pName) : String(type.name());
+    std::free(pName);
+    return sName;
+}
+
+// Reports an exception that escaped the application: the exception block in the log with the
+// error text and the trace stack (null: not available), the message box, the platform shut
+// down and the crash report. Returns kExitException.
+int reportEscapedException(const String& sError, const ORV::StackTrace* pTrace) {
+    GameApp::log("\n");
+    GameApp::log("M: ******************** EXCEPTION ********************\n");
+    GameApp::log("M:\n");
+    GameApp::log("M: ");
+    GameApp::log("%s", sError.c_str());
+    GameApp::log("M:\n");
+    dumpStackTrace(pTrace);
+    GameApp::log("M:\n");
+    GameApp::log("M: ***************************************************\n");
+    // The person at the desktop sees the message too, not only the report page.
+    GameApp::showMessageBox("QOX", sError.c_str());
+    GameApp* pApp = GameApp::get();
+    if (pApp != nullptr && pApp->getPlatform() != nullptr) {
+        pApp->getPlatform()->shutdown();
+    }
+    GameApp::sendCrashLog();
+    return kExitException;
+}
+
+} // namespace
+
 int runApplication(int argc, char** argv, SingleInstance* pLock) {
     try {
         QOXApp* pApp = new QOXApp();
@@ -67,29 +104,15 @@ int runApplication(int argc, char** argv, SingleInstance* pLock) {
         delete pApp;
         return nCode;
     } catch (ORV::Exception& e) {
-        String sError = String::format("Error : %s [%s:%d]\n", e.getMessage(), e.getFile(), e.getLine());
         ORV::StackTrace trace(e.getTrace());
-        GameApp::log("\n");
-        GameApp::log("M: ******************** EXCEPTION ********************\n");
-        GameApp::log("M:\n");
-        GameApp::log("M: ");
-        GameApp::log("%s", sError.c_str());
-        GameApp::log("M:\n");
-        dumpStackTrace(&trace);
-        GameApp::log("M:\n");
-        GameApp::log("M: ***************************************************\n");
-        // The person at the desktop sees the message too, not only the report page.
-        GameApp::showMessageBox("QOX", sError.c_str());
-        GameApp* pApp = GameApp::get();
-        if (pApp != nullptr && pApp->getPlatform() != nullptr) {
-            pApp->getPlatform()->shutdown();
-        }
-        GameApp::sendCrashLog();
-        return kExitException;
+        return reportEscapedException(
+            String::format("Error : %s [%s:%d]\n", e.getMessage(), e.getFile(), e.getLine()), &trace);
+    } catch (std::exception& e) {
+        // No trace stack was taken when it was thrown.
+        return reportEscapedException(
+            String::format("Error : %s [%s]\n", e.what(), typeName(typeid(e)).c_str()), nullptr);
     }
 }
-
-} // namespace
 
 void installTerminationHandlers() {
     struct sigaction action;

@@ -4,6 +4,7 @@
 #include "fenlow/graphics/font.h"
 #include "fenlow/platform/platform.h"
 #include "fenlow/platform/sysutil.h"
+#include "fenlow/platform/termination.h"
 #include "fenlow/platform/videodriver.h"
 #include "fenlow/sdl/sdl_audio.h"
 #include "fenlow/sdl/sdl_d3d7video.h"
@@ -22,15 +23,12 @@
 #include "qox/screens/menumode.h"
 #include "qox/sim/playmode.h"
 
-#include <csignal>
 #include <cstdlib>
 
 using ORV::SmartPtr;
 using ORV::String;
 
 namespace {
-
-volatile std::sig_atomic_t s_bTerminationRequested = 0;
 
 // The SDL platform whose event pump also answers the process's requests.
 class QOXPlatform : public SDLPlatform {
@@ -235,16 +233,10 @@ void QOXApp::pollProcessRequests() {
             raiseWindow();
         }
     }
-    if (s_bTerminationRequested != 0) {
-        // Answered once; a later signal asks again.
-        s_bTerminationRequested = 0;
+    if (takeTerminationRequest()) {
         if (!isQuitRequested()) {
             log("B: Termination requested\n");
             quit(0);
         }
     }
-}
-
-void QOXApp::requestTermination() {
-    s_bTerminationRequested = 1;
 }

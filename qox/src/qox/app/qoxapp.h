@@ -70,11 +70,10 @@ public:
 
     // The lock whose raise requests this application answers (not owned; null for none).
     void setInstanceLock(SingleInstance* pLock) { m_pInstanceLock = pLock; }
-    // Answers the pending process requests (raise, termination). Called by the platform's event
-    // pump once per frame.
+    // Answers the pending process requests: a raise, and a termination request
+    // (fenlow/platform/termination.h), which ends the run after the current frame. Called by the
+    // platform's event pump once per frame.
     void pollProcessRequests();
-    // Async-signal-safe: asks the running application to end after the current frame.
-    static void requestTermination();
     // The number of raise requests answered so far.
     int getRaiseCount() const { return m_nRaiseCount; }
 
