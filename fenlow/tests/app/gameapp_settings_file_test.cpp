@@ -67,6 +67,13 @@ void pythonWrite(const std::string& sPath, const char* pForm, const Pairs& pairs
     qoxtest::runPython(kTool, sArgs);
 }
 
+// The system's reason in a logged failure ("open failed (Permission denied)" gives "Permission
+// denied"), as the player is told it.
+std::string systemReason(const std::string& sLogged) {
+    size_t nOpen = sLogged.find('(');
+    return nOpen == std::string::npos ? sLogged : sLogged.substr(nOpen + 1, sLogged.rfind(')') - nOpen - 1);
+}
+
 // What fnRun returns, run in a child process, so that the process-wide state it changes goes
 // with the child.
 std::string runInChild(const std::function<std::string()>& fnRun) {
@@ -196,6 +203,7 @@ TEST_F(SettingsFileTest, AKillAtAnyMomentOfASaveLeavesOneWholeFile) {
 // takes files again, the next save writes what the table holds.
 TEST_F(SettingsFileTest, AFolderThatRefusesTheFileIsLoggedAndTheNextSaveWrites) {
     using qoxtest::ReadOnlyFolder;
+    EXPECT_FALSE(m_pApp->isSaveRefused()) << "nothing was written yet";
     m_pApp->loadSettings(); // makes the folder
     const std::string sFolder = m_user.folders().path("data/Fenlow");
     const std::string sMounted = m_user.folders().path("mounted");
@@ -246,6 +254,10 @@ TEST_F(SettingsFileTest, AFolderThatRefusesTheFileIsLoggedAndTheNextSaveWrites) 
             EXPECT_EQ(1, qoxtest::countOf(sLog, "G: Settings not saved : " + c.sFile +
                                                     ".tmp : " + c.sRefusal + "\n"))
                 << sLog;
+            // What the player is told: the folder and the system's reason.
+            EXPECT_TRUE(m_pApp->isSaveRefused());
+            EXPECT_EQ(c.sFile.substr(0, c.sFile.rfind('/')) + " (" + systemReason(c.sRefusal) + ")",
+                      m_pApp->getSaveRefusal().c_str());
             if (c.bOldFileStays) {
                 EXPECT_EQ(sOld, qoxtest::readFileBytes(c.sFile));
             }
@@ -253,6 +265,8 @@ TEST_F(SettingsFileTest, AFolderThatRefusesTheFileIsLoggedAndTheNextSaveWrites) 
             c.fnRepair();
             EXPECT_TRUE(m_pApp->saveSettingsTo(c.sFile.c_str()));
         }
+        EXPECT_FALSE(m_pApp->isSaveRefused());
+        EXPECT_STREQ("", m_pApp->getSaveRefusal().c_str());
         m_pApp->clearSettings();
         m_pApp->loadSettingsFrom(c.sFile.c_str());
         EXPECT_STREQ("new", m_pApp->getSetting("Round"));
@@ -295,6 +309,7 @@ TEST_F(SettingsFileTest, AtTheStartAFolderThatCannotBeWrittenIsReadAndSaysSavesW
         const std::string sLog = m_user.log();
         EXPECT_EQ(1, qoxtest::countOf(sLog, sRefused)) << sLog;
         EXPECT_EQ(1, qoxtest::countOf(sErr, sRefused)) << sErr;
+        EXPECT_EQ(sFolder + " (Permission denied)", m_pApp->getSaveRefusal().c_str());
         if (!c.sUnread.empty()) {
             EXPECT_EQ(1, qoxtest::countOf(sLog, c.sUnread)) << sLog;
             EXPECT_EQ(1, qoxtest::countOf(sErr, c.sUnread)) << sErr;
@@ -354,11 +369,14 @@ TEST_F(SettingsFileTest, ADiskThatRefusesTheBytesKeepsTheOldFileAndTheNextSaveTr
         EXPECT_NE(std::string::npos,
                   m_user.log().find("G: Settings not saved : " + sFile + ".tmp : " + disk.refusal() + "\n"))
             << m_user.log();
+        EXPECT_EQ(sFile.substr(0, sFile.rfind('/')) + " (" + systemReason(disk.refusal()) + ")",
+                  m_pApp->getSaveRefusal().c_str());
         EXPECT_EQ(sOld, qoxtest::readFileBytes(sFile));
         EXPECT_NE(0, access((sFile + ".tmp").c_str(), F_OK));
 
         disk.free();
         EXPECT_TRUE(m_pApp->saveSettingsTo(sFile.c_str()));
+        EXPECT_FALSE(m_pApp->isSaveRefused());
         m_pApp->clearSettings();
         m_pApp->loadSettingsFrom(sFile.c_str());
         EXPECT_STREQ("new", m_pApp->getSetting("Round"));
@@ -394,6 +412,7 @@ TEST_F(SettingsFileTest, WhatIsNotARegularFileIsLeftInPlaceAndTheDefaultsServe) 
         EXPECT_NE(std::string::npos,
                   m_user.log().find("G: Settings not saved : " + sFile + " : not a regular file\n"));
         EXPECT_FALSE(m_pApp->writeSettings());
+        EXPECT_EQ(sFile + " (not a regular file)", m_pApp->getSaveRefusal().c_str());
         struct stat info;
         ASSERT_EQ(0, stat(sFile.c_str(), &info));
         EXPECT_EQ(c.pWhat == std::string("pipe"), S_ISFIFO(info.st_mode));

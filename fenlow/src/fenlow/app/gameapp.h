@@ -473,6 +473,12 @@ public:
     bool saveSettingsTo(const char* pPath);
     // saveSettingsTo(the settings file).
     bool writeSettings();
+    // Why the last write of the settings (the start's, saveSettingsTo's) was refused, for the
+    // player: where and the system's reason, "<folder> (<reason>)" (see replaceFileContents);
+    // "" before the first write and from the next write that goes through on. A write skipped
+    // because saving is disabled leaves it as it was.
+    const ORV::String& getSaveRefusal() const { return m_sSaveRefusal; }
+    bool isSaveRefused() const { return m_sSaveRefusal.length() > 0; }
     // Every mode gets GameMode::onSaveSettings (top first), then "Fullscreen" and, when audio
     // is available, the volumes are stored, and the table is written.
     virtual void saveSettings();
@@ -682,6 +688,7 @@ private:
     int m_nLongFramePolicy;                                 // LongFramePolicy
     ORV::List<ORV::String> m_lArguments;                    // command-line arguments
     ORV::Hash<ORV::String, ORV::String> m_hSettings;        // the settings table
+    ORV::String m_sSaveRefusal;                             // why the last write was refused; ""
     ORV::Hash<ORV::String, ORV::String> m_hStrings;         // upper-cased key -> text
 
     // Animation cache and background loading.

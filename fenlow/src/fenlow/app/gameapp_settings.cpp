@@ -46,8 +46,10 @@ void warn(const String& sLine) {
 }
 
 // Writes the table as the settings file pPath (see GameApp::saveSettingsTo); how it ended, and
-// for anything but kDone why, also logged.
-FileReplace storeSettings(const Hash<String, String>& hSettings, const char* pPath, String& sError) {
+// for anything but kDone why (sError, also logged) and the same for a person (sRefusal, "" after
+// kDone).
+FileReplace storeSettings(const Hash<String, String>& hSettings, const char* pPath, String& sError,
+                          String& sRefusal) {
     ORV_TRACE("storeSettings");
     ORV::setTraceArg(pPath);
     // The whole file is made in memory first, so that nothing on disk changes before the new
@@ -67,7 +69,8 @@ FileReplace storeSettings(const Hash<String, String>& hSettings, const char* pPa
     if (!folderExists(sFolder.c_str()) && createFolderPath(sFolder.c_str())) {
         GameApp::log("G: Settings folder %s was missing : made again\n", sFolder.c_str());
     }
-    FileReplace result = replaceFileContents(pPath, bytes.getData(), bytes.size(), sError);
+    sRefusal = "";
+    FileReplace result = replaceFileContents(pPath, bytes.getData(), bytes.size(), sError, &sRefusal);
     if (result != FileReplace::kDone) {
         GameApp::log("G: Settings not saved : %s\n", sError.c_str());
     }
@@ -189,7 +192,7 @@ void GameApp::loadSettings() {
         return;
     }
     String sError;
-    if (storeSettings(m_hSettings, sFile.c_str(), sError) != FileReplace::kNotCreated) {
+    if (storeSettings(m_hSettings, sFile.c_str(), sError, m_sSaveRefusal) != FileReplace::kNotCreated) {
         return;
     }
     // A folder that is there but refuses the file (made read-only, on a disk mounted read-only)
@@ -284,7 +287,7 @@ bool GameApp::saveSettingsTo(const char* pPath) {
         return false;
     }
     String sError;
-    return storeSettings(m_hSettings, pPath, sError) == FileReplace::kDone;
+    return storeSettings(m_hSettings, pPath, sError, m_sSaveRefusal) == FileReplace::kDone;
 }
 
 bool GameApp::writeSettings() {

@@ -17,13 +17,26 @@ using ORV::String;
 
 namespace {
 
-FileReplace fail(FileReplace result, String& sError, const String& sPath, const char* pStep, int nErrno) {
-    sError = String::format("%s : %s failed (%s)", sPath.c_str(), pStep, std::strerror(nErrno));
+// What failed, for the log (sError) and, when asked for, for a person (*pRefusal).
+struct Failure {
+    String& sError;
+    String* pRefusal;
+};
+
+FileReplace fail(FileReplace result, Failure failure, const String& sPath, const char* pStep, int nErrno) {
+    failure.sError = String::format("%s : %s failed (%s)", sPath.c_str(), pStep, std::strerror(nErrno));
+    if (failure.pRefusal != nullptr) {
+        *failure.pRefusal =
+            String::format("%s (%s)", getParentFolder(sPath.c_str()).c_str(), std::strerror(nErrno));
+    }
     return result;
 }
 
-FileReplace notRegular(String& sError, const String& sPath) {
-    sError = String::format("%s : not a regular file", sPath.c_str());
+FileReplace notRegular(Failure failure, const String& sPath) {
+    failure.sError = String::format("%s : not a regular file", sPath.c_str());
+    if (failure.pRefusal != nullptr) {
+        *failure.pRefusal = String::format("%s (not a regular file)", sPath.c_str());
+    }
     return FileReplace::kNotRegular;
 }
 
@@ -85,12 +98,14 @@ int openReplacementFile(DiskWriter& disk, const char* pPath, bool& bNotRegular) 
     return fd;
 }
 
-FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, String& sError) {
+FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, String& sError,
+                                String* pRefusal) {
     ORV_TRACE("replaceFileContents");
+    Failure failure{sError, pRefusal};
     ORV::setTraceArg(pPath);
     String sPath(pPath);
     if (sPath.length() == 0 || nSize < 0) {
-        return fail(FileReplace::kNotCreated, sError, sPath, "open", ENOENT);
+        return fail(FileReplace::kNotCreated, failure, sPath, "open", ENOENT);
     }
     const char* pBytes = static_cast<const char*>(pData);
     const char* pStep = "";
@@ -98,7 +113,7 @@ FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize,
 
     struct stat info;
     if (stat(pPath, &info) == 0 && !S_ISREG(info.st_mode)) {
-        return notRegular(sError, sPath);
+        return notRegular(failure, sPath);
     }
     // A link is followed, so that the file it names gets the new content.
     char szReal[PATH_MAX];
@@ -115,19 +130,19 @@ FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize,
         nErrno = errno;
         // Whatever stands at the temporary name stays.
         if (bNotRegular) {
-            return notRegular(sError, sTemp);
+            return notRegular(failure, sTemp);
         }
-        return fail(isDiskFull(nErrno) ? FileReplace::kNotWritten : FileReplace::kNotCreated, sError, sTemp,
+        return fail(isDiskFull(nErrno) ? FileReplace::kNotWritten : FileReplace::kNotCreated, failure, sTemp,
                     "open", nErrno);
     }
     if (!writeAllAndClose(disk, fd, pBytes, nSize, pStep, nErrno)) {
         unlink(sTemp.c_str());
-        return fail(FileReplace::kNotWritten, sError, sTemp, pStep, nErrno);
+        return fail(FileReplace::kNotWritten, failure, sTemp, pStep, nErrno);
     }
     if (std::rename(sTemp.c_str(), sPath.c_str()) != 0) {
         nErrno = errno;
         unlink(sTemp.c_str());
-        return fail(FileReplace::kNotWritten, sError, sPath, "rename", nErrno);
+        return fail(FileReplace::kNotWritten, failure, sPath, "rename", nErrno);
     }
     // The rename itself reaches the disk with the folder.
     int fdFolder = open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

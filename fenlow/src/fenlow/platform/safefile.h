@@ -24,8 +24,11 @@ enum class FileReplace {
 // closed, each step checked, then renamed over the old file, and the folder is flushed. Nothing
 // opened here can block (a pipe is never opened). The bytes go through DiskWriter::current.
 // Anything but kDone comes with sError saying what failed ("<path> : <step> failed (<system
-// message>)", or "<path> : not a regular file").
-FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, ORV::String& sError);
+// message>)", or "<path> : not a regular file"), and, when pRefusal is given, with *pRefusal
+// saying it for a person: where and why, without the steps ("<folder> (<system message>)" with
+// the file's folder, or "<path> (not a regular file)").
+FileReplace replaceFileContents(const char* pPath, const void* pData, int nSize, ORV::String& sError,
+                                ORV::String* pRefusal = nullptr);
 
 // Opens pPath, the temporary file of a replacement, for writing through disk: made private to
 // the user (0600) or emptied, never through a symbolic link and never waiting (a pipe is not
