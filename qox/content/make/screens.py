@@ -143,6 +143,18 @@ def menu():
              '<path d="M6,8 L292,4 L295,182 L4,186 Z" fill="%s" stroke="%s" stroke-width="2"/>' % (PAPER, INK) +
              "".join('<path d="M16,%d H284" stroke="#C9D8E8" stroke-width="1.2"/>' % y for y in range(40, 180, 22)))
     save(render(paper, 300, 190), "cork_pap_grande")
+    # The note pinned over the heroine while the game cannot save, below her face and above the
+    # copyright, its pins on the wall at its upper corners: the menu writes its heading centred
+    # on row 30 and its text from row 48 on, in lines 14 rows apart within columns 16 to 194
+    # (keep the constants of qox/src/qox/screens/savenote.h the same).
+    w, h = 210, 156
+    shape = "M6,10 L%d,6 L%d,%d L4,%d Z" % (w - 6, w - 4, h - 10, h - 6)
+    pins = "".join('<circle cx="%g" cy="%g" r="5" fill="#E2553F" stroke="#4A1A10" stroke-width="1.5"/>'
+                   '<circle cx="%g" cy="%g" r="1.3" fill="#FFFFFF" fill-opacity="0.7"/>'
+                   % (x, y, x - 1.5, y - 1.5) for x, y in ((16, 15), (w - 16, 12)))
+    notice = ('<path d="%s" fill="#000000" fill-opacity="0.18" transform="translate(3,3)"/>'
+              '<path d="%s" fill="#FFF9C8" stroke="%s" stroke-width="2"/>%s' % (shape, shape, INK, pins))
+    save(render(notice, w, h), "cork_pap_notice")
 
     # Big workplace buttons: a rounded card, lifted when highlighted, pressed in when pushed.
     for state, (fill, line, dy) in {"active": (PAPER, INK, 0), "highlight": ("#FFF9C8", "#C8643B", -2),

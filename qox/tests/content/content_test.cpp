@@ -17,6 +17,7 @@
 #include "orv2/error.h"
 #include "orv2/resource.h"
 #include "orv2/resourcefile.h"
+#include "qox/screens/savenote.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,7 @@ std::vector<std::string> fixedImages() {
                                       "cork_pin1",
                                       "cork_notme",
                                       "cork_pap_grande",
+                                      "cork_pap_notice",
                                       "cork_cork",
                                       "text_scenario",
                                       "text_bar",
@@ -379,6 +381,11 @@ TEST_F(ContentTest, PicturesHaveTheSizesTheirScreensAreLaidOutFor) {
         EXPECT_LE(size(pName).second, 177) << pName;
     }
     EXPECT_GE(size("cash_digits").first, 10);
+    // The note about refused saves hangs over the heroine's picture from its lower edge, centred
+    // on the menu's left panel (200 px from x 15): it stays left of the workplace buttons (from
+    // x 230, with its shadow) and below her face (the upper 100 rows of her picture).
+    EXPECT_LE(15 + (200 + size("cork_pap_notice").first) / 2 + 3, 228);
+    EXPECT_LE(size("cork_pap_notice").second, size("qox_leftimage").second - 100);
     // Each panel stays on the screen and above the caption line.
     for (const Panel& panel : kPanels) {
         EXPECT_LE(panel.nX + size(panel.pName).first, 640) << panel.pName;
@@ -789,9 +796,9 @@ TEST_F(ContentTest, TheThemeHasEveryStyleAndFontTheGameAsksFor) {
         EXPECT_TRUE(s_pTheme->hasButtonStyle(pStyle)) << pStyle;
     }
     EXPECT_TRUE(s_pTheme->hasFrameStyle(""));
-    for (const char* pFont :
-         {"Theme::Default", "Theme::Button", "Theme::DialogTitle", "Rovia::Tutorial", "Rovia::Copyright",
-          "Rovia::ModeDescLabel", "Rovia::Story", "Rovia::CardValue"}) {
+    for (const char* pFont : {"Theme::Default", "Theme::Button", "Theme::DialogTitle", "Rovia::Tutorial",
+                              "Rovia::Copyright", "Rovia::ModeDescLabel", "Rovia::Story", "Rovia::CardValue",
+                              "Rovia::NoteTitle", "Rovia::NoteText"}) {
         SCOPED_TRACE(pFont);
         ASSERT_TRUE(s_pTheme->hasFont(pFont));
         SmartPtr<Font> pFontObj = s_pTheme->getFont(pFont);
@@ -875,6 +882,9 @@ TEST_F(ContentTest, EveryKeyIsThereAndFormatStringsTakeWhatTheCodePasses) {
                                      "ModeTimed",
                                      "ModeFreePlay",
                                      "WelcomeFmt",
+                                     "SaveNoteTitle",
+                                     "SaveNoteText",
+                                     "SaveLostText",
                                      "career",
                                      "timed",
                                      "freeplay",
@@ -935,8 +945,9 @@ TEST_F(ContentTest, EveryKeyIsThereAndFormatStringsTakeWhatTheCodePasses) {
     }
 
     // What the code hands to each format string.
-    std::map<std::string, std::string> formats = {
-        {"WelcomeFmt", "s"}, {"StatTimePlayed", "dd"}, {"CleanGlassCount", "dd"}, {"AboutVerFmt", "ddd"}};
+    std::map<std::string, std::string> formats = {{"WelcomeFmt", "s"},       {"StatTimePlayed", "dd"},
+                                                  {"CleanGlassCount", "dd"}, {"AboutVerFmt", "ddd"},
+                                                  {"SaveNoteText", "s"},     {"SaveLostText", "s"}};
     for (int i = 1; i <= 4; ++i) {
         formats["ILLeft" + std::to_string(i)] = "ds";
         formats["ILColl" + std::to_string(i)] = "d";
@@ -982,6 +993,10 @@ TEST_F(ContentTest, TextsFitTheLabelsThatShowThem) {
               lines("Theme::Default", text("WaitForURL"), 500));
     // The copyright fits its 210 x 60 box in two lines (before any shrinking).
     EXPECT_LE(lines("Rovia::Copyright", text("Copyright"), 210), 2);
+    // The heading of the note about refused saves fits between its pins (its text, with the
+    // folder, is checked on the menu).
+    EXPECT_LE(s_pTheme->getFont("Rovia::NoteTitle")->getTextWidth(text("SaveNoteTitle").c_str()),
+              SaveNote::kWritingRight - SaveNote::kWritingLeft);
 
     // The board's note: every combination of the four variants of each sentence, with a long day
     // count and large sums, in 13 lines of 180 px.

@@ -7,6 +7,7 @@
 // flat colour, which is what a screen that failed to draw leaves.
 #include "fenlow/app/selectprofile.h"
 #include "fenlow/graphics/image.h"
+#include "fenlow/platform/sysutil.h"
 #include "fenlow/ui/creditsmode.h"
 #include "fenlow/ui/dialogmode.h"
 #include "fenlow/ui/editbox.h"
@@ -35,6 +36,7 @@
 #include "qox/sim/playmode.h"
 #include "support/game_screen.h"
 #include "support/play_fixture.h"
+#include "support/read_only_folder.h"
 #include "support/scripted_player.h"
 #include "support/temp_dir.h"
 
@@ -375,6 +377,42 @@ TEST_F(EveryScreenTest, MenuProfilesOptionsAlbumAndQuestions) {
     // The quit question over the menu.
     push(new QOXExitConfirmMode(), 2);
     shot("21_quit_question");
+}
+
+// The menu while the data folder refuses the saves: the note over the heroine, on the board and
+// on the workplaces (it stays while the menus slide).
+TEST_F(EveryScreenTest, MenuWhileSavesAreRefused) {
+    m_screen.base()->endMode();
+    m_screen.frames(2);
+    ASSERT_NE(topAs<CreateProfileDialog>(), nullptr);
+    typeText("Rosalind");
+    m_screen.key(kEnter);
+    m_screen.frames(2);
+    if (topAs<WelcomeDialog>() != nullptr) {
+        m_screen.key(kEnter);
+        m_screen.frames(2);
+    }
+    MenuMode* pMenu = topAs<MenuMode>();
+    ASSERT_NE(pMenu, nullptr);
+    qoxtest::ReadOnlyFolder readOnly(getParentFolder(GameApp::getConfigFile().c_str()).c_str(),
+                                     qoxtest::ReadOnlyFolder::kModes);
+    ASSERT_TRUE(readOnly.lock()) << readOnly.reason();
+    // The player's paper opened and closed: the menu saves as it is back.
+    settle();
+    clickObject(pMenu->getPlayerButton().get());
+    SelectProfileDialog* pSelect = topAs<SelectProfileDialog>();
+    ASSERT_NE(pSelect, nullptr);
+    pSelect->callback(SelectProfileDialog::kIdCancel, 0);
+    m_screen.frames(2);
+    ASSERT_EQ(top(), pMenu);
+    settle();
+    ASSERT_TRUE(pMenu->getSaveNote()->isVisible());
+    moveTo(5, 5);
+    shot("05_menu_saves_refused");
+    Table* pTypes = static_cast<Table*>(pMenu->getSlides(MenuMode::kMenuMain).get(4)->m_pObject.get());
+    clickObject(pTypes->getObject(0, 1, 0).get());
+    settle();
+    shot("08_menu_workplaces_saves_refused");
 }
 
 TEST_F(EveryScreenTest, WelcomeAndPostScore) {

@@ -22,6 +22,7 @@
 #include "qox/screens/interlevel.h"
 #include "qox/screens/menubutton.h"
 #include "qox/screens/playernote.h"
+#include "qox/screens/savenote.h"
 #include "qox/screens/slideshow.h"
 #include "qox/screens/weekgoals.h"
 #include "qox/screens/welcomedlg.h"
@@ -404,6 +405,113 @@ TEST_F(MenuTest, NotesAreWrittenOnTheirRuledLines) {
     EXPECT_GE(nX, nPaperX + 16);
     EXPECT_LE(nX + desc.getWidth(), nPaperX + 284);
     save("menu_description_on_its_rules");
+}
+
+// Each line is whole UTF-8: it starts on a character's first byte and ends after its last.
+bool wholeCharacters(const std::string& sLine) {
+    size_t i = 0;
+    while (i < sLine.size()) {
+        unsigned char c = static_cast<unsigned char>(sLine[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > sLine.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(sLine[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += n;
+    }
+    return true;
+}
+
+std::string withoutBlanks(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// The note about refused saves, whatever the folder: its text within the paper's columns and
+// lines, a path too long for a line broken after its "/" (between whole characters only where a
+// folder's name alone is too wide), nothing lost, and a text longer than the note ends in "...".
+// Each note is pinned where the menu pins its own and drawn.
+TEST_F(MenuTest, TheNoteAboutRefusedSavesKeepsItsWritingOnThePaper) {
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Ann"));
+    settle();
+    const std::string sLongName = "Ünïcödé-" + std::string(24, 'x');
+    struct Case {
+        std::string sRefusal;
+        bool bAfterSlashes; // every line inside the path ends after a "/"
+        bool bCut;          // too long for the note
+        const char* pPicture;
+    } cases[] = {
+        {"/home/alexandra.k/.local/share/Zorbel/Tumblewharf (No space left on device)", true, false,
+         "menu_save_note_home_folder"},
+        {"/media/ann/USB STICK/games/saves/Zorbel/Tumblewharf (Read-only file system)", true, false,
+         "menu_save_note_folder_with_a_blank"},
+        {"/home/ann/" + sLongName + "/Tumblewharf (Permission denied)", false, false,
+         "menu_save_note_folder_name_wider_than_a_line"},
+        {"/" + std::string(30, 'a') + std::string(12, 'b') + "/" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 12; ++i) {
+                     s += "folder" + std::to_string(i) + "/";
+                 }
+                 return s;
+             }() +
+             "Tumblewharf (Permission denied)",
+         false, true, "menu_save_note_too_long"},
+    };
+    const int nWidth = SaveNote::kWritingRight - SaveNote::kWritingLeft;
+    SmartPtr<Font> pFont = app().getTheme()->getFont("Rovia::NoteText");
+    SmartPtr<Image> pBlank = app().getImage("cork_pap_notice");
+    SaveNote& shown = *menu().getSaveNote();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pPicture);
+        SmartPtr<SaveNote> pNote = new SaveNote(shown.getX(), shown.getY(), shown.getZ());
+        pNote->setRefusal(c.sRefusal.c_str());
+        ASSERT_TRUE(pNote->isVisible());
+        const ORV::List<ORV::String>& lLines = pNote->getLines();
+        EXPECT_LE(lLines.getLength(), SaveNote::kMaxLines);
+        std::string sText = app().formatString("SaveNoteText", "%s", c.sRefusal.c_str()).c_str();
+        std::string sRejoined;
+        for (int i = 0; i < lLines.getLength(); ++i) {
+            std::string sLine = lLines.get(i).c_str();
+            EXPECT_LE(pFont->getTextWidth(sLine.c_str()), nWidth) << sLine;
+            EXPECT_TRUE(wholeCharacters(sLine)) << sLine;
+            sRejoined += (sRejoined.empty() || sRejoined.back() == '/' ? "" : " ") + sLine;
+        }
+        std::string sLast = lLines.getLast().c_str();
+        EXPECT_EQ(c.bCut, sLast.size() > 3 && sLast.compare(sLast.size() - 3, 3, "...") == 0) << sLast;
+        if (c.bAfterSlashes) {
+            EXPECT_EQ(sText, sRejoined);
+        } else if (!c.bCut) {
+            EXPECT_EQ(withoutBlanks(sText), withoutBlanks(sRejoined));
+        } else {
+            std::string sShown = withoutBlanks(sRejoined.substr(0, sRejoined.size() - 3));
+            EXPECT_EQ(0u, withoutBlanks(sText).find(sShown)) << sShown;
+        }
+        // Every written pixel lies within the writing columns and above the paper's lower edge.
+        SmartPtr<Image> pWritten = pNote->getImage();
+        ASSERT_EQ(pWritten->getWidth(), pBlank->getWidth());
+        int nLeft = 1000, nRight = -1, nBottom = -1;
+        for (int nY = 0; nY < pWritten->getHeight(); ++nY) {
+            for (int nX = 0; nX < pWritten->getWidth(); ++nX) {
+                Color a = pWritten->getPixel(nX, nY), b = pBlank->getPixel(nX, nY);
+                if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) {
+                    nLeft = std::min(nLeft, nX), nRight = std::max(nRight, nX),
+                    nBottom = std::max(nBottom, nY);
+                }
+            }
+        }
+        EXPECT_GE(nLeft, SaveNote::kWritingLeft);
+        EXPECT_LE(nRight, SaveNote::kWritingRight);
+        EXPECT_LE(nBottom, SaveNote::kFirstBaseline + (SaveNote::kMaxLines - 1) * SaveNote::kLinePitch + 4);
+        EXPECT_LT(nBottom, pBlank->getHeight() - 12);
+        menu().addSprite(pNote.get());
+        save(c.pPicture);
+        menu().removeSprite(pNote.get());
+    }
 }
 
 TEST_F(MenuTest, TimedGameThroughWorkplaceAndDayLengthWithBackAndAGuardedSecondClick) {

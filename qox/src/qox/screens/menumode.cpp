@@ -15,6 +15,7 @@
 #include "qox/screens/gameoptions.h"
 #include "qox/screens/menubutton.h"
 #include "qox/screens/playernote.h"
+#include "qox/screens/savenote.h"
 #include "qox/screens/slideshow.h"
 #include "qox/screens/welcomedlg.h"
 #include "qox/sim/playmode.h"
@@ -96,6 +97,18 @@ void MenuMode::onStart() {
     pPanel->updateLayout();
     pPanel->setZ(3);
     pPanel->setPosition(15, 240 - pPanel->getHeight() / 2);
+
+    // While the game cannot save, a note over the heroine says so, down to her picture's lower
+    // edge: below her face, above the copyright and clear of the menus' papers to the right, it
+    // covers nothing the player uses and stays in place while the menus slide.
+    SmartPtr<IVisualObject> pHeroine = pPanel->getObject(1, 0, 0);
+    int nHeroX = 0, nHeroY = 0;
+    pHeroine->getPosition(nHeroX, nHeroY);
+    SmartPtr<Image> pNoteImage = getImage("cork_pap_notice");
+    m_pSaveNote =
+        new SaveNote(15 + (pPanel->getWidth() - pNoteImage->getWidth()) / 2,
+                     nHeroY + pHeroine->getHeight() - pNoteImage->getHeight(), pHeroine->getZ() + 1);
+    addSprite(m_pSaveNote.get());
 
     m_nPanelRight = 15 + pPanel->getWidth() + 15;
     m_nBoardCentreX = (pApp->getScreenWidth() + m_nPanelRight) / 2;
@@ -356,6 +369,11 @@ void MenuMode::update(float fDt) {
     if (!m_bSliding) {
         getApp()->updatePreloading();
     }
+    updateSaveNote();
+}
+
+void MenuMode::updateSaveNote() {
+    m_pSaveNote->setRefusal(getApp()->getSaveRefusal());
 }
 
 void MenuMode::updateModeDescription() {
@@ -417,6 +435,7 @@ void MenuMode::onGainFocus() {
         }
     }
     pApp->writeSettings();
+    updateSaveNote();
 }
 
 void MenuMode::onEnd() {

@@ -14,6 +14,10 @@
 // confirmation. Whenever the menu is on top it makes sure a current player exists (forcing the
 // name entry when there is no profile) and greets the player by name.
 //
+// While the last save of the settings was refused (GameApp::getSaveRefusal), a note over the
+// heroine tells the player that the progress cannot be saved now, where and why; it is checked
+// after the menu's own saves and every frame, and goes once a save went through.
+//
 // Owns its slide records; the player record is borrowed from the game-wide profile manager, which
 // the menu releases when it ends. Main thread only.
 #pragma once
@@ -27,6 +31,7 @@
 #include "orv2/str.h"
 #include "qox/app/qoxmode.h"
 #include "qox/screens/playernote.h"
+#include "qox/screens/savenote.h"
 #include "qox/screens/storymanager.h"
 
 class QOXPlayer;
@@ -87,9 +92,11 @@ public:
     // Releases the game-wide profile manager (the sprites stay until the mode is deleted).
     void onEnd() override;
     // The focus guard, the menu music, the current player (the name entry is forced when there
-    // is no profile at all), the greeting, the welcome dialog once, the settings written.
+    // is no profile at all), the greeting, the welcome dialog once, the settings written and the
+    // note about refused saves brought up to date.
     void onGainFocus() override;
-    // Snapshots, slides, the hovered game type's description, background preloading.
+    // Snapshots, slides, the hovered game type's description, background preloading, the note
+    // about refused saves.
     void update(float fDt) override;
     // Escape asks the exit confirmation (also during a slide).
     bool onKeyDown(int nKey, int nModifiers) override;
@@ -106,6 +113,9 @@ public:
     // The description paper follows the hovered control; the "not me" note shows while the
     // player button is hovered.
     void updateModeDescription();
+    // The note about refused saves shows the application's last refusal, or goes when there is
+    // none.
+    void updateSaveNote();
 
     // ---- Read by tests ----
     bool isSliding() const { return m_bSliding; }
@@ -117,6 +127,7 @@ public:
     ORV::SmartPtr<PlayerNote> getPlayerButton() const { return m_pPlayerButton; }
     ORV::SmartPtr<Label> getModeDescription() const { return m_pModeDesc; }
     ORV::SmartPtr<Sprite> getNotMeNote() const { return m_pNotMeNote; }
+    ORV::SmartPtr<SaveNote> getSaveNote() const { return m_pSaveNote; }
     // The slide records of a menu (empty until it is built).
     const ORV::List<SlideElement*>& getSlides(int nMenu) const;
 
@@ -169,8 +180,9 @@ private:
     ORV::SmartPtr<Button> m_pCareerButton;
     ORV::SmartPtr<Button> m_pTimedButton;
     ORV::SmartPtr<Button> m_pFreePlayButton;
-    ORV::SmartPtr<Control> m_pHovered;  // the control last described
-    ORV::SmartPtr<Sprite> m_pNotMeNote; // shown while the player button is hovered
-    ORV::SmartPtr<Label> m_pModeDesc;   // the description paper's text
-    QOXPlayer* m_pPlayer;               // current player's record; borrowed
+    ORV::SmartPtr<Control> m_pHovered;   // the control last described
+    ORV::SmartPtr<Sprite> m_pNotMeNote;  // shown while the player button is hovered
+    ORV::SmartPtr<Label> m_pModeDesc;    // the description paper's text
+    ORV::SmartPtr<SaveNote> m_pSaveNote; // shown while saves are refused
+    QOXPlayer* m_pPlayer;                // current player's record; borrowed
 };
