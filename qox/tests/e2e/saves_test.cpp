@@ -5,19 +5,26 @@
 // menu's exit button, by SIGINT and by SIGTERM, each time as the program ends a run
 // (GameApp::finishRun, then the application deleted), and started again on the same user's
 // folders: the record holds the story as the day left it, and nothing of a day in progress.
+// While the disk refuses the saves the player is told: on the menu, and in a message box when
+// the progress is lost as the game ends.
 #include "fenlow/app/profilemanager.h"
 #include "fenlow/app/selectprofile.h"
+#include "fenlow/graphics/font.h"
 #include "fenlow/ui/editbox.h"
+#include "fenlow/ui/gameoptions.h"
 #include "fenlow/ui/miscdialogs.h"
 #include "fenlow/ui/splashscreen.h"
+#include "fenlow/ui/theme.h"
 #include "qox/app/entry.h"
 #include "qox/app/qoxexitconfirmmode.h"
 #include "qox/app/qoxplayer.h"
+#include "qox/screens/gameoptions.h"
 #include "qox/screens/gamestatsmode.h"
 #include "qox/screens/interlevel.h"
 #include "qox/screens/menumode.h"
 #include "qox/screens/playernote.h"
 #include "qox/screens/powerupinfo.h"
+#include "qox/screens/savenote.h"
 #include "qox/screens/slideshow.h"
 #include "qox/screens/weekgoals.h"
 #include "qox/screens/welcomedlg.h"
@@ -38,6 +45,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using qoxtest::GameSession;
@@ -47,13 +55,26 @@ namespace {
 
 const int kKeyEscape = 27, kKeyReturn = 13;
 
+// The message boxes the game showed (caption, text), in order.
+std::vector<std::pair<std::string, std::string>> s_boxes;
+
+bool recordBox(const char* pCaption, const char* pText) {
+    s_boxes.emplace_back(pCaption, pText);
+    return true;
+}
+
 // How the program is ended.
 enum class Way { kCloseWindow, kQuitButton, kInterrupt, kTerminate };
 
 class SavesTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        s_boxes.clear();
+        GameApp::setMessageBoxPresenter(recordBox);
+    }
     void TearDown() override {
         m_pSession.reset();
+        GameApp::setMessageBoxPresenter(nullptr);
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
     }
@@ -100,7 +121,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_EQ(app().getTopMode(), &menu());
     }
-    std::string settingsFile() { return m_user.folders().path("data/Zorbel/Tumblewharf/qoxconfig.dat"); }
+    std::string settingsFolder() { return m_user.folders().path("data/Zorbel/Tumblewharf"); }
+    std::string settingsFile() { return settingsFolder() + "/qoxconfig.dat"; }
 
     GameSession& session() { return *m_pSession; }
     QOXApp& app() { return session().app(); }
@@ -120,6 +142,18 @@ protected:
     }
     // Frames until the focus guards and slides are over.
     void settle() { session().frames(40); }
+    // The options opened from the menu and closed with their OK: the menu saves as it is back.
+    void visitOptions() {
+        settle();
+        Table* pBar = static_cast<Table*>(menu().getSlides(MenuMode::kMenuMain).getLast()->m_pObject.get());
+        session().clickOn(*pBar->getObject(1, 0, 0));
+        QOXGameOptions* pOptions = topAs<QOXGameOptions>();
+        ASSERT_NE(pOptions, nullptr);
+        session().frames(2);
+        session().clickOn(*qoxtest::buttonWithId(*pOptions, GameOptionsDialog::kIdContinue));
+        ASSERT_EQ(app().getTopMode(), &menu());
+        session().frames(2);
+    }
     bool waitFor(const std::function<bool()>& fnDone) { return session().runUntil(fnDone, 4000); }
 
     // The first start's name entry and welcome.
@@ -363,6 +397,7 @@ TEST_F(SavesTest, AReadOnlyDataFolderAtTheStartStillShowsTheSavedPlayer) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(app().getTopMode(), &menu());
     EXPECT_STREQ("Fay", record().getName().c_str());
+    EXPECT_TRUE(menu().getSaveNote()->isVisible()) << "the menu tells the player at once";
     EXPECT_EQ(1, qoxtest::countOf(m_user.log().substr(nLogBefore),
                                   "G: Saves will be refused while the settings folder cannot be written : " +
                                       settingsFile() + ".tmp : " + readOnly.refusal() + "\n"))
@@ -372,6 +407,88 @@ TEST_F(SavesTest, AReadOnlyDataFolderAtTheStartStillShowsTheSavedPlayer) {
     EXPECT_EQ(sBefore, qoxtest::readFileBytes(settingsFile()));
     EXPECT_EQ(std::vector<std::string>{}, qoxtest::listFolder(m_user.folders().path("home")));
     m_pSession.reset();
+}
+
+// The menu tells the player while the data folder refuses the saves: not before a save was
+// refused, then what cannot be saved, where and why, written within the note; the note goes once
+// the folder takes files again and a save went through.
+TEST_F(SavesTest, WhileSavesAreRefusedTheMenuSaysWhereAndWhyUntilASaveGoesThrough) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Fay"));
+    SaveNote& note = *menu().getSaveNote();
+    EXPECT_FALSE(note.isVisible());
+    qoxtest::ReadOnlyFolder readOnly(settingsFolder(), qoxtest::ReadOnlyFolder::kModes);
+    ASSERT_TRUE(readOnly.lock()) << readOnly.reason();
+    settle();
+    EXPECT_FALSE(note.isVisible()) << "nothing was refused yet";
+
+    ASSERT_NO_FATAL_FAILURE(visitOptions());
+    ASSERT_TRUE(note.isVisible());
+    EXPECT_EQ(settingsFolder() + " (Permission denied)", note.getRefusal().c_str());
+    // The whole text within the note's lines and columns: the folder's path broken only after
+    // its "/".
+    ORV::SmartPtr<Font> pFont = app().getTheme()->getFont("Rovia::NoteText");
+    std::string sWritten;
+    for (int i = 0; i < note.getLines().getLength(); ++i) {
+        std::string sLine = note.getLines().get(i).c_str();
+        EXPECT_LE(pFont->getTextWidth(sLine.c_str()), SaveNote::kWritingRight - SaveNote::kWritingLeft)
+            << sLine;
+        sWritten += (sWritten.empty() || sWritten.back() == '/' ? "" : " ") + sLine;
+    }
+    EXPECT_LE(note.getLines().getLength(), SaveNote::kMaxLines);
+    EXPECT_EQ(std::string(app().formatString("SaveNoteText", "%s", note.getRefusal().c_str()).c_str()),
+              sWritten);
+
+    readOnly.unlock();
+    settle();
+    EXPECT_TRUE(note.isVisible()) << "until a save goes through";
+    ASSERT_NO_FATAL_FAILURE(visitOptions());
+    EXPECT_FALSE(note.isVisible());
+}
+
+// The game ends while the data folder refuses the last save: what the players did since the
+// last save is lost, and the log says so. Ended by the player (the quit question after the
+// menu's exit button or the window's close box), a message box tells them where and why before
+// the window goes; ended by SIGINT or SIGTERM, nobody may be there to close it, and none is
+// shown. A last save that goes through shows none either.
+TEST_F(SavesTest, ALastSaveThatIsRefusedIsToldInAMessageBoxUnlessASignalEndedTheGame) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(createPlayer("Fay"));
+    ASSERT_NO_FATAL_FAILURE(end(Way::kQuitButton));
+    EXPECT_EQ(0u, s_boxes.size()) << "nothing was lost";
+    const std::string sWhere = settingsFolder() + " (Permission denied)";
+    struct Case {
+        const char* pWhat;
+        Way way;
+        bool bBox;
+    } cases[] = {
+        {"the menu's exit", Way::kQuitButton, true},
+        {"the window's close box", Way::kCloseWindow, true},
+        {"SIGINT", Way::kInterrupt, false},
+        {"SIGTERM", Way::kTerminate, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pWhat);
+        s_boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(start());
+        qoxtest::ReadOnlyFolder readOnly(settingsFolder(), qoxtest::ReadOnlyFolder::kModes);
+        ASSERT_TRUE(readOnly.lock()) << readOnly.reason();
+        size_t nLogBefore = m_user.log().size();
+        ASSERT_NO_FATAL_FAILURE(end(c.way));
+        EXPECT_EQ(1, qoxtest::countOf(m_user.log().substr(nLogBefore),
+                                      "B: The progress since the last save is lost : " + sWhere + "\n"))
+            << m_user.log().substr(nLogBefore);
+        if (c.bBox) {
+            ASSERT_EQ(1u, s_boxes.size());
+            EXPECT_EQ("Rovia's Rounds", s_boxes[0].first);
+            EXPECT_EQ("Your progress since the last save could not be saved in " + sWhere +
+                          ", so it is lost.\n\nPlease make sure that the game can write there before you "
+                          "play again.",
+                      s_boxes[0].second);
+        } else {
+            EXPECT_EQ(0u, s_boxes.size()) << s_boxes[0].second;
+        }
+    }
 }
 
 // A pipe or a folder where the settings file belongs: the game starts on its defaults without

@@ -52,7 +52,7 @@ int todayTimestamp() {
 
 } // namespace
 
-QOXApp::QOXApp() : m_pInstanceLock(nullptr), m_nRaiseCount(0) {
+QOXApp::QOXApp() : m_pInstanceLock(nullptr), m_nRaiseCount(0), m_bTerminated(false) {
     ORV_TRACE("QOXApp::QOXApp");
     setCrashReport(true, kCrashReportURL);
 }
@@ -82,6 +82,14 @@ void QOXApp::saveSettings() {
     // The players' records join the last write, however the run ends.
     storeProfiles();
     GameApp::saveSettings();
+    if (!isSaveRefused()) {
+        return;
+    }
+    log("B: The progress since the last save is lost : %s\n", getSaveRefusal().c_str());
+    if (!m_bTerminated) {
+        showMessageBox(getString("Caption"),
+                       formatString("SaveLostText", "%s", getSaveRefusal().c_str()).c_str());
+    }
 }
 
 void QOXApp::mountDataFiles() {
@@ -236,6 +244,7 @@ void QOXApp::pollProcessRequests() {
     if (takeTerminationRequest()) {
         if (!isQuitRequested()) {
             log("B: Termination requested\n");
+            m_bTerminated = true;
             quit(0);
         }
     }

@@ -39,7 +39,11 @@ public:
     void init() override;
     // Every player's record into the settings table (storeProfiles), then
     // GameApp::saveSettings: at the end of every run, the quit question, a closed window and a
-    // termination signal alike.
+    // termination signal alike. When that last save is refused, what it held is lost: the log
+    // says so ("B: The progress since the last save is lost : <refusal>"), and unless a
+    // termination signal ended the run (nobody may be there to close a message), the player is
+    // told in a message box (the window's caption, the text "SaveLostText" with where and why)
+    // before the window goes.
     void saveSettings() override;
     // Fullscreen reached (by the player's switch, for one) clears the mark "FullScreenFailed"
     // that a fullscreen start which never completed left, so later starts try fullscreen again.
@@ -91,4 +95,5 @@ protected:
 private:
     SingleInstance* m_pInstanceLock; // lock polled for raise requests; not owned
     int m_nRaiseCount;               // raise requests answered
+    bool m_bTerminated;              // a termination signal ended the run
 };
