@@ -252,19 +252,25 @@ def counter(scene, p):
     save(render("".join(parts), 640, h), scene, scene + "_counter")
 
 
+def top_and_front(p, w, h, top, front_h):
+    """The parts every piece of the service row starts with, w x h: its shadow, its top down to
+    the front edge at y top, the front (front_h high) and the lit edge between them."""
+    return [shadow(w / 2, h - 3, w / 2 - 2, 3),
+            '<rect x="1.5" y="1.5" width="%g" height="%g" rx="3" fill="%s" stroke="%s" stroke-width="2.5"/>'
+            % (w - 3, top, p["table_top"], p["table_line"]),
+            '<rect x="5" y="4" width="%g" height="3" rx="1.5" fill="#FFFFFF" fill-opacity="0.25"/>' % (w - 10),
+            '<rect x="1.5" y="%g" width="%g" height="%g" rx="2" fill="%s" stroke="%s" stroke-width="2.5"/>'
+            % (top + 1.5, w - 3, front_h, p["table"], p["table_line"]),
+            '<rect x="1.5" y="%g" width="%g" height="4" fill="%s" stroke="%s" stroke-width="1.5"/>'
+            % (top + 1.5, w - 3, p["counter_edge"], p["table_line"])]
+
+
 def cabinet(scene, p, w):
     """A cabinet of the service row, w x CABINET_H: its top (where the coasters, the taps, the
     coffee machines and the basins stand), the lit front edge, the doors and the feet."""
     h = scenes.CABINET_H
     top = scenes.STATION_HAND_Y - scenes.CABINET_TOP + 10   # the front edge of the top
-    parts = [shadow(w / 2, h - 3, w / 2 - 2, 3),
-             '<rect x="1.5" y="1.5" width="%g" height="%g" rx="3" fill="%s" stroke="%s" stroke-width="2.5"/>'
-             % (w - 3, top, p["table_top"], p["table_line"]),
-             '<rect x="5" y="4" width="%g" height="3" rx="1.5" fill="#FFFFFF" fill-opacity="0.25"/>' % (w - 10),
-             '<rect x="1.5" y="%g" width="%g" height="%g" rx="2" fill="%s" stroke="%s" stroke-width="2.5"/>'
-             % (top + 1.5, w - 3, h - top - 8, p["table"], p["table_line"]),
-             '<rect x="1.5" y="%g" width="%g" height="4" fill="%s" stroke="%s" stroke-width="1.5"/>'
-             % (top + 1.5, w - 3, p["counter_edge"], p["table_line"])]
+    parts = top_and_front(p, w, h, top, h - top - 8)
     doors = max(1, int(round((w - 8) / 56.0)))
     dw = (w - 8) / doors
     for i in range(doors):
@@ -283,16 +289,9 @@ def shelf(scene, p, w):
     coasters stand, 12 px below its back edge), the lit front edge and a plinth."""
     h = scenes.SHELF_H
     top = 18   # the front edge of the top
-    parts = [shadow(w / 2, h - 3, w / 2 - 2, 3),
-             '<rect x="1.5" y="1.5" width="%g" height="%g" rx="3" fill="%s" stroke="%s" stroke-width="2.5"/>'
-             % (w - 3, top, p["table_top"], p["table_line"]),
-             '<rect x="5" y="4" width="%g" height="3" rx="1.5" fill="#FFFFFF" fill-opacity="0.25"/>' % (w - 10),
-             '<rect x="1.5" y="%g" width="%g" height="%g" rx="2" fill="%s" stroke="%s" stroke-width="2.5"/>'
-             % (top + 1.5, w - 3, h - top - 5, p["table"], p["table_line"]),
-             '<rect x="1.5" y="%g" width="%g" height="4" fill="%s" stroke="%s" stroke-width="1.5"/>'
-             % (top + 1.5, w - 3, p["counter_edge"], p["table_line"]),
-             '<path d="M8,%g H%g" stroke="%s" stroke-width="1.5" stroke-opacity="0.6"/>'
-             % (top + 10, w - 8, p["table_line"])]
+    parts = top_and_front(p, w, h, top, h - top - 5)
+    parts.append('<path d="M8,%g H%g" stroke="%s" stroke-width="1.5" stroke-opacity="0.6"/>'
+                 % (top + 10, w - 8, p["table_line"]))
     save(render("".join(parts), w, h), scene, "%s_shelf%d" % (scene, w))
 
 
