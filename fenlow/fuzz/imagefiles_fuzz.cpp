@@ -6,7 +6,7 @@
 // Invariants: the stored pixels come from one of the two pictures, so they are never larger
 // than 12 x 10, and every pixel of the canvas that can be read reads without fault.
 //
-// Seeds (corpus/imagefiles_fuzz/): make_imagefiles_seeds.py.
+// Seeds (corpus/imagefiles_fuzz/): make_seeds.py.
 #include "fenlow/graphics/image.h"
 #include "orv2/error.h"
 
