@@ -66,11 +66,16 @@ TEST(PictureCheckTest, PicturesPassUpToTheLastPromisedByte) {
              " bytes: too few for its pixels"},
         {"GIF 16383 wide", PictureFormat::kGif, withNumber(sGif, nGifImage, 16383, false), ""},
         {"GIF 16384 wide", PictureFormat::kGif, sGif, "GIF image 16384 pixels wide: no surface is that wide"},
+        {"GIF 1 x 2", PictureFormat::kGif, withNumber(sGif, nGifImage, 1, false), ""},
+        {"GIF 0 x 2", PictureFormat::kGif, withNumber(sGif, nGifImage, 0, false),
+         "GIF image of 0x2 pixels is empty"},
         // Every sample one character.
         {"plain PNM", PictureFormat::kPnm, "P2\n2 2\n255\n1234", ""},
         {"plain PNM a sample short", PictureFormat::kPnm, "P2\n2 2\n255\n123",
          "plain PNM of 2x2 pixels in 14 bytes: too few for its samples"},
         {"raw PNM", PictureFormat::kPnm, "P5\n2 2\n255\n", ""},
+        {"plain PNM of the largest size", PictureFormat::kPnm, "P3\n2147483647 2147483647\n255\n",
+         "plain PNM of 2147483647x2147483647 pixels in 29 bytes: too few for its samples"},
         // 30 bytes: six packets of five bytes, 128 pixels each; or seven stored pixels.
         {"TGA runs", PictureFormat::kTga, tga(768, 1, true, 30), ""},
         {"TGA runs, a pixel more", PictureFormat::kTga, tga(769, 1, true, 30),

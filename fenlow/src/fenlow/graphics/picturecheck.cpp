@@ -15,8 +15,9 @@ const uint32_t kMaxPngChunk = 0x7FFFFFFFu;
 // Pixels a JPEG can describe per byte: a block of 8 x 8 samples costs at least one bit, and a
 // component sampled at a quarter of the frame's rate both ways covers 16 pixels per sample.
 const long long kJpegPixelsPerByte = 8 * 64 * 16;
-// The widest GIF image: its reader makes an 8-bit surface of the image's size without checking
-// that SDL made it, and SDL 1.2 makes none 16384 or more pixels wide.
+// The widest GIF image: its reader writes the first image into an 8-bit surface of the image's
+// size without checking that SDL made one with pixels, and SDL 1.2 makes none 16384 or more
+// pixels wide (nor any for an empty image).
 const int kMaxGifWidth = 16383;
 // Pixels one run-length packet of a TGA can cover.
 const long long kTgaPixelsPerPacket = 128;
@@ -142,8 +143,12 @@ String gifFault(const unsigned char* pBytes, int nSize) {
                 break;
             }
             int nWidth = littleEndian16(pBytes + nPos + 4);
+            int nHeight = littleEndian16(pBytes + nPos + 6);
             if (nWidth > kMaxGifWidth) {
                 return String::format("GIF image %d pixels wide: no surface is that wide", nWidth);
+            }
+            if (nWidth == 0 || nHeight == 0) {
+                return String::format("GIF image of %dx%d pixels is empty", nWidth, nHeight);
             }
             break;
         }
@@ -195,8 +200,8 @@ String pnmFault(const unsigned char* pBytes, int nSize) {
         (nKind != 1 && !readPnmNumber(pBytes, nSize, nPos, nMaxValue)) || nWidth <= 0 || nHeight <= 0) {
         return "";
     }
-    long long nSamples = static_cast<long long>(nWidth) * nHeight * (nKind == 3 ? 3 : 1);
-    if (nSamples > nSize - nPos) {
+    // width x height x channels > left, without the product's overflow.
+    if (static_cast<long long>(nWidth) * nHeight > (nSize - nPos) / (nKind == 3 ? 3 : 1)) {
         return String::format("plain PNM of %dx%d pixels in %d bytes: too few for its samples", nWidth,
                               nHeight, nSize);
     }

@@ -352,8 +352,9 @@ void Surface::loadFromResource(Resource* pResource, const String& sPath) {
     ORV::setTraceArg(sPath.c_str());
     SDL_RWops* pStream = SDL_RWFromMem(pResource->getData(), pResource->getSize());
     SDL_Surface* pImage = nullptr;
-    // The decoders take a file's promises on trust (they read on past the end of the bytes), so
-    // a picture whose header promises more than is there is refused before they see it.
+    // The decoders trust what a file's header promises (they read on past the end of the bytes,
+    // spin over missing pixels or crash on sizes SDL refuses), so a picture that promises more
+    // than its bytes hold is refused before they see it.
     String sFault;
     if (pStream != nullptr) {
         sFault = sniffedPictureFault(pStream, pResource);
