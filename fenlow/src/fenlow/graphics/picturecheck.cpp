@@ -130,8 +130,15 @@ String gifFault(const unsigned char* pBytes, int nSize) {
             break;
         }
         if (nIntroducer == '!') {
-            ++nPos; // the label
-            while (nPos < nSize) {
+            // The reader reads sub-blocks until an empty one, also when the bytes end first.
+            long long nStart = nPos - 1;
+            if (nPos++ >= nSize) {
+                break; // no label: refused by the reader
+            }
+            for (;;) {
+                if (nPos >= nSize) {
+                    return String::format("GIF extension at byte %lld runs past the end", nStart);
+                }
                 int nBlock = pBytes[nPos++];
                 if (nBlock == 0) {
                     break;
