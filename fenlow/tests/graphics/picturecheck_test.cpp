@@ -46,6 +46,8 @@ TEST(PictureCheckTest, PicturesPassUpToTheLastPromisedByte) {
     const int nJpegBytes = static_cast<int>(sJpeg.size());
     const std::string sGif = picture("bad_wide.gif");
     const size_t nGifImage = sGif.find(',') + 5; // the image's width
+    const std::string sNarrowGif = withNumber(sGif, nGifImage, 1, false);
+    const size_t nGifCodes = nGifImage + 5; // the image data's first code size, less one
     struct Case {
         const char* pLabel;
         PictureFormat format;
@@ -66,7 +68,10 @@ TEST(PictureCheckTest, PicturesPassUpToTheLastPromisedByte) {
              " bytes: too few for its pixels"},
         {"GIF 16383 wide", PictureFormat::kGif, withNumber(sGif, nGifImage, 16383, false), ""},
         {"GIF 16384 wide", PictureFormat::kGif, sGif, "GIF image 16384 pixels wide: no surface is that wide"},
-        {"GIF 1 x 2", PictureFormat::kGif, withNumber(sGif, nGifImage, 1, false), ""},
+        {"GIF 1 x 2", PictureFormat::kGif, sNarrowGif, ""},
+        {"GIF codes of 12 bits", PictureFormat::kGif, sNarrowGif.substr(0, nGifCodes) + "\x0b", ""},
+        {"GIF codes of 13 bits", PictureFormat::kGif, sNarrowGif.substr(0, nGifCodes) + "\x0c",
+         "GIF image data of 13-bit codes: GIF codes have at most 12 bits"},
         {"GIF 0 x 2", PictureFormat::kGif, withNumber(sGif, nGifImage, 0, false),
          "GIF image of 0x2 pixels is empty"},
         // Every sample one character.

@@ -19,6 +19,9 @@ const long long kJpegPixelsPerByte = 8 * 64 * 16;
 // size without checking that SDL made one with pixels, and SDL 1.2 makes none 16384 or more
 // pixels wide (nor any for an empty image).
 const int kMaxGifWidth = 16383;
+// The largest first code size of a GIF's image data, less one: its codes grow to 12 bits at
+// most. The reader takes larger sizes and can loop for ever on them.
+const int kMaxGifCodeSize = 11;
 // Pixels one run-length packet of a TGA can cover.
 const long long kTgaPixelsPerPacket = 128;
 
@@ -156,6 +159,15 @@ String gifFault(const unsigned char* pBytes, int nSize) {
             }
             if (nWidth == 0 || nHeight == 0) {
                 return String::format("GIF image of %dx%d pixels is empty", nWidth, nHeight);
+            }
+            int nImageFlags = pBytes[nPos + 8];
+            nPos += 9;
+            if (nImageFlags & 0x80) {
+                nPos += 3LL << ((nImageFlags & 7) + 1); // the image's own colour table
+            }
+            if (nPos < nSize && pBytes[nPos] > kMaxGifCodeSize) {
+                return String::format("GIF image data of %d-bit codes: GIF codes have at most 12 bits",
+                                      pBytes[nPos] + 1);
             }
             break;
         }

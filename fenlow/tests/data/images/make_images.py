@@ -156,6 +156,10 @@ def write_damaged(w, h):
     # A GIF whose comment (three bytes in one sub-block) has no empty sub-block to end it.
     write_bytes("bad_extension.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0x80, 0, 0)
                 + b"\x00\x00\x00\xff\xff\xff" + b"!\xfe\x03abc")
+    # A GIF whose image data starts with 47-bit codes (a minimum code size of 46).
+    write_bytes("bad_codesize.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0, 0, 0) + b","
+                + struct.pack("<HHHHB", 0, 0, 8, 2, 0x40) + b"\x2e" + bytes([97]) + bytes(range(97))
+                + bytes([112]) + bytes(range(60)))
     # A plain grey map of 16000 x 16000 pixels with three samples.
     write_bytes("bad_plain.pgm", b"P2\n16000 16000\n255\n1 2 3\n")
     # An XPM whose rows are shorter than its width, and an XCF cut after its header.
