@@ -63,6 +63,9 @@ write('imagefiles_fuzz', [
     ('short_subimage', side_files(1, b'base 1 2')),
     ('self_subimage', side_files(1, b'pic 0 0 1 1')),
     ('missing_source', side_files(1, b'nosuch 0 0 1 1')),
+    # Sources the application holds itself.
+    ('builtin_source', side_files(3, b'fenlow::systemfont.png 30 30 92 9')),
+    ('cached_source', side_files(1, b'greyoverlaypatch 70 50 20 20')),
     ('negative_canvas', side_files(2, spec=b'vcanvas -1 2 0 0')),
     ('short_spec', side_files(2, spec=b'vcanvas 1 2 3')),
     ('unknown_spec', side_files(2, spec=b'canvas 1 2 3 4')),
