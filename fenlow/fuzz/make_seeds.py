@@ -79,7 +79,7 @@ write('imagefiles_fuzz', [
     # Masks whose headers promise more than their bytes hold, of every format the loader checks
     # that a mask can be.
     ('mask_' + name.replace('.', '_'), side_files(8, mask=image(name)))
-    for name in ('bad_textlength.png', 'bad_noiend.png', 'bad_frame.jpg', 'bad_wide.gif', 'bad_empty.gif', 'bad_extension.gif', 'bad_codesize.gif', 'bad_plain.pgm',
+    for name in ('bad_textlength.png', 'bad_noiend.png', 'bad_frame.jpg', 'bad_wide.gif', 'bad_empty.gif', 'bad_extension.gif', 'bad_codesize.gif', 'bad_large.gif', 'bad_plain.pgm',
                  'bad_cut.xpm', 'bad_cut.xcf')
 ])
 
@@ -95,6 +95,7 @@ write('picturecheck_fuzz', [
     ('gif_empty', b'\x02' + image('bad_empty.gif')),
     ('gif_extension', b'\x02' + image('bad_extension.gif')),
     ('gif_code_size', b'\x02' + image('bad_codesize.gif')),
+    ('gif_large', b'\x02' + image('bad_large.gif')),
     ('pnm_plain', b'\x03' + image('bad_plain.pgm')),
     ('pnm_plain_largest', b'\x03P3\n2147483647 2147483647\n255\n'),
     ('pnm_comments', b'\x03P3\n# size\n2 1 # w h\n255\n1 2 3 4 5 6\n'),

@@ -46,7 +46,11 @@ TEST(PictureCheckTest, PicturesPassUpToTheLastPromisedByte) {
     const int nJpegBytes = static_cast<int>(sJpeg.size());
     const std::string sGif = picture("bad_wide.gif");
     const size_t nGifImage = sGif.find(',') + 5; // the image's width
-    const std::string sNarrowGif = withNumber(sGif, nGifImage, 1, false);
+    const int nGifBytes = static_cast<int>(sGif.size());
+    auto gifOfSize = [&](int nW, int nH) {
+        return withNumber(withNumber(sGif, nGifImage, nW, false), nGifImage + 2, nH, false);
+    };
+    const std::string sNarrowGif = gifOfSize(1, 2);
     const size_t nGifCodes = nGifImage + 5; // the image data's first code size, less one
     struct Case {
         const char* pLabel;
@@ -69,6 +73,11 @@ TEST(PictureCheckTest, PicturesPassUpToTheLastPromisedByte) {
         {"GIF 16383 wide", PictureFormat::kGif, withNumber(sGif, nGifImage, 16383, false), ""},
         {"GIF 16384 wide", PictureFormat::kGif, sGif, "GIF image 16384 pixels wide: no surface is that wide"},
         {"GIF 1 x 2", PictureFormat::kGif, sNarrowGif, ""},
+        // 32768 pixels per byte: 8192 pixels wide, 4 rows per byte.
+        {"GIF at the limit", PictureFormat::kGif, gifOfSize(8192, 4 * nGifBytes), ""},
+        {"GIF a row beyond", PictureFormat::kGif, gifOfSize(8192, 4 * nGifBytes + 1),
+         "GIF image of 8192x" + std::to_string(4 * nGifBytes + 1) + " pixels in " +
+             std::to_string(nGifBytes) + " bytes: too few for its pixels"},
         {"GIF codes of 12 bits", PictureFormat::kGif, sNarrowGif.substr(0, nGifCodes) + "\x0b", ""},
         {"GIF codes of 13 bits", PictureFormat::kGif, sNarrowGif.substr(0, nGifCodes) + "\x0c",
          "GIF image data of 13-bit codes: GIF codes have at most 12 bits"},

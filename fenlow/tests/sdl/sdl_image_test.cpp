@@ -319,6 +319,8 @@ TEST_F(SdlImageTest, PicturesPromisingMoreThanTheirBytesHoldAreRefused) {
         {"bad_wide.gif", "bad_wide.gif", "GIF image 16384 pixels wide: no surface is that wide"},
         {"bad_empty.gif", "bad_empty.gif", "GIF image of 0x2 pixels is empty"},
         {"bad_extension.gif", "bad_extension.gif", "GIF extension at byte 19 runs past the end"},
+        {"bad_large.gif", "bad_large.gif",
+         "GIF image of 11776x59647 pixels in 45 bytes: too few for its pixels"},
         {"bad_codesize.gif", "bad_codesize.gif",
          "GIF image data of 47-bit codes: GIF codes have at most 12 bits"},
         {"bad_plain.pgm", "bad_plain.pgm",

@@ -19,6 +19,9 @@ const long long kJpegPixelsPerByte = 8 * 64 * 16;
 // size without checking that SDL made one with pixels, and SDL 1.2 makes none 16384 or more
 // pixels wide (nor any for an empty image).
 const int kMaxGifWidth = 16383;
+// Pixels a GIF can describe per byte: a code costs at least one bit and stands for at most as
+// many pixels as its table has entries, 4096.
+const long long kGifPixelsPerByte = 8 * 4096;
 // The largest first code size of a GIF's image data, less one: its codes grow to 12 bits at
 // most. The reader takes larger sizes and can loop for ever on them.
 const int kMaxGifCodeSize = 11;
@@ -159,6 +162,10 @@ String gifFault(const unsigned char* pBytes, int nSize) {
             }
             if (nWidth == 0 || nHeight == 0) {
                 return String::format("GIF image of %dx%d pixels is empty", nWidth, nHeight);
+            }
+            if (static_cast<long long>(nWidth) * nHeight > kGifPixelsPerByte * nSize) {
+                return String::format("GIF image of %dx%d pixels in %d bytes: too few for its pixels", nWidth,
+                                      nHeight, nSize);
             }
             int nImageFlags = pBytes[nPos + 8];
             nPos += 9;

@@ -28,7 +28,8 @@ enum class PictureFormat {
 //   most 16 times 64 pixels.
 // - GIF: every extension before the first image ended by an empty sub-block inside the bytes;
 //   the first image not empty, less than 16384 pixels wide (the widest surface SDL 1.2 makes),
-//   and its data's first codes at most 12 bits long.
+//   with at least one byte for every 32768 of its pixels (a code costs at least one bit and
+//   stands for at most 4096 pixels), and its data's first codes at most 12 bits long.
 // - PNM: the plain (text) forms P1 to P3 hold at least one character for every sample.
 // - TGA: the header, image id and colour map inside the bytes, then the pixel data: every pixel
 //   stored, or with run-length coding at least one packet (a count byte and a pixel) for every

@@ -156,6 +156,9 @@ def write_damaged(w, h):
     # A GIF whose comment (three bytes in one sub-block) has no empty sub-block to end it.
     write_bytes("bad_extension.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0x80, 0, 0)
                 + b"\x00\x00\x00\xff\xff\xff" + b"!\xfe\x03abc")
+    # A GIF image of 11776 x 59647 pixels with 20 bytes of its data.
+    write_bytes("bad_large.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0, 0, 0) + b","
+                + struct.pack("<HHHHB", 0, 0, 11776, 59647, 0) + b"\x08" + bytes([56]) + bytes(range(20)))
     # A GIF whose image data starts with 47-bit codes (a minimum code size of 46).
     write_bytes("bad_codesize.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0, 0, 0) + b","
                 + struct.pack("<HHHHB", 0, 0, 8, 2, 0x40) + b"\x2e" + bytes([97]) + bytes(range(97))
