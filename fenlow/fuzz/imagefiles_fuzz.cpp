@@ -1,12 +1,14 @@
 // Loads the picture "pic" through the image loader with side files taken from the input: its
 // first byte says which exist (bit 0 "pic.subimage", bit 1 "pic.spec", bit 2 "pic.colorkey",
 // bit 3 the mask "pic.alpha.png"), and the rest is the sub-image text, a NUL, the ".spec" side-file text, a
-// NUL and the mask's bytes. "pic.png" (8 x 6) and "base.png" (12 x 10), the source a sub-image
-// may name, are fixed pictures. The loader's exceptions answer broken side files.
-// Invariants: the stored pixels come from one of the two pictures, so they are never larger
-// than 12 x 10, and every pixel of the canvas that can be read reads without fault.
+// NUL and the mask's bytes. "pic.png" (8 x 6) and "base.png" (12 x 10) are fixed pictures; the
+// source a sub-image names is one of them or a picture the application itself holds (the grey
+// overlay patch, the system font's glyph sheet). The loader's exceptions answer broken side
+// files.
+// Invariants: the stored pixels come from one of those pictures, so they are never larger than
+// the largest of them, and every pixel of the canvas that can be read reads without fault.
 //
-// Seeds (corpus/imagefiles_fuzz/): make_imagefiles_seeds.py.
+// Seeds (corpus/imagefiles_fuzz/): make_seeds.py.
 #include "fenlow/graphics/image.h"
 #include "orv2/error.h"
 
@@ -27,6 +29,22 @@ std::string piece(const uint8_t*& pData, const uint8_t* pEnd) {
     return s;
 }
 
+// The largest width and height among the pictures a sub-image may name.
+struct Size {
+    int nWidth;  // the widest picture's width
+    int nHeight; // the tallest picture's height
+};
+
+Size largestSource(GameApp& app) {
+    Size size = {12, 10};
+    for (const char* pName : {"greyoverlaypatch", "fenlow::systemfont"}) {
+        ORV::SmartPtr<Image> pImage = app.getImage(pName);
+        size.nWidth = std::max(size.nWidth, pImage->getPixelWidth());
+        size.nHeight = std::max(size.nHeight, pImage->getPixelHeight());
+    }
+    return size;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -34,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         return 0;
     }
     GameApp& app = qoxfuzz::fuzzApp("imagefiles_fuzz");
+    static const Size s_largest = largestSource(app);
     const uint8_t* pEnd = pData + nSize;
     int nFlags = *pData++;
     std::string sSubImage = piece(pData, pEnd);
@@ -60,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         }
         try {
             ORV::SmartPtr<Image> pImage = app.getImage("pic");
-            qoxfuzz::check(pImage->getPixelWidth() >= 0 && pImage->getPixelWidth() <= 12);
-            qoxfuzz::check(pImage->getPixelHeight() >= 0 && pImage->getPixelHeight() <= 10);
+            qoxfuzz::check(pImage->getPixelWidth() >= 0 && pImage->getPixelWidth() <= s_largest.nWidth);
+            qoxfuzz::check(pImage->getPixelHeight() >= 0 && pImage->getPixelHeight() <= s_largest.nHeight);
             int nW = std::min(pImage->getWidth(), 64);
             int nH = std::min(pImage->getHeight(), 64);
             for (int nY = 0; nY < nH; ++nY) {

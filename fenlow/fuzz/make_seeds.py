@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the engine's file-reader fuzz targets (run from anywhere):
-imagefiles_fuzz, themefile_fuzz, glyphsheet_fuzz, settingsfile_fuzz, registry_fuzz,
+imagefiles_fuzz, picturecheck_fuzz, themefile_fuzz, glyphsheet_fuzz, settingsfile_fuzz, registry_fuzz,
 linkfile_fuzz, theora_fuzz and uilayout_fuzz. Every seed is made here from scratch, except the Theora ones, which are the test
-videos of fenlow/tests/data/video (made by their own script) whole and cut short."""
+videos of fenlow/tests/data/video (made by their own script) whole and cut short, and the damaged
+pictures, which are those of fenlow/tests/data/images (made by make_images.py there)."""
+import base64
 import os
 import shutil
 import struct
@@ -14,6 +16,12 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'orv2', 'tests', 'support'))
 from object_stream import tagged  # noqa: E402
 VIDEOS = os.path.join(HERE, '..', 'tests', 'data', 'video')
+IMAGES = os.path.join(HERE, '..', 'tests', 'data', 'images')
+
+
+def image(name):
+    with open(os.path.join(IMAGES, name), 'rb') as f:
+        return f.read()
 
 
 def write(name, seeds):
@@ -55,10 +63,46 @@ write('imagefiles_fuzz', [
     ('short_subimage', side_files(1, b'base 1 2')),
     ('self_subimage', side_files(1, b'pic 0 0 1 1')),
     ('missing_source', side_files(1, b'nosuch 0 0 1 1')),
+    # Sources the application holds itself.
+    ('builtin_source', side_files(3, b'fenlow::systemfont.png 30 30 92 9')),
+    ('cached_source', side_files(1, b'greyoverlaypatch 70 50 20 20')),
     ('negative_canvas', side_files(2, spec=b'vcanvas -1 2 0 0')),
     ('short_spec', side_files(2, spec=b'vcanvas 1 2 3')),
     ('unknown_spec', side_files(2, spec=b'canvas 1 2 3 4')),
     ('broken_mask', side_files(8, mask=MASK[:40])),
+    # The input a fuzz run stalled on for half a minute: a mask whose image data chunk claims
+    # 0x69000074 bytes.
+    ('mask_chunk_past_end', base64.b64decode(
+        'CAAAiVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAYAAAD+Bd/7aQAAdElEQVR42hXKIQHEQAwF0S+i+PCKiIjFhyMiIoKLIyIiFhdX'
+        'xEm4ydB5En2ky6T1lSykfUveUjxSzr8AC2CADXBAABJQAxbAABvggAAkoAA9wE5ErkJggg==')),
+] + [
+    # Masks whose headers promise more than their bytes hold, of every format the loader checks
+    # that a mask can be.
+    ('mask_' + name.replace('.', '_'), side_files(8, mask=image(name)))
+    for name in ('bad_textlength.png', 'bad_noiend.png', 'bad_frame.jpg', 'bad_wide.gif', 'bad_empty.gif', 'bad_extension.gif', 'bad_codesize.gif', 'bad_large.gif', 'bad_plain.pgm',
+                 'bad_cut.xpm', 'bad_cut.xcf')
+])
+
+# picturecheck_fuzz: the format's index (PNG, JPEG, GIF, PNM, XCF, XPM, TGA), then the bytes.
+write('picturecheck_fuzz', [
+    ('png', b'\x00' + MASK),
+    ('png_trailing', b'\x00' + image('trailing.png')),
+    ('png_chunk_past_end', b'\x00' + image('bad_idatlength.png')),
+    ('png_no_iend', b'\x00' + image('bad_noiend.png')),
+    ('jpeg', b'\x01' + image('photo.jpg')),
+    ('jpeg_frame', b'\x01' + image('bad_frame.jpg')),
+    ('gif_wide', b'\x02' + image('bad_wide.gif')),
+    ('gif_empty', b'\x02' + image('bad_empty.gif')),
+    ('gif_extension', b'\x02' + image('bad_extension.gif')),
+    ('gif_code_size', b'\x02' + image('bad_codesize.gif')),
+    ('gif_large', b'\x02' + image('bad_large.gif')),
+    ('pnm_plain', b'\x03' + image('bad_plain.pgm')),
+    ('pnm_plain_largest', b'\x03P3\n2147483647 2147483647\n255\n'),
+    ('pnm_comments', b'\x03P3\n# size\n2 1 # w h\n255\n1 2 3 4 5 6\n'),
+    ('xcf', b'\x04' + image('bad_cut.xcf')),
+    ('xpm', b'\x05' + image('bad_cut.xpm')),
+    ('tga', b'\x06' + image('truecolor.tga')),
+    ('tga_runs', b'\x06' + image('bad_runs.tga')),
 ])
 
 # themefile_fuzz: theme files over the pictures btn (20 x 10), edge (6 x 3) and corner (4 x 4).

@@ -25,6 +25,9 @@ SEEDS = {
     # Bytes changed after their checksums were taken, in an entry and in the index.
     "stale_entry.dat": dict(entries=ENTRIES, level=0, changed={0: (b"beer", b"bear")}),
     "stale_index.dat": dict(entries=ENTRIES, index_changed=(b".png", b".pnh")),
+    # An index of some 4 KB that inflates to 4 MB, near deflate's limit of 1032 bytes per byte:
+    # zeros after the list.
+    "index_bomb.dat": dict(entries=ENTRIES[:1], index_tail=b"\x00" * 4000000),
 }
 
 

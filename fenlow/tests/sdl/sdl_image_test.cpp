@@ -6,6 +6,7 @@
 #include "fenlow/app/gameapp.h"
 #include "orv2/error.h"
 #include "support/app_harness.h"
+#include "support/exception_text.h"
 #include "support/sdl_image_app.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,8 @@ TEST_F(SdlImageTest, EveryPictureKindLoadsThroughTheImageCacheWithItsPixels) {
         {"rgb", kOpaque, false, rgbPixel, 0, 5, 3},
         {"truecolor", kOpaque, false, rgbPixel, 0, 5, 3},
         {"grey", kOpaque, false, greyPixel, 0, 5, 3},
+        // rgb.png followed by bytes that are no part of it.
+        {"trailing", kOpaque, false, rgbPixel, 0, 5, 3},
         {"paltrans", kAlpha, false, palTransPixel, 0, 5, 3},
         // A single transparent palette entry comes as a colour key; keyed pictures keep the
         // decoded layout.
@@ -290,6 +294,54 @@ TEST_F(SdlImageTest, LoadFailuresNameTheResource) {
         EXPECT_EQ(std::string(e.getMessage()).rfind("Surface::loadFromResource : Can't load junk.png [", 0),
                   0u)
             << e.getMessage();
+    }
+}
+
+// A picture whose header promises more than its bytes hold never reaches its decoder, which
+// would read memory past the bytes as data, spin over the missing pixels for seconds, crash or
+// loop for ever (each fixture does one of these without the check); the same goes for a mask.
+TEST_F(SdlImageTest, PicturesPromisingMoreThanTheirBytesHoldAreRefused) {
+    const std::string kJpegBytes = std::to_string(picture("bad_frame.jpg").size());
+    struct Case {
+        const char* pFile;   // the fixture, mounted under its own name
+        const char* pName;   // the name loaded
+        std::string sReason; // the fault named in the message
+    };
+    std::vector<Case> cases = {
+        {"bad_idatlength.png", "bad_idatlength",
+         "PNG chunk IDAT at byte 33 claims 1761607796 bytes, 79 are left"},
+        {"bad_textlength.png", "bad_textlength",
+         "PNG chunk tEXt at byte 33 claims 2147483632 bytes, 0 are left"},
+        {"bad_noiend.png", "bad_noiend", "PNG ends after 102 bytes without its IEND chunk"},
+        {"bad_signature.png", "bad_signature", "PNG signature cut short or damaged"},
+        {"bad_frame.jpg", "bad_frame",
+         "JPEG of 12000x12000 pixels in " + kJpegBytes + " bytes: too few for its pixels"},
+        {"bad_wide.gif", "bad_wide.gif", "GIF image 16384 pixels wide: no surface is that wide"},
+        {"bad_empty.gif", "bad_empty.gif", "GIF image of 0x2 pixels is empty"},
+        {"bad_extension.gif", "bad_extension.gif", "GIF extension at byte 19 runs past the end"},
+        {"bad_large.gif", "bad_large.gif",
+         "GIF image of 11776x59647 pixels in 45 bytes: too few for its pixels"},
+        {"bad_codesize.gif", "bad_codesize.gif",
+         "GIF image data of 47-bit codes: GIF codes have at most 12 bits"},
+        {"bad_plain.pgm", "bad_plain.pgm",
+         "plain PNM of 16000x16000 pixels in 25 bytes: too few for its samples"},
+        {"bad_cut.xpm", "bad_cut.xpm", "XPM pictures are not read"},
+        {"bad_cut.xcf", "bad_cut.xcf", "XCF pictures are not read"},
+        {"bad_stored.tga", "bad_stored", "TGA of 16000x16000 pixels in 48 bytes: too few for its pixels"},
+        {"bad_runs.tga", "bad_runs", "TGA of 16000x16000 pixels in 48 bytes: too few for its pixels"},
+    };
+    // The picture the fuzz run found, as a mask.
+    std::map<std::string, std::string> files = {{"masked.png", picture("rgb.png")},
+                                                {"masked.alpha.png", picture("bad_idatlength.png")}};
+    for (const Case& c : cases) {
+        files[c.pFile] = picture(c.pFile);
+    }
+    h.mount(files, true);
+    cases.push_back({"masked.alpha.png", "masked", cases[0].sReason});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        EXPECT_EQ(qoxtest::thrownMessage<ORV::ResourceException>([&] { h.app().getImage(c.pName); }),
+                  std::string("Surface::loadFromResource : Can't load ") + c.pFile + " [" + c.sReason + "]");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "fenlow/sdl/sdl_image.h"
 
 #include "fenlow/app/gameapp.h"
+#include "fenlow/graphics/picturecheck.h"
 #include "fenlow/platform/videodriver.h"
 #include "orv2/error.h"
 #include "orv2/resource.h"
@@ -194,6 +195,27 @@ String colorKeyMarker(const String& sPath) {
     return sPath + ".colorkey";
 }
 
+// Why the bytes must not reach the decoder IMG_Load_RW picks for them by their first bytes; ""
+// when they may (or no checked format takes them).
+String sniffedPictureFault(SDL_RWops* pStream, const Resource* pResource) {
+    struct Sniff {
+        int (*fnIs)(SDL_RWops*); // SDL_image's test of the format
+        PictureFormat format;    // the format it tells
+    };
+    static const Sniff kSniffs[] = {
+        {IMG_isPNG, PictureFormat::kPng}, {IMG_isJPG, PictureFormat::kJpeg}, {IMG_isGIF, PictureFormat::kGif},
+        {IMG_isPNM, PictureFormat::kPnm}, {IMG_isXCF, PictureFormat::kXcf},  {IMG_isXPM, PictureFormat::kXpm},
+    };
+    for (const Sniff& sniff : kSniffs) {
+        if (sniff.fnIs(pStream)) {
+            return findPictureFault(sniff.format,
+                                    reinterpret_cast<const unsigned char*>(pResource->getData()),
+                                    pResource->getSize());
+        }
+    }
+    return "";
+}
+
 SDL_Rect makeSDLRect(int nX, int nY, int nW, int nH) {
     SDL_Rect rect;
     rect.x = static_cast<Sint16>(nX);
@@ -330,19 +352,32 @@ void Surface::loadFromResource(Resource* pResource, const String& sPath) {
     ORV::setTraceArg(sPath.c_str());
     SDL_RWops* pStream = SDL_RWFromMem(pResource->getData(), pResource->getSize());
     SDL_Surface* pImage = nullptr;
+    // The decoders trust what a file's header promises (they read on past the end of the bytes,
+    // spin over missing pixels or crash on sizes SDL refuses), so a picture that promises more
+    // than its bytes hold is refused before they see it.
+    String sFault;
     if (pStream != nullptr) {
-        pImage = IMG_Load_RW(pStream, 0);
+        sFault = sniffedPictureFault(pStream, pResource);
+        if (sFault == "") {
+            pImage = IMG_Load_RW(pStream, 0);
+        }
         // TGA files carry no signature, so SDL_image recognises them only when told the type.
-        if (pImage == nullptr && hasSuffix(sPath, ".tga")) {
-            SDL_RWseek(pStream, 0, RW_SEEK_SET);
-            pImage = IMG_LoadTGA_RW(pStream);
+        if (pImage == nullptr && sFault == "" && hasSuffix(sPath, ".tga")) {
+            sFault = findPictureFault(PictureFormat::kTga,
+                                      reinterpret_cast<const unsigned char*>(pResource->getData()),
+                                      pResource->getSize());
+            if (sFault == "") {
+                SDL_RWseek(pStream, 0, RW_SEEK_SET);
+                pImage = IMG_LoadTGA_RW(pStream);
+            }
         }
         SDL_FreeRW(pStream);
     }
     if (pImage == nullptr) {
-        ORV_THROW(ORV::ResourceException, String::format("Surface::loadFromResource : Can't load %s [%s]",
-                                                         sPath.c_str(), SDL_GetError())
-                                              .c_str());
+        ORV_THROW(ORV::ResourceException,
+                  String::format("Surface::loadFromResource : Can't load %s [%s]", sPath.c_str(),
+                                 sFault != "" ? sFault.c_str() : SDL_GetError())
+                      .c_str());
     }
     replaceSurface(pImage);
     if (m_nWidth > 0 && m_nHeight > 0 && requireApp()->hasResource(colorKeyMarker(sPath).c_str())) {

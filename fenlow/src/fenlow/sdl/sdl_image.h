@@ -81,7 +81,9 @@ public:
     void loadFromFiles(const ORV::String& sName, bool bDisplayFormat, bool bAlphaCompanion);
     // Decodes the resource's bytes (sPath names it in messages and gives the colour-key
     // marker's name: the path without its picture suffix, plus ".colorkey"). Undecodable bytes
-    // throw ResourceException "Surface::loadFromResource : Can't load %s [%s]".
+    // throw ResourceException "Surface::loadFromResource : Can't load %s [%s]", with SDL's
+    // error in the brackets, or the fault findPictureFault finds for bytes the decoder must
+    // not see.
     void loadFromResource(ORV::Resource* pResource, const ORV::String& sPath);
 
     // ---- The SDL surface ----

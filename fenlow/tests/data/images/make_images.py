@@ -7,7 +7,11 @@ made by cjpeg (Debian package libjpeg-turbo-progs) from PPM/PGM files written he
 
 Every picture's pixels follow the formulas below, which sdl_image_test.cpp repeats: the tests
 check decoded pixels against them, not against anything the decoder says.
+
+The bad_* files are damaged pictures whose headers promise more than their bytes hold (one is
+the picture a fuzz run found); trailing.png is rgb.png followed by bytes that are no part of it.
 """
+import base64
 import os
 import struct
 import subprocess
@@ -97,6 +101,79 @@ def photo_mask(x, y):
     return ([0, 128, 255][x // 8],)
 
 
+# ---- damaged pictures: each header promises more than its bytes hold ----
+
+def png_bytes(w, h, color_type, rows):
+    raw = b"".join(b"\x00" + r for r in rows)
+    return (b"\x89PNG\r\n\x1a\n"
+            + png_chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, color_type, 0, 0, 0))
+            + png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
+def write_bytes(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+def write_damaged(w, h):
+    rgb = png_bytes(w, h, 2, [b"".join(bytes(rgb_pixel(x, y)[:3]) for x in range(w)) for y in range(h)])
+    idat = rgb.index(b"IDAT") - 4
+    # Well formed, with bytes after IEND that no reader looks at.
+    write_bytes("trailing.png", rgb + b"not part of the picture " * 4)
+    # A text chunk before the image data claims 0x7FFFFFF0 bytes.
+    write_bytes("bad_textlength.png", rgb[:idat] + struct.pack(">I", 0x7FFFFFF0) + b"tEXtcut")
+    # The 8 x 6 picture a fuzz run found: its image data chunk claims 0x69000074 bytes, and
+    # libpng inflates what its reads leave behind until the claim is used up.
+    write_bytes("bad_idatlength.png", base64.b64decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAYAAAD+Bd/7aQAAdElEQVR42hXKIQHEQAwF0S+i+PCKiIjFhyMiIoKLIyIiFhdX"
+        "xEm4ydB5En2ky6T1lSykfUveUjxSzr8AC2CADXBAABJQAxbAABvggAAkoAA9wE5ErkJggg=="))
+    # Cut after the image data: no IEND chunk.
+    write_bytes("bad_noiend.png", rgb[:-12])
+    write_bytes("bad_signature.png", rgb[:6])
+
+    # A progressive JPEG whose frame header says 12000 x 12000 pixels.
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "src.ppm")
+        out = os.path.join(tmp, "out.jpg")
+        with open(src, "wb") as f:
+            f.write(b"P6\n24 8\n255\n")
+            f.write(b"".join(bytes(photo_pixel(x, y)[:3]) for y in range(8) for x in range(24)))
+        subprocess.run(["cjpeg", "-progressive", "-outfile", out, src], check=True)
+        with open(out, "rb") as f:
+            jpeg = bytearray(f.read())
+    sof = jpeg.index(b"\xff\xc2")
+    jpeg[sof + 5:sof + 9] = struct.pack(">HH", 12000, 12000)
+    write_bytes("bad_frame.jpg", bytes(jpeg))
+
+    # A GIF image 16384 pixels wide (two colours; the data is a clear code and the end code).
+    write_bytes("bad_wide.gif", b"GIF89a" + struct.pack("<HHBBB", 16384, 2, 0x80, 0, 0)
+                + b"\x00\x00\x00\xff\xff\xff" + b"," + struct.pack("<HHHHB", 0, 0, 16384, 2, 0)
+                + b"\x02\x01\x2c\x00;")
+    # A GIF image of no pixels at all: 0 x 2.
+    write_bytes("bad_empty.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0x80, 0, 0)
+                + b"\x00\x00\x00\xff\xff\xff" + b"," + struct.pack("<HHHHB", 0, 0, 0, 2, 0)
+                + b"\x02\x01\x2c\x00;")
+    # A GIF whose comment (three bytes in one sub-block) has no empty sub-block to end it.
+    write_bytes("bad_extension.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0x80, 0, 0)
+                + b"\x00\x00\x00\xff\xff\xff" + b"!\xfe\x03abc")
+    # A GIF image of 11776 x 59647 pixels with 20 bytes of its data.
+    write_bytes("bad_large.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0, 0, 0) + b","
+                + struct.pack("<HHHHB", 0, 0, 11776, 59647, 0) + b"\x08" + bytes([56]) + bytes(range(20)))
+    # A GIF whose image data starts with 47-bit codes (a minimum code size of 46).
+    write_bytes("bad_codesize.gif", b"GIF89a" + struct.pack("<HHBBB", 8, 2, 0, 0, 0) + b","
+                + struct.pack("<HHHHB", 0, 0, 8, 2, 0x40) + b"\x2e" + bytes([97]) + bytes(range(97))
+                + bytes([112]) + bytes(range(60)))
+    # A plain grey map of 16000 x 16000 pixels with three samples.
+    write_bytes("bad_plain.pgm", b"P2\n16000 16000\n255\n1 2 3\n")
+    # An XPM whose rows are shorter than its width, and an XCF cut after its header.
+    write_bytes("bad_cut.xpm", b'/* XPM */\nstatic char *x[] = {\n"8 2 1 1",\n"a c #ff0000",\n"aaaa",\n')
+    write_bytes("bad_cut.xcf", b"gimp xcf file\x00" + struct.pack(">III", w, h, 0))
+    # TGAs of 16000 x 16000 pixels with 30 bytes of pixel data: stored, and run-length coded.
+    for name, kind in (("bad_stored.tga", 2), ("bad_runs.tga", 10)):
+        write_bytes(name, struct.pack("<BBBHHBHHHHBB", 0, 0, kind, 0, 0, 0, 0, 0, 16000, 16000, 32, 8)
+                    + b"\x00" * 30)
+
+
 def main():
     w, h = 5, 3
     write_png("rgba.png", w, h, 6,
@@ -115,6 +192,7 @@ def main():
     write_jpeg("photo.alpha.jpg", 24, 8, photo_mask, True)
     # A grey mask smaller than the 5 x 3 pictures (the tests mount it as one's ".alpha").
     write_png("mask2x2.png", 2, 2, 0, [bytes((255, 0)), bytes((0, 255))])
+    write_damaged(w, h)
 
 
 if __name__ == "__main__":
