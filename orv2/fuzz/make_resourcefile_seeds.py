@@ -28,6 +28,8 @@ SEEDS = {
     # An index of some 4 KB that inflates to 4 MB, near deflate's limit of 1032 bytes per byte:
     # zeros after the list.
     "index_bomb.dat": dict(entries=ENTRIES[:1], index_tail=b"\x00" * 4000000),
+    # One that would inflate past the 16 MiB an index may take.
+    "index_past_bound.dat": dict(entries=ENTRIES[:1], index_zeros=17000000),
 }
 
 

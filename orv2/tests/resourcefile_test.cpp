@@ -294,6 +294,11 @@ TEST(ResourceFileTest, DamagedArchivesFailWithTheirMessages) {
         {"index cut short",
          "\"truncate\": -12",
          {kCorrupt + "BadStreamFormatException : ZStream::checkEnd : the data ends early", "nDbgStep = 1"}},
+        // Some 16 KB that would inflate to more than the 16 MiB an index may take.
+        {"index inflating past its bound",
+         "\"index_zeros\": 16777216",
+         {kCorrupt + "BadStreamFormatException : ResourceFile::readIndex : index larger than 16777216 bytes",
+          "nDbgStep = 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pLabel);
@@ -310,6 +315,11 @@ TEST(ResourceFileTest, DamagedArchivesFailWithTheirMessages) {
             EXPECT_NE(sMessage.find(sPart), std::string::npos) << sMessage << "\nlacks: " << sPart;
         }
     }
+
+    // An index just inside the bound opens.
+    std::string sLarge = dir.file("large_index.dat");
+    writeWithPython(dir, sLarge, entries, "\"index_zeros\": " + std::to_string(16777216 - 1000));
+    EXPECT_EQ(openError(sLarge), "(no exception)");
 
     // Files too short for the magic or the format tag.
     struct Raw {

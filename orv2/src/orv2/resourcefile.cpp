@@ -22,6 +22,10 @@ const int kChunkSize = 65536;
 // Deflate cannot inflate one byte to more than 1032 (a 258-byte match coded in 2 bits), so an
 // entry claiming more than this many bytes per byte left in the file is corrupt.
 const long long kMaxInflateRatio = 1032;
+// The most bytes an index may inflate to. It holds only names, offsets and sizes: the game's
+// largest is some 60 KB, and 16 MiB holds a quarter of a million entries with long names.
+// Deflate alone would let a 1 MB file ask for a gigabyte.
+const int kMaxIndexBytes = 16 << 20;
 // The least bytes a fresh entry takes in the index: marker, id, record tag, an empty tagged
 // name (tag and length), offset, size, flag.
 const int kMinEntryBytes = 1 + 4 + 4 + 2 + 4 + 4 + 1;
@@ -129,6 +133,11 @@ void readIndex(File* pFile, Hash<String, ResourceFileEntry*>* pIndex, int nIdxOf
             int nGot = zip.read(kChunkSize, chunk.data());
             if (nGot <= 0) {
                 break;
+            }
+            if (inflated.size() > kMaxIndexBytes - nGot) {
+                throwCorruptIndex(
+                    __FILE__, __LINE__,
+                    String::format("ResourceFile::readIndex : index larger than %d bytes", kMaxIndexBytes));
             }
             inflated.write(nGot, chunk.data());
         }

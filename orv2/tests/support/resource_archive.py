@@ -60,7 +60,7 @@ def entry_record(name, offset, size, big_endian, flag=1, record_tag=RECORD_TAG):
 def write_archive(entries, big_endian=False, magic=b"ORF", header=b"\x05", format_tag=FORMAT_TAG,
                   idx_off=None, index_header=b"\x05\x00", list_tag=0x14, count=None,
                   extra_elements=b"", record_tag=RECORD_TAG, offsets=None, sizes=None,
-                  index_tail=b"", index_raw=None, truncate=None, level=9, changed=None,
+                  index_tail=b"", index_zeros=0, index_raw=None, truncate=None, level=9, changed=None,
                   index_changed=None):
     """The archive's bytes. entries: [(name bytes, data bytes)]. The other arguments change one
     field each, to make damaged archives: offsets/sizes map an entry's position in entries to
@@ -88,7 +88,7 @@ def write_archive(entries, big_endian=False, magic=b"ORF", header=b"\x05", forma
     if count is None:
         count = len(records) + len(extra_elements_list(extra_elements))
     index = index_header + bytes([list_tag]) + var_uint(count) + elements + b"".join(
-        extra_elements_list(extra_elements)) + index_tail
+        extra_elements_list(extra_elements)) + index_tail + bytes(index_zeros)
     index_offset = len(out)
     if index_raw is not None:
         out += index_raw
