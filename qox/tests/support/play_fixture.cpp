@@ -449,9 +449,13 @@ bool writeFrame(GameMode& mode, const std::string& sPath, int nWidth, int nHeigh
         if (!pSprite->isVisible() || !pImage) {
             continue;
         }
+        // Only the stored pixels are drawn: the rest of a trimmed picture's canvas is clear
+        // (getPixel answers opaque black there).
         int nLeft = pSprite->getX() - pImage->getInsPointX(), nTop = pSprite->getY() - pImage->getInsPointY();
-        for (int y = 0; y < pImage->getHeight(); ++y) {
-            for (int x = 0; x < pImage->getWidth(); ++x) {
+        int nOffX = 0, nOffY = 0;
+        pImage->getPixelOffset(nOffX, nOffY);
+        for (int y = nOffY; y < nOffY + pImage->getPixelHeight(); ++y) {
+            for (int x = nOffX; x < nOffX + pImage->getPixelWidth(); ++x) {
                 int sx = nLeft + x, sy = nTop + y;
                 if (sx < 0 || sy < 0 || sx >= nWidth || sy >= nHeight) {
                     continue;
