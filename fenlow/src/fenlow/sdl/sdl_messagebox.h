@@ -31,10 +31,9 @@ public:
     SDLMessageBox& operator=(const SDLMessageBox&) = delete;
 
     // Shows the message and returns when the player has closed it (or the termination request
-    // did, run); SDL's audio is paused
-    // meanwhile when it was playing. False, with nothing shown,
-    // when there is no display a person can see (no video driver starts, or only SDL's dummy
-    // driver), no window can be opened or no font is found. Fits
+    // has, see run); SDL's audio is paused meanwhile when it was playing. False, with nothing
+    // shown, when there is no display a person can see (no video driver starts, or only SDL's
+    // dummy driver), no window can be opened or no font is found. Fits
     // GameApp::setMessageBoxPresenter.
     static bool present(const char* pCaption, const char* pText);
 

@@ -6,6 +6,8 @@
 #include "orv2/error.h"
 #include "qox/app/helpers.h"
 
+#include <algorithm>
+
 using ORV::List;
 using ORV::SmartPtr;
 using ORV::String;
@@ -29,21 +31,12 @@ List<String> pathParts(const String& sWord) {
 
 // The longest beginning of sText (whole UTF-8 characters, at least one) that fits nWidth.
 String headThatFits(Font& font, const String& sText, int nWidth) {
-    int nEnd = 1;
-    while (nEnd < sText.length() && (sText[nEnd] & 0xC0) == 0x80) {
-        ++nEnd;
+    // No glyph is narrower than a pixel: what lies beyond nWidth characters goes at once.
+    String sHead = sText.utf8Left(std::max(nWidth, 1));
+    while (sHead.utf8Length() > 1 && font.getTextWidth(sHead.c_str()) > nWidth) {
+        sHead = sHead.utf8Left(-1);
     }
-    for (int nNext = nEnd; nNext < sText.length();) {
-        ++nNext;
-        while (nNext < sText.length() && (sText[nNext] & 0xC0) == 0x80) {
-            ++nNext;
-        }
-        if (font.getTextWidth(sText.left(nNext).c_str()) > nWidth) {
-            break;
-        }
-        nEnd = nNext;
-    }
-    return sText.left(nEnd);
+    return sHead;
 }
 
 } // namespace

@@ -50,10 +50,9 @@ struct PlayState {
     // 0..kSpotCount-1 in both spot-indexed lists.
     static constexpr int kSpotCount = 7;
 
-    ORV::SmartPtr<Waitress> m_pWaitress; // made in set-up stage 4; null before
-    int m_nActivePowerup = kPowerupNone; // the kPowerup value in effect
-    ORV::List<ORV::SmartPtr<Character>>
-        m_lCharacters; // by spot index; null = free (kSpotCount after stage 0)
+    ORV::SmartPtr<Waitress> m_pWaitress;                  // made in set-up stage 4; null before
+    int m_nActivePowerup = kPowerupNone;                  // the kPowerup value in effect
+    ORV::List<ORV::SmartPtr<Character>> m_lCharacters;    // by spot index; null = free (kSpotCount)
     ORV::List<ORV::SmartPtr<CharacterSpot>> m_lCharSpots; // by spot index (kSpotCount after stage 0)
     ORV::List<ORV::SmartPtr<GlassSpot>> m_lGlassSpots;    // every coaster, scene order
     int m_nDifficulty = 0;                                // a kDifficulty value
